@@ -1,0 +1,25 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# zv_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per folder or concept; each test case becomes a ctest test.
+# Each test runs in its own process with its own HOME and XDG folders (platform/testing).
+function(zv_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zvtestmain GTest::gtest GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zv_string_table(<target> <strings.txt>)
+# Compiles a string table (lines of: <id> "<C string literal>") into <target>,
+# which then offers it through platform/resourcestrings.h.
+function(zv_string_table target file)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/stringtable.py ${target} ${file} ${out}
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/stringtable.py
+    COMMENT "String table ${target}")
+  add_library(${target} STATIC ${out})
+  target_link_libraries(${target} PUBLIC zvplatform)
+endfunction()
