@@ -1,0 +1,32 @@
+#pragma once
+// The one door for large allocations (pixel stores, work buffers, moveable
+// blocks), so that tests can make them fail and reach the out-of-memory paths.
+#include <cstddef>
+
+namespace platform {
+
+// malloc/realloc/free, except that a test may make them fail; null on failure.
+void* Allocate(std::size_t bytes);
+void* AllocateZeroed(std::size_t bytes);
+void* Reallocate(void* block, std::size_t bytes);
+void Release(void* block);
+
+// Test hook: the next `count` allocations succeed, every later one fails.
+// A negative count (the default) never fails.
+void FailAllocationsAfter(long count);
+
+// A moveable block: the stand-in for a global memory handle that one module
+// fills and another takes over (bitmaps, converted pictures). Lock gives the
+// address (stable here, but callers lock around every use all the same).
+struct MovableBlock;
+using BlockHandle = MovableBlock*;
+
+BlockHandle BlockAlloc(std::size_t bytes, bool zeroed = false); // null on failure
+void* BlockLock(BlockHandle block);                             // null for a null handle
+bool BlockUnlock(BlockHandle block);                            // true while still locked
+std::size_t BlockSize(BlockHandle block);                       // 0 for a null handle
+// Resizes, keeping the content; the handle stays the same. False on failure (block unchanged).
+bool BlockRealloc(BlockHandle block, std::size_t bytes);
+void BlockFree(BlockHandle block);
+
+} // namespace platform
