@@ -1,0 +1,105 @@
+#include "gqxuicontext.h"
+
+#include "gqxprogressdialog.h"
+#include "resourcestrings.h"
+
+#include <algorithm>
+
+namespace {
+GQXUIContext* current = nullptr;
+}
+
+GQXUIContext::GQXUIContext()
+{
+    if (!current)
+        current = this;
+}
+
+GQXUIContext::~GQXUIContext()
+{
+    if (current == this)
+        current = nullptr;
+    delete dialog_;
+}
+
+GQXUIContext* GQXUIContext::GetCurrent() { return current; }
+
+void GQXUIContext::End()
+{
+    delete dialog_;
+    dialog_ = nullptr;
+}
+
+void GQXUIContext::SetText(int level, const char* text)
+{
+    if (dialog_)
+        dialog_->SetText(level, text ? text : "");
+}
+
+void GQXUIContext::SetTextById(int level, unsigned id)
+{
+    const char* text = platform::LoadResourceString(id);
+    SetText(level, text ? text : "");
+}
+
+void GQXUIContext::SetLevelPercent(int level, int percent)
+{
+    if (dialog_)
+        dialog_->SetLevelPercent(level, percent);
+}
+
+void GQXUIContext::SetPercent(int percent)
+{
+    if (dialog_)
+        dialog_->SetPercent(percent);
+}
+
+void GQXUIContext::BeginLevel(int level)
+{
+    if (level == 1)
+        Begin();
+}
+
+void GQXUIContext::EndLevel(int level)
+{
+    if (level == 1)
+        End();
+}
+
+bool GQXUIContext::IsCancelled() { return dialog_ && dialog_->IsCancelled(); }
+
+void GQXUIContext::SetBusy(int level)
+{
+    if (dialog_)
+        dialog_->SetBusy(level);
+}
+
+void GQXUIContext::BusyTick(int level)
+{
+    if (dialog_)
+        dialog_->BusyTick(level);
+}
+
+void GQXUIContext::SetDelayedShow(bool delayed) { delayedShow_ = delayed; }
+
+void GQXUIContext::SetShowDelay(uint32_t ms) { showDelay_ = ms; }
+
+int GQXUIContext::Attach(GQXProgress* progress)
+{
+    progressList_.push_back(progress);
+    return static_cast<int>(progressList_.size());
+}
+
+void GQXUIContext::Detach(GQXProgress* progress)
+{
+    auto it = std::find(progressList_.rbegin(), progressList_.rend(), progress);
+    if (it != progressList_.rend())
+        progressList_.erase(std::next(it).base());
+}
+
+GQXProgress* GQXUIContext::ProgressAtLevel(int level) const
+{
+    if (level < 1 || level > static_cast<int>(progressList_.size()))
+        return nullptr;
+    return progressList_[level - 1];
+}
