@@ -1,0 +1,172 @@
+#include "net/session.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace platform::net {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct MemorySource {
+    const std::string* data;
+    std::size_t offset = 0;
+};
+
+size_t ReadMemory(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* source = static_cast<MemorySource*>(user);
+    size_t n = std::min(size * count, source->data->size() - source->offset);
+    std::memcpy(buffer, source->data->data() + source->offset, n);
+    source->offset += n;
+    return n;
+}
+
+struct SourceCall {
+    const FtpSource* source;
+    long stop = 0; // kCancel or kFail once the source said so
+};
+
+size_t ReadSource(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* call = static_cast<SourceCall*>(user);
+    long n = (*call->source)(buffer, size * count);
+    if (n >= 0)
+        return static_cast<size_t>(n);
+    call->stop = n;
+    return CURL_READFUNC_ABORT;
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+size_t WriteHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* headers = static_cast<std::string*>(user);
+    // A new status line starts a new response (after "100 Continue").
+    if (size * count >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+        headers->clear();
+    headers->append(data, size * count);
+    return size * count;
+}
+
+} // namespace
+
+Session::Session(SessionOptions options) : options_(std::move(options))
+{
+    GlobalInit();
+    curl_ = curl_easy_init();
+}
+
+Session::~Session()
+{
+    if (curl_)
+        curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+void Session::Prepare(const char* protocols)
+{
+    CURL* curl = static_cast<CURL*>(curl_);
+    // Reset keeps the live connections for reuse.
+    curl_easy_reset(curl);
+    errorBuffer_[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.authorities.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, options_.authorities.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+}
+
+std::string Session::Failure(int code) const
+{
+    return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
+}
+
+bool Session::Https(Method method, const std::string& url, const std::string& body, HttpReply& reply,
+                    std::string& error)
+{
+    reply = HttpReply{};
+    if (!curl_) {
+        error = curl_easy_strerror(CURLE_FAILED_INIT);
+        return false;
+    }
+    Prepare("https");
+    CURL* curl = static_cast<CURL*>(curl_);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+    MemorySource source{&body};
+    if (method == Method::Put) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMemory);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &source);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.complete = code == CURLE_OK;
+    if (code != CURLE_OK)
+        error = Failure(code);
+    return reply.status != 0;
+}
+
+FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
+                             const FtpSource& source, std::string& error)
+{
+    if (!curl_) {
+        error = curl_easy_strerror(CURLE_FAILED_INIT);
+        return FtpOutcome::Failed;
+    }
+    Prepare("ftp");
+    CURL* curl = static_cast<CURL*>(curl_);
+    std::string folder = target.folder;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    if (folder.front() != '/')
+        folder.insert(folder.begin(), '/');
+    std::string url = "ftp://" + target.host + ":" + std::to_string(target.port) + folder + remoteName;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, target.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, target.password.c_str());
+    // One CWD into the folder, as the service lays them out; no folders are made.
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, target.passive ? nullptr : "-");
+    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadSource);
+    SourceCall call{&source};
+    curl_easy_setopt(curl, CURLOPT_READDATA, &call);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+        curl_off_t sent = 0;
+        curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (static_cast<std::uint64_t>(sent) == size)
+            return FtpOutcome::Stored;
+        error = curl_easy_strerror(CURLE_UPLOAD_FAILED);
+        return FtpOutcome::Failed;
+    }
+    error = Failure(code);
+    return call.stop == kCancel ? FtpOutcome::Cancelled : FtpOutcome::Failed;
+}
+
+} // namespace platform::net

@@ -1,0 +1,75 @@
+#pragma once
+// An internet session: HTTPS requests and FTP uploads over libcurl, with the
+// connections kept between calls. TLS peers are always verified, against the
+// system's authorities or, when the session names a file of them, against those.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform::net {
+
+struct SessionOptions {
+    std::string agent;       // User-Agent of HTTP requests
+    std::string authorities; // PEM file of trusted authorities; empty: the system's
+    long connectTimeoutSeconds = 30;
+    // A transfer that moves less than one byte a second for this long fails.
+    long stallSeconds = 60;
+};
+
+enum class Method { Get, Put };
+
+struct HttpReply {
+    long status = 0;
+    std::string headers; // the raw header lines of the final response, CR LF kept
+    std::string body;
+    bool complete = false; // false when the body broke off
+};
+
+// Where an FTP upload goes.
+struct FtpTarget {
+    std::string host;
+    int port = 21;
+    std::string folder; // path of the target folder, e.g. "/1001"
+    std::string user;
+    std::string password;
+    bool passive = true;
+};
+
+enum class FtpOutcome { Stored, Cancelled, Failed };
+
+// Fills up to `room` bytes into `buffer` for an upload: the count given, 0 at
+// the end of the data, kCancel to stop at the user's request, kFail when the
+// source cannot be read.
+using FtpSource = std::function<long(char* buffer, std::size_t room)>;
+inline constexpr long kCancel = -1;
+inline constexpr long kFail = -2;
+
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // One HTTPS request; redirects are not followed. True when a response came,
+    // even one whose body broke off (reply.complete tells; error says why).
+    // False when none came: error names the failure.
+    bool Https(Method method, const std::string& url, const std::string& body, HttpReply& reply,
+               std::string& error);
+
+    // Stores `size` bytes from `source` as `remoteName` in the target folder,
+    // in binary mode.
+    FtpOutcome FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
+                        const FtpSource& source, std::string& error);
+
+private:
+    void Prepare(const char* protocols);
+    std::string Failure(int code) const;
+
+    SessionOptions options_;
+    void* curl_ = nullptr;
+    char errorBuffer_[256] = {};
+};
+
+} // namespace platform::net

@@ -1,0 +1,16 @@
+#include "fakelink.h"
+#include "net/link.h"
+
+#include <gtest/gtest.h>
+
+TEST(Link, FakeTakesOverAndGivesBack)
+{
+    platform::net::Link* system = &platform::net::CurrentLink();
+    {
+        zvtest::FakeLink fake(false);
+        EXPECT_FALSE(platform::net::CurrentLink().IsConnected());
+        fake.SetConnected(true);
+        EXPECT_TRUE(platform::net::CurrentLink().IsConnected());
+    }
+    EXPECT_EQ(&platform::net::CurrentLink(), system);
+}

@@ -1,0 +1,218 @@
+#include "net/session.h"
+#include "net/url.h"
+#include "servicepeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <regex>
+
+using namespace platform::net;
+
+namespace {
+
+TEST(Url, TakesAddressesApart)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* scheme;
+        const char* host;
+        int port;
+        const char* path;
+    } cases[] = {
+        {"https://127.0.0.1:8443/uploader/x.asp?ID=3", true, "https", "127.0.0.1", 8443, "/uploader/x.asp"},
+        {"HTTPS://upload.example/", true, "https", "upload.example", 443, "/"},
+        {"ftp://10.0.0.1/1001", true, "ftp", "10.0.0.1", 21, "/1001"},
+        {"http://h", true, "http", "h", 80, "/"},
+        {"https://[127.0.0.1/uploader", false, "", "", 0, ""},
+        {"/uploader/StartOfRoll.asp", false, "", "", 0, ""},
+        {"", false, "", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Url url;
+        ASSERT_EQ(ParseUrl(c.text, url), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(url.scheme, c.scheme) << c.text;
+        EXPECT_EQ(url.host, c.host) << c.text;
+        EXPECT_EQ(url.port, c.port) << c.text;
+        EXPECT_EQ(url.path, c.path) << c.text;
+    }
+}
+
+class NetPeer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(peer.Ready()); }
+
+    SessionOptions Trusting() const { return {"Uplinker", peer.AuthorityFile()}; }
+
+    // Starts a roll of `images` pictures on the peer; the FTP target of the roll.
+    FtpTarget StartRoll(Session& session, int& rollId, int images = 2)
+    {
+        HttpReply reply;
+        std::string error;
+        EXPECT_TRUE(session.Https(Method::Get,
+                                  peer.BaseAddress() + "/StartOfRoll.asp?Guid=0E3A5C1B-1111-2222-3333-444455556666&Images=" +
+                                      std::to_string(images),
+                                  "", reply, error));
+        auto field = [&](const char* name) {
+            std::smatch m;
+            std::regex re(std::string("<") + name + ">([^<]*)<");
+            return std::regex_search(reply.body, m, re) ? m[1].str() : std::string();
+        };
+        rollId = std::atoi(field("ID").c_str());
+        Url url;
+        EXPECT_TRUE(ParseUrl(field("FTPAddress"), url));
+        return {url.host, url.port, url.path, field("User"), field("Password"), true};
+    }
+
+    static std::string RandomBytes(std::size_t n)
+    {
+        std::mt19937 gen(n);
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(gen());
+        return s;
+    }
+
+    static FtpSource From(const std::string& data, std::size_t& offset)
+    {
+        return [&data, &offset](char* buffer, std::size_t room) -> long {
+            std::size_t n = std::min(room, data.size() - offset);
+            std::memcpy(buffer, data.data() + offset, n);
+            offset += n;
+            return static_cast<long>(n);
+        };
+    }
+
+    zvtest::ServicePeer peer;
+};
+
+TEST_F(NetPeer, GetsOverVerifiedTls)
+{
+    Session session(Trusting());
+    HttpReply reply;
+    std::string error;
+    ASSERT_TRUE(session.Https(Method::Get, peer.BaseAddress() + "/EndOfRoll.asp?ID=1", "", reply, error)) << error;
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.complete);
+    EXPECT_NE(reply.body.find("<EndOfRollResponse>"), std::string::npos);
+    EXPECT_NE(reply.headers.find("HTTP/1.1 200"), std::string::npos);
+}
+
+TEST_F(NetPeer, RefusesAPeerSignedByAnUntrustedAuthority)
+{
+    Session session({"Uplinker", ""});
+    HttpReply reply;
+    std::string error;
+    EXPECT_FALSE(session.Https(Method::Get, peer.BaseAddress() + "/EndOfRoll.asp?ID=1", "", reply, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(peer.RequestLog(), "");
+}
+
+TEST_F(NetPeer, PutsABodyByteForByte)
+{
+    Session session(Trusting());
+    int rollId = 0;
+    StartRoll(session, rollId);
+    std::string body = RandomBytes(70000);
+    HttpReply reply;
+    std::string error;
+    ASSERT_TRUE(session.Https(Method::Put, "https://127.0.0.1:" + std::to_string(peer.HttpsPort()) + "/headers/" +
+                                               std::to_string(rollId) + ".txt",
+                              body, reply, error))
+        << error;
+    EXPECT_EQ(reply.status, 201);
+    EXPECT_EQ(peer.StoredHeader(rollId), body);
+}
+
+TEST_F(NetPeer, LeavesRedirectsAndBrokenBodiesToTheCaller)
+{
+    Session session(Trusting());
+    HttpReply reply;
+    std::string error;
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "EndOfRoll.asp", "kind": "redirect:302", "times": 1},
+                                               {"on": "EndOfHeader.asp", "kind": "truncated"}]})"));
+    ASSERT_TRUE(session.Https(Method::Get, peer.BaseAddress() + "/EndOfRoll.asp?ID=1", "", reply, error));
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_NE(reply.headers.find("Location: https://127.0.0.1:"), std::string::npos);
+
+    ASSERT_TRUE(session.Https(Method::Get, peer.BaseAddress() + "/EndOfHeader.asp?File=1.txt&Size=1", "", reply, error));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_FALSE(reply.complete);
+    EXPECT_FALSE(error.empty());
+    EXPECT_NE(reply.body.find("<EndOfHeaderResponse>"), std::string::npos);
+}
+
+TEST_F(NetPeer, StoresFilesPassiveAndActive)
+{
+    Session session(Trusting());
+    int rollId = 0;
+    FtpTarget target = StartRoll(session, rollId);
+    std::string data = RandomBytes(300000);
+    for (bool passive : {true, false}) {
+        target.passive = passive;
+        std::string name = std::to_string(rollId) + (passive ? "_01.NVQ" : "_02.NVQ");
+        std::size_t offset = 0;
+        std::string error;
+        EXPECT_EQ(session.FtpStore(target, name, data.size(), From(data, offset), error), FtpOutcome::Stored) << error;
+        EXPECT_EQ(peer.StoredPicture(rollId, name), data) << (passive ? "passive" : "active");
+    }
+}
+
+TEST_F(NetPeer, ReportsFtpFailuresAndCancel)
+{
+    Session session(Trusting());
+    int rollId = 0;
+    const FtpTarget good = StartRoll(session, rollId);
+    std::string data = RandomBytes(200000);
+    std::string name = std::to_string(rollId) + "_01.NVQ";
+
+    struct Case {
+        const char* what;
+        const char* switches;
+        FtpTarget target;
+        FtpSource source;
+        FtpOutcome outcome;
+    };
+    std::size_t offset = 0;
+    FtpTarget wrongFolder = good;
+    wrongFolder.folder = "/nowhere";
+    FtpTarget wrongPassword = good;
+    wrongPassword.password = "wrong";
+    long calls = 0;
+    Case cases[] = {
+        {"refused login", R"({"faults": [{"on": "ftp-login", "kind": "refuse-login"}]})", good, From(data, offset),
+         FtpOutcome::Failed},
+        {"wrong password", "{}", wrongPassword, From(data, offset), FtpOutcome::Failed},
+        {"missing folder", "{}", wrongFolder, From(data, offset), FtpOutcome::Failed},
+        {"data connection cut", R"({"faults": [{"on": "ftp-data", "kind": "cut:50000"}]})", good,
+         From(data, offset), FtpOutcome::Failed},
+        {"cancelled", "{}", good,
+         [&](char* buffer, std::size_t room) -> long {
+             if (++calls > 2)
+                 return kCancel;
+             std::memset(buffer, 'x', room);
+             return static_cast<long>(room);
+         },
+         FtpOutcome::Cancelled},
+        {"unreadable source", "{}", good, [](char*, std::size_t) -> long { return kFail; }, FtpOutcome::Failed},
+    };
+    for (Case& c : cases) {
+        ASSERT_TRUE(peer.SetSwitches(c.switches));
+        offset = 0;
+        std::string error;
+        EXPECT_EQ(session.FtpStore(c.target, name, data.size(), c.source, error), c.outcome) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    // The session recovers for the next transfer.
+    ASSERT_TRUE(peer.SetSwitches("{}"));
+    offset = 0;
+    std::string error;
+    EXPECT_EQ(session.FtpStore(good, name, data.size(), From(data, offset), error), FtpOutcome::Stored) << error;
+    EXPECT_EQ(peer.StoredPicture(rollId, name), data);
+}
+
+} // namespace

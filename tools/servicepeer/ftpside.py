@@ -1,0 +1,64 @@
+"""The FTP side of the service peer: one login per roll, pictures stored byte
+for byte, passive and active, with the faults a test can switch on."""
+import logging
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import ThreadedFTPServer
+
+# pyftpdlib logs every session unless the process has a logger of its own.
+logging.basicConfig(level=logging.CRITICAL)
+
+
+class RollAuthorizer(DummyAuthorizer):
+    def __init__(self, peer):
+        super().__init__()
+        self.peer = peer
+
+    def validate_authentication(self, username, password, handler):
+        if "refuse-login" in self.peer.switches.take("ftp-login"):
+            raise AuthenticationFailed("Login refused")
+        super().validate_authentication(username, password, handler)
+
+
+class CuttingDTPHandler(DTPHandler):
+    """Drops the data connection after a switched number of bytes."""
+
+    def __init__(self, sock, cmd_channel):
+        super().__init__(sock, cmd_channel)
+        self.cut_after = None
+        for kind in cmd_channel.server.peer.switches.take("ftp-data"):
+            if kind.startswith("cut:"):
+                self.cut_after = int(kind[4:])
+
+    def handle_read(self):
+        if self.cut_after is not None and self.tot_bytes_received >= self.cut_after:
+            # Closed by us mid-way: the transfer did not finish, whatever the client sent.
+            self.transfer_finished = False
+            self._resp = ("426 Connection closed; transfer aborted.", lambda *_: None)
+            self.close()
+            return
+        super().handle_read()
+
+    # The base class binds its own handle_read to this name.
+    handle_read_event = handle_read
+
+
+class RollFTPHandler(FTPHandler):
+    dtp_handler = CuttingDTPHandler
+    auth_failed_timeout = 0.01
+    permit_foreign_addresses = False
+
+    def on_file_received(self, file):
+        self.server.peer.record_upload(file)
+
+    def on_incomplete_file_received(self, file):
+        self.server.peer.record(f"STOR-INCOMPLETE {file}")
+
+
+def make_ftp_server(peer):
+    authorizer = RollAuthorizer(peer)
+    handler = type("Handler", (RollFTPHandler,), {"authorizer": authorizer})
+    server = ThreadedFTPServer(("127.0.0.1", 0), handler)
+    server.peer = peer
+    return server, authorizer

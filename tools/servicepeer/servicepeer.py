@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The local stand-in of the photo service, on 127.0.0.1, for tests and ./run.
+
+    servicepeer.py --state DIR [--time-limit SECONDS]
+
+Makes a fresh test certificate authority (DIR/ca.pem), serves HTTPS and FTP on
+free ports and then writes DIR/ports ("https=N", "ftp=N", "ca=PATH" lines; the
+file appears whole, so its presence means the peer is ready). Uploads land in
+DIR/store, every request is recorded in DIR/requests.log, and DIR/switches.json
+makes it misbehave (switches.py). Stops on SIGTERM or SIGINT, or after the time
+limit.
+"""
+import argparse
+import os
+import signal
+import ssl
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from certs import make_test_authority  # noqa: E402
+from ftpside import make_ftp_server  # noqa: E402
+from httpside import make_https_server  # noqa: E402
+from rollservice import RollService  # noqa: E402
+from switches import Switches  # noqa: E402
+
+
+class Peer:
+    def __init__(self, state):
+        self.state = state
+        self.switches = Switches(state)
+        self.rolls = RollService(os.path.join(state, "store"), self._add_login)
+        self.log_lock = threading.Lock()
+        self.https_port = self.ftp_port = 0
+        self.authorizer = None
+
+    def record(self, line):
+        with self.log_lock:
+            with open(os.path.join(self.state, "requests.log"), "a", encoding="utf-8") as f:
+                f.write(line + "\n")
+
+    def record_upload(self, path):
+        rel = os.path.relpath(path, self.rolls.ftp_root)
+        self.record(f"STOR {rel} {os.path.getsize(path)}")
+
+    def _add_login(self, roll):
+        self.authorizer.add_user(roll.user, roll.password, self.rolls.ftp_root, perm="elw")
+
+    def _transfer_fields(self, roll, kinds):
+        folder = f"/{roll.id}-missing" if "refuse-folder" in kinds else f"/{roll.id}"
+        return [("FTPAddress", f"ftp://127.0.0.1:{self.ftp_port}{folder}"),
+                ("User", roll.user), ("Password", roll.password),
+                ("PassiveMode", self.switches.setting("passive", "1")),
+                ("HTTPAddress", f"https://127.0.0.1:{self.https_port}/headers")]
+
+    def answer(self, name, query, kinds):
+        """The fields after Version and StatusCode of a successful reply."""
+        if name == "StartOfRoll.asp":
+            roll = self.rolls.start(query.get("Guid"), query.get("Images"))
+            return [("ID", str(roll.id))] + self._transfer_fields(roll, kinds)
+        if name == "ContinueRoll.asp":
+            roll = self.rolls.resume(query.get("ID"))
+            return [("ImageNumber", str(roll.held()))] + self._transfer_fields(roll, kinds)
+        if name == "EndOfHeader.asp":
+            self.rolls.end_of_header(query.get("File"), query.get("Size"))
+        elif name == "EndOfImage.asp":
+            self.rolls.end_of_image(query.get("File"), query.get("Size"))
+        else:
+            self.rolls.end_of_roll(query.get("ID"))
+        return []
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--state", required=True)
+    parser.add_argument("--time-limit", type=float, default=600)
+    args = parser.parse_args()
+    os.makedirs(args.state, exist_ok=True)
+
+    peer = Peer(args.state)
+    paths = make_test_authority(args.state)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(paths["server.pem"], paths["server.key"])
+
+    ftp, peer.authorizer = make_ftp_server(peer)
+    https = make_https_server(peer, context)
+    peer.ftp_port = ftp.address[1]
+    peer.https_port = https.server_address[1]
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    threads = [threading.Thread(target=https.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True),
+               threading.Thread(target=ftp.serve_forever, kwargs={"timeout": 0.1, "handle_exit": False},
+                                daemon=True)]
+    for t in threads:
+        t.start()
+
+    ports = os.path.join(args.state, "ports")
+    with open(ports + ".tmp", "w", encoding="utf-8") as f:
+        f.write(f"https={peer.https_port}\nftp={peer.ftp_port}\nca={paths['ca.pem']}\n")
+    os.replace(ports + ".tmp", ports)
+
+    stop.wait(args.time_limit)
+    https.shutdown()
+    ftp.close_all()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
