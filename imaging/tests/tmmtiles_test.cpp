@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "memory.h"
+#include "tmmimages.h"
+#include "tmmtesting.h"
+
+using namespace tmmtest;
+
+namespace {
+
+constexpr int kTileRows = 192;  // a one-channel image 256 wide has one tile per 192 rows
+
+// A one-channel image of `tiles` tiles stacked top to bottom.
+int16_t ColumnImage(int tiles, uint8_t fill = 0)
+{
+    return TmmCreateImage(int16_t(tiles * kTileRows), 256, fill, 0, 8, 0x01);
+}
+
+int16_t WriteTile(int16_t image, int tile, uint8_t value)
+{
+    TmmSelectImage(image);
+    std::vector<uint8_t> row(256, value);
+    return TmmPutRows(row.data(), tile * kTileRows, 0, 1, 256);
+}
+
+// Writes tiles 0..count-1 with first, first + 1, ...
+void WriteTiles(int16_t image, int count, int first)
+{
+    for (int t = 0; t < count; ++t)
+        ASSERT_EQ(WriteTile(image, t, uint8_t(first + t)), 0) << t;
+}
+
+// The first pixel of the tile, or -1000 + the error.
+int ReadTile(int16_t image, int tile)
+{
+    TmmSelectImage(image);
+    uint8_t value = 0;
+    int16_t r = TmmGetRows(&value, tile * kTileRows, 0, 1, 1);
+    return r < 0 ? -1000 + r : value;
+}
+
+off_t FileSize(const std::string& path)
+{
+    struct stat s;
+    return ::stat(path.c_str(), &s) == 0 ? s.st_size : -1;
+}
+
+} // namespace
+
+TEST(TmmTiles, BudgetHoldsItsTilesAndEvictsTheLeastRecentlyLocked)
+{
+    Stopper stop;
+    ASSERT_EQ(Start(3072), 0);
+    EXPECT_EQ(TmmGetStats().residentLimit, 64);
+    int16_t image = ColumnImage(70);
+    WriteTiles(image, 64, 0);
+    EXPECT_EQ(TmmGetStats().residentCount, 64);
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 0u);
+
+    ASSERT_EQ(WriteTile(image, 64, 64), 0);  // evicts tile 0, the oldest
+    EXPECT_EQ(TmmGetStats().residentCount, 64);
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 1u);
+    EXPECT_EQ(ReadTile(image, 1), 1);        // resident: no eviction, but now the newest
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 1u);
+    EXPECT_EQ(ReadTile(image, 0), 0);        // read back; evicts tile 2, not tile 1
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 2u);
+    EXPECT_EQ(ReadTile(image, 1), 1);
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 2u);
+    for (int t = 0; t < 65; ++t)
+        EXPECT_EQ(ReadTile(image, t), t) << t;
+}
+
+TEST(TmmTiles, SpillFileIsPreExtendedAndGrowsOneSlotAtATime)
+{
+    Stopper stop;
+    ASSERT_EQ(Start(96, 4096), 0);  // two resident tiles
+    EXPECT_EQ(FileSize(SpillPath()), 85 * 49152 + 1);
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 85u);
+    int16_t image = ColumnImage(92);
+    WriteTiles(image, 88, 0);  // 86 evictions: slots 1..86 without growing
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 86u);
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 85u);
+    ASSERT_EQ(WriteTile(image, 88, 88), 0);
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 87u);
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 86u);
+    ASSERT_EQ(WriteTile(image, 89, 89), 0);
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 87u);
+    for (int t = 0; t < 90; ++t)
+        EXPECT_EQ(ReadTile(image, t), t) << t;
+}
+
+TEST(TmmTiles, SpillFileIsPrivateExclusiveAndRemovedAtShutdown)
+{
+    std::string path = SpillPath();
+    std::string target = zvtest::TestHome() + "victim";
+    ASSERT_TRUE(zvtest::WriteFile(target, "keep me"));
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);  // a planted link is not followed
+    {
+        Stopper stop;
+        ASSERT_EQ(Start(3072, 96), 0);
+        struct stat s;
+        ASSERT_EQ(::lstat(path.c_str(), &s), 0);
+        EXPECT_TRUE(S_ISREG(s.st_mode));
+        EXPECT_EQ(s.st_mode & 0777, 0600u);
+        EXPECT_EQ(zvtest::ReadFile(target), "keep me");
+        ASSERT_EQ(Start(3072, 96), 0);  // a second start-up makes it afresh
+        EXPECT_EQ(FileSize(path), 2 * 49152 + 1);
+    }
+    EXPECT_EQ(FileSize(path), -1);
+}
+
+TEST(TmmTiles, StartupFailuresAreReported)
+{
+    Stopper stop;
+    TmmSpillSetup missing{zvtest::TestHome() + "no/such/folder/TMMSPILL.TMP", 96, 0};
+    EXPECT_EQ(TmmStartup(0, 3072, 1, &missing, nullptr), kTmmCreateFailed);
+    platform::FailAllocationsAfter(0);
+    EXPECT_EQ(Start(3072), kTmmCannotProceed);
+    platform::FailAllocationsAfter(-1);
+    EXPECT_EQ(Start(3072), 0);
+}
+
+TEST(TmmTiles, WithoutSpillFileTheBudgetIsAHardLimit)
+{
+    Stopper stop;
+    ASSERT_EQ(TmmStartup(0, 96, 0, nullptr, [](int) { return 0; }), 0);
+    int16_t image = ColumnImage(3);
+    EXPECT_EQ(WriteTile(image, 0, 1), 0);
+    EXPECT_EQ(WriteTile(image, 1, 2), 0);
+    EXPECT_EQ(WriteTile(image, 2, 3), kTmmNoTileMemory);
+    EXPECT_EQ(ReadTile(image, 0), 1);  // what was written stays
+    EXPECT_EQ(ReadTile(image, 2), 0);
+}
+
+TEST(TmmTiles, FailedTileAllocationAsksTheHandlerThenEvicts)
+{
+    Stopper stop;
+    std::vector<int> reasons;
+    ASSERT_EQ(Start(3072, 4096, 0, [&](int reason) {
+                  reasons.push_back(reason);
+                  return 0;
+              }),
+              0);
+    int16_t image = ColumnImage(3);
+    ASSERT_EQ(WriteTile(image, 0, 7), 0);
+    platform::FailAllocationsAfter(0);  // "no tile memory" although within budget
+    EXPECT_EQ(WriteTile(image, 1, 8), 0);
+    platform::FailAllocationsAfter(-1);
+    EXPECT_EQ(reasons, std::vector<int>{1});
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 1u);
+    EXPECT_EQ(ReadTile(image, 0), 7);
+    EXPECT_EQ(ReadTile(image, 1), 8);
+}
+
+TEST(TmmTiles, HandlerThatFreesMemorySparesTheSpillFile)
+{
+    Stopper stop;
+    int16_t undo = 0;
+    ASSERT_EQ(Start(96, 4096, 0, [&](int reason) {
+                  if (reason != 1 || !undo)
+                      return 0;
+                  TmmDeleteImage(undo);  // an undo state the editor can do without
+                  undo = 0;
+                  return 1;
+              }),
+              0);
+    undo = ColumnImage(2);
+    ASSERT_EQ(WriteTile(undo, 0, 1), 0);
+    ASSERT_EQ(WriteTile(undo, 1, 2), 0);
+    int16_t image = ColumnImage(1);
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 0u);
+    ASSERT_EQ(WriteTile(image, 0, 3), 0);
+    EXPECT_EQ(undo, 0);
+    EXPECT_EQ(TmmGetStats().spill[0].slotsUsed, 0u);
+    EXPECT_EQ(TmmGetStats().residentCount, 1);
+    EXPECT_EQ(ReadTile(image, 0), 3);
+}
+
+TEST(TmmTiles, NoSpillSpaceCallsTheHandlerWithReasonTwo)
+{
+    Stopper stop;
+    uint64_t freeBytes = 0;
+    TmmSetFreeSpaceQuery([&](const std::string&) { return freeBytes; });
+    std::vector<int> reasons;
+    ASSERT_EQ(Start(96, 0, 100, [&](int reason) {
+                  reasons.push_back(reason);
+                  return 0;
+              }),
+              0);
+    int16_t image = ColumnImage(5);
+    ASSERT_EQ(WriteTile(image, 0, 1), 0);
+    ASSERT_EQ(WriteTile(image, 1, 2), 0);
+    ASSERT_EQ(WriteTile(image, 2, 3), 0);  // slot 1, the one beyond the pre-extended end
+    freeBytes = (100 + 47) * 1024;         // less than a tile above the reserve
+    reasons.clear();
+    EXPECT_EQ(WriteTile(image, 3, 4), kTmmWriteFailed);
+    EXPECT_EQ(reasons, (std::vector<int>{1, 2}));
+    freeBytes = (100 + 48) * 1024;
+    EXPECT_EQ(WriteTile(image, 3, 4), 0);
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 1u);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(ReadTile(image, t), t + 1);
+}
+
+TEST(TmmTiles, FreeSpaceAboveFourGigabytesCounts)
+{
+    Stopper stop;
+    TmmSetFreeSpaceQuery([](const std::string&) { return (uint64_t(4) << 30) + 10 * 1024; });
+    ASSERT_EQ(Start(96, 0, 0), 0);  // 32-bit arithmetic would see 10 KB here
+    int16_t image = ColumnImage(4);
+    WriteTiles(image, 4, 0);
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 1u);
+}
+
+TEST(TmmTiles, HandlerMayFreeTheTileBeingEvicted)
+{
+    Stopper stop;
+    TmmSetFreeSpaceQuery([](const std::string&) { return uint64_t(0); });
+    int16_t doomed = 0;
+    ASSERT_EQ(Start(96, 0, 0, [&](int reason) {
+                  if (reason != 2 || !doomed)
+                      return 0;
+                  TmmDeleteImage(doomed);
+                  doomed = 0;
+                  return 1;
+              }),
+              0);
+    int16_t kept = ColumnImage(1);
+    doomed = ColumnImage(1);
+    int16_t image = ColumnImage(2);
+    ASSERT_EQ(WriteTile(kept, 0, 1), 0);
+    ASSERT_EQ(WriteTile(doomed, 0, 2), 0);
+    ASSERT_EQ(WriteTile(image, 0, 3), 0);  // evicts kept's tile into the only slot
+    ASSERT_EQ(WriteTile(image, 1, 4), 0);  // the victim is doomed's tile, freed meanwhile
+    EXPECT_EQ(doomed, 0);
+    EXPECT_EQ(ReadTile(image, 0), 3);
+    EXPECT_EQ(ReadTile(image, 1), 4);
+}
+
+TEST(TmmTiles, TruncatedSpillFileFailsTheReadBack)
+{
+    Stopper stop;
+    ASSERT_EQ(Start(96, 4096), 0);
+    int16_t image = ColumnImage(4);
+    WriteTiles(image, 4, 10);           // tiles 0 and 1 in slots 1 and 2
+    ASSERT_EQ(ReadTile(image, 0), 10);                       // tiles 2 and 3 go to slots 3 and 4,
+    ASSERT_EQ(ReadTile(image, 1), 11);                       // the resident ones are clean
+    ASSERT_EQ(::truncate(SpillPath().c_str(), 2 * 49152 + 1000), 0);
+    EXPECT_EQ(ReadTile(image, 2), -1000 + kTmmReadFailed);
+    EXPECT_EQ(ReadTile(image, 2), -1000 + kTmmReadFailed);  // no stale block stands in for it
+    EXPECT_EQ(ReadTile(image, 3), -1000 + kTmmReadFailed);
+    EXPECT_EQ(ReadTile(image, 0), 10);
+    EXPECT_EQ(ReadTile(image, 1), 11);
+}
+
+TEST(TmmTiles, ShutdownFreesEverything)
+{
+    {
+        Stopper stop;
+        ASSERT_EQ(Start(96, 96), 0);
+        int16_t image = ColumnImage(4);
+        WriteTiles(image, 4, 1);
+    }
+    TmmStats stats = TmmGetStats();
+    EXPECT_FALSE(stats.started);
+    EXPECT_EQ(stats.residentCount, 0);
+    EXPECT_EQ(stats.spillFiles, 0);
+    EXPECT_EQ(FileSize(SpillPath()), -1);
+    EXPECT_EQ(ColumnImage(1), kTmmNoRoom);  // nothing works on a stopped manager
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One scratch file of raw tiles: slot n (from 1) holds bytes (n - 1) * tile size
+// up to n * tile size. Created exclusively (never through a link, readable by the
+// user alone) and always removed when closed; nothing else ever reads it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TmmSpillFile {
+public:
+    TmmSpillFile() = default;
+    TmmSpillFile(const TmmSpillFile&) = delete;
+    TmmSpillFile& operator=(const TmmSpillFile&) = delete;
+    ~TmmSpillFile() { Close(); }
+
+    // Creates the file at path. A file left there by an earlier run that ended
+    // without stopping is removed first (the removal never follows a link).
+    bool Create(const std::string& path);
+    // Closes and removes the file; nothing when it is not open.
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+    // Makes the file offset + 1 bytes long with its space reserved; false when
+    // the disk cannot give it.
+    bool Extend(int64_t offset);
+    // Writes or reads `bytes` at offset; the number of bytes moved (-1 on error).
+    long WriteAt(int64_t offset, const void* data, std::size_t bytes);
+    long ReadAt(int64_t offset, void* data, std::size_t bytes);
+
+    // Free bytes of the file system that holds the file.
+    uint64_t FreeBytes() const;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
