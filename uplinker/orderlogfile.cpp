@@ -3,7 +3,7 @@
 #include "clock.h"
 #include "memory.h"
 #include "resourcestrings.h"
-#include "safesave.h"
+#include "wholefile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,37 +35,6 @@ std::string Header()
     std::string out(kMagic, 4);
     PutLe32(out, kVersion);
     return out;
-}
-
-// Reads exactly n bytes unless the file ends first; the count read, -1 on failure.
-ssize_t ReadFully(int fd, void* buffer, std::size_t n)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::read(fd, static_cast<char*>(buffer) + done, n - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        done += static_cast<std::size_t>(r);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool WriteFully(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 // The version of an open file read from its start: 0 when it cannot be read,
@@ -119,14 +88,14 @@ int CNVQLogFile::Append(int level, const std::string& text, int rollNumber)
         int version = ::fstat(fd, &st) == 0 ? (st.st_size == 0 ? -1 : VersionOf(fd)) : 0;
         if (version == -1) {
             // A file this append created (or an empty one): it gets the header first.
-            if (WriteFully(fd, Header() + record))
+            if (WriteAll(fd, Header() + record))
                 result = 0;
             else if (::ftruncate(fd, 0) != 0)
                 result = -1;
         } else if (version == static_cast<int>(kVersion)) {
             off_t end = ::lseek(fd, 0, SEEK_END);
             if (end >= 0) {
-                if (WriteFully(fd, record))
+                if (WriteAll(fd, record))
                     result = 0;
                 else if (::ftruncate(fd, end) != 0) // no half record for readers to stop at
                     result = -1;
@@ -164,7 +133,7 @@ bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
         return false;
     unsigned char head[16];
     std::size_t headSize = readVersion_ == 1 ? 12 : 16;
-    if (ReadFully(readFd_, head, headSize) != static_cast<ssize_t>(headSize))
+    if (ReadAll(readFd_, head, headSize) != static_cast<ssize_t>(headSize))
         return false;
     OrderLogEntry e;
     e.time = GetLe32(head);
@@ -184,7 +153,7 @@ bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
     char* buffer = static_cast<char*>(platform::Allocate(e.length ? e.length : 1));
     if (!buffer)
         return false;
-    bool ok = ReadFully(readFd_, buffer, e.length) == static_cast<ssize_t>(e.length);
+    bool ok = ReadAll(readFd_, buffer, e.length) == static_cast<ssize_t>(e.length);
     if (ok) {
         entry = e;
         text.assign(buffer, strnlen(buffer, e.length));

@@ -1,6 +1,6 @@
 #include "rollstatefile.h"
 
-#include "safesave.h"
+#include "wholefile.h"
 #include "xmldocument.h"
 
 #include <cstdio>

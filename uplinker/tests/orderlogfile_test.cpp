@@ -126,15 +126,23 @@ TEST(OrderLogFile, AnAppendDuringAReadLosesNothing)
 
 TEST(OrderLogFile, KeepsALogItCannotOpenAndSaysSo)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    std::string path = zvtest::TestHome() + "locked.log";
+    // A folder in the log's place cannot be opened for writing, by anyone.
+    std::string path = zvtest::TestHome() + "folder.log";
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    ASSERT_TRUE(zvtest::WriteFile(path + "/inside", "kept"));
     CNVQLogFile log(path);
-    ASSERT_EQ(log.Append(0, "kept", 0), 0);
-    std::string before = zvtest::ReadFile(path);
-    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
     EXPECT_EQ(log.Append(0, "lost", 0), -1);
-    EXPECT_EQ(zvtest::ReadFile(path), before);
+    EXPECT_EQ(zvtest::ReadFile(path + "/inside"), "kept");
+
+    if (::geteuid() == 0)
+        return; // permissions do not bind the superuser
+    std::string locked = zvtest::TestHome() + "locked.log";
+    CNVQLogFile readOnly(locked);
+    ASSERT_EQ(readOnly.Append(0, "kept", 0), 0);
+    std::string before = zvtest::ReadFile(locked);
+    ASSERT_EQ(::chmod(locked.c_str(), 0400), 0);
+    EXPECT_EQ(readOnly.Append(0, "lost", 0), -1);
+    EXPECT_EQ(zvtest::ReadFile(locked), before);
 }
 
 TEST(OrderLogFile, ReplacesOnlyARealVersionMismatch)
