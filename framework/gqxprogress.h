@@ -33,6 +33,7 @@ public:
     virtual void SetTextById(unsigned id);
     virtual bool IsCancelled();
 
+    GQXUIContext* Context() const { return context_; }
     int Level() const { return level_; }
     int Position() const { return position_; }
     int Units() const { return units_; }

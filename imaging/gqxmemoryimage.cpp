@@ -1,0 +1,148 @@
+#include "gqxmemoryimage.h"
+
+#include "gqpalette.h"
+#include "pixelrows.h"
+#include "pixeltables.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+// Bytes of one row and the channel flags of each mode.
+void RowLayout(ColourMode mode, int width, int32_t* rowBytes, ChannelMask* channels)
+{
+    switch (mode) {
+    case ModeBilevel:
+        *rowBytes = (width + 7) / 8;
+        *channels = ChannelsGray;
+        break;
+    case ModeRGB:
+    case ModeBGR:
+        *rowBytes = width * 3;
+        *channels = ChannelsRGB;
+        break;
+    case ModeCMYK:
+        *rowBytes = width * 4;
+        *channels = ChannelsCMYK;
+        break;
+    default:
+        *rowBytes = width;
+        *channels = ChannelsGray;
+        break;
+    }
+}
+} // namespace
+
+GQXMemoryImage::GQXMemoryImage(const GQXMemoryImage& other) : GQXImage(other)
+{
+    if (!other.block_)
+        return;
+    std::size_t size = platform::BlockSize(other.block_);
+    block_ = platform::BlockAlloc(size);
+    if (!block_)
+        return;
+    std::memcpy(platform::BlockLock(block_), platform::BlockLock(other.block_), size);
+    platform::BlockUnlock(other.block_);
+    platform::BlockUnlock(block_);
+    rowBytes_ = other.rowBytes_;
+}
+
+GQXMemoryImage::~GQXMemoryImage() { Release(); }
+
+GQXImage* GQXMemoryImage::Clone() const
+{
+    auto* copy = new (std::nothrow) GQXMemoryImage(*this);
+    if (copy && block_ && !copy->block_) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+int GQXMemoryImage::Create(ColourMode mode, int16_t width, int16_t height, const GQPalette* palette)
+{
+    Release();
+    if (!IsValidColourMode(mode) || width < 0 || height < 0)
+        return ImageBadArgument;
+    RowLayout(mode, width, &rowBytes_, &channels_);
+    mode_ = mode;
+    width_ = width;
+    height_ = height;
+    block_ = platform::BlockAlloc(std::size_t(rowBytes_) * height);
+    if (!block_) {
+        Release();
+        return ImageNoMemory;
+    }
+    std::memset(platform::BlockLock(block_), GetBackground(), platform::BlockSize(block_));
+    platform::BlockUnlock(block_);
+    if (mode == ModeIndexed && (!palette || !SetPaletteCopy(palette))) {
+        Release();
+        return palette ? ImageNoMemory : ImageBadArgument;
+    }
+    return ImageOk;
+}
+
+int GQXMemoryImage::ReadMissingPlane(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask)
+{
+    // No mask plane reads as nothing selected; more colour planes than the
+    // rows hold would read past them.
+    if (mask != ChannelMaskPlane)
+        return ImageBadArgument;
+    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
+        std::memset(buffer, 0, rect->Width());
+    return ImageOk;
+}
+
+void GQXMemoryImage::Release()
+{
+    platform::BlockFree(block_);
+    block_ = nullptr;
+    DeletePalette();
+}
+
+int GQXMemoryImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t)
+{
+    auto* pixels = static_cast<uint8_t*>(platform::BlockLock(block_));
+    if (!pixels)
+        return SetLastError(ImageNoMemory);
+    if (mask == 0)
+        mask = channels_;
+    if (mask & ~channels_) {
+        platform::BlockUnlock(block_);
+        return ReadMissingPlane(buffer, stride, rect, mask);
+    }
+    const int n = ChannelCount(mask);
+    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
+        const uint8_t* row = pixels + std::size_t(y) * rowBytes_;
+        if (mode_ == ModeBilevel)
+            CopyBitsOut(buffer, row, rect->left, rect->right);
+        else
+            std::memcpy(buffer, row + n * rect->left, std::size_t(n) * rect->Width());
+    }
+    platform::BlockUnlock(block_);
+    return ImageOk;
+}
+
+int GQXMemoryImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t)
+{
+    auto* pixels = static_cast<uint8_t*>(platform::BlockLock(block_));
+    if (!pixels)
+        return SetLastError(ImageNoMemory);
+    if (mask == 0)
+        mask = channels_;
+    if (mask & ~channels_) {
+        // Planes this image does not have: a mask write has nowhere to go.
+        platform::BlockUnlock(block_);
+        return mask == ChannelMaskPlane ? ImageOk : ImageBadArgument;
+    }
+    const int n = ChannelCount(mask);
+    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
+        uint8_t* row = pixels + std::size_t(y) * rowBytes_;
+        if (mode_ == ModeBilevel)
+            CopyBitsIn(row, rect->left, rect->right, buffer);
+        else
+            std::memcpy(row + n * rect->left, buffer, std::size_t(n) * rect->Width());
+    }
+    platform::BlockUnlock(block_);
+    return ImageOk;
+}
