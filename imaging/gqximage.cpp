@@ -67,67 +67,74 @@ int GQXImage::ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, Chan
     return ReadClipped(buffer, stride, rect, mask, flags);
 }
 
+// The part of a request that lies in the image: the rectangle clipped, the
+// buffer moved to its first pixel. packedShift > 0 when packed rows must be
+// shifted by that many bits because the rectangle started left of the image.
+struct GQXImage::Clip {
+    GQRect rect;
+    uint8_t* buffer;
+    int packedShift = 0;
+};
+
+GQXImage::Clip GQXImage::ClipRequest(uint8_t* buffer, int32_t stride, const GQRect& rect, ChannelMask mask) const
+{
+    Clip c{rect, buffer};
+    const int skipLeft = rect.left < 0 ? -rect.left : 0;
+    if (c.rect.top < 0) {
+        c.buffer += -c.rect.top * stride;
+        c.rect.top = 0;
+    }
+    c.rect.left = std::max<int16_t>(c.rect.left, 0);
+    c.rect.right = std::min(c.rect.right, width_);
+    c.rect.bottom = std::min(c.rect.bottom, height_);
+    if (mode_ != ModeBilevel || mask == ChannelMaskPlane)
+        c.buffer += skipLeft * ChannelCount(mask);
+    else if (skipLeft % 8 == 0)
+        c.buffer += skipLeft / 8;
+    else
+        c.packedShift = skipLeft;
+    return c;
+}
+
 int GQXImage::ReadClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
 {
-    GQRect r = *rect;
-    if (Inside(r, width_, height_))
-        return ReadRaw(buffer, stride, &r, mask, flags);
-    if (r.bottom > r.top)
-        std::memset(buffer, mask == ChannelMaskPlane ? 0 : GetBackground(), size_t(r.bottom - r.top) * stride);
-    if (!Overlaps(r, width_, height_))
+    if (Inside(*rect, width_, height_))
+        return ReadRaw(buffer, stride, rect, mask, flags);
+    if (rect->bottom > rect->top)
+        std::memset(buffer, mask == ChannelMaskPlane ? 0 : GetBackground(), size_t(rect->bottom - rect->top) * stride);
+    if (!Overlaps(*rect, width_, height_))
         return ImageOk;
-    const int skipLeft = r.left < 0 ? -r.left : 0;
-    if (r.top < 0) {
-        buffer += -r.top * stride;
-        r.top = 0;
-    }
-    r.left = std::max<int16_t>(r.left, 0);
-    r.right = std::min(r.right, width_);
-    r.bottom = std::min(r.bottom, height_);
-    const bool packed = mode_ == ModeBilevel && mask != ChannelMaskPlane;
-    if (!packed)
-        return ReadRaw(buffer + skipLeft * ChannelCount(mask), stride, &r, mask, flags);
-    if (skipLeft % 8 == 0)
-        return ReadRaw(buffer + skipLeft / 8, stride, &r, mask, flags);
+    Clip c = ClipRequest(buffer, stride, *rect, mask);
+    if (!c.packedShift)
+        return ReadRaw(c.buffer, stride, &c.rect, mask, flags);
     // Packed rows that start inside a byte: read aligned, then shift into place.
-    const int rowBytes = (r.Width() + 7) / 8;
-    Buffer temp = AllocateBuffer(size_t(rowBytes) * r.Height());
+    const int rowBytes = (c.rect.Width() + 7) / 8;
+    Buffer temp = AllocateBuffer(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
-    int result = ReadRaw(temp.get(), rowBytes, &r, mask, flags);
+    int result = ReadRaw(temp.get(), rowBytes, &c.rect, mask, flags);
     if (result == ImageOk)
-        for (int y = 0; y < r.Height(); ++y)
-            CopyBitsIn(buffer + y * stride, skipLeft, skipLeft + r.Width(), temp.get() + y * rowBytes);
+        for (int y = 0; y < c.rect.Height(); ++y)
+            CopyBitsIn(c.buffer + y * stride, c.packedShift, c.packedShift + c.rect.Width(), temp.get() + y * rowBytes);
     return result;
 }
 
 int GQXImage::WriteClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
 {
-    GQRect r = *rect;
-    if (Inside(r, width_, height_))
-        return WriteRaw(buffer, stride, &r, mask, flags);
-    if (!Overlaps(r, width_, height_))
+    if (Inside(*rect, width_, height_))
+        return WriteRaw(buffer, stride, rect, mask, flags);
+    if (!Overlaps(*rect, width_, height_))
         return ImageOk;
-    const int skipLeft = r.left < 0 ? -r.left : 0;
-    if (r.top < 0) {
-        buffer += -r.top * stride;
-        r.top = 0;
-    }
-    r.left = std::max<int16_t>(r.left, 0);
-    r.right = std::min(r.right, width_);
-    r.bottom = std::min(r.bottom, height_);
-    const bool packed = mode_ == ModeBilevel && mask != ChannelMaskPlane;
-    if (!packed)
-        return WriteRaw(buffer + skipLeft * ChannelCount(mask), stride, &r, mask, flags);
-    if (skipLeft % 8 == 0)
-        return WriteRaw(buffer + skipLeft / 8, stride, &r, mask, flags);
-    const int rowBytes = (r.Width() + 7) / 8;
-    Buffer temp = AllocateBuffer(size_t(rowBytes) * r.Height());
+    Clip c = ClipRequest(buffer, stride, *rect, mask);
+    if (!c.packedShift)
+        return WriteRaw(c.buffer, stride, &c.rect, mask, flags);
+    const int rowBytes = (c.rect.Width() + 7) / 8;
+    Buffer temp = AllocateBuffer(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
-    for (int y = 0; y < r.Height(); ++y)
-        CopyBitsOut(temp.get() + y * rowBytes, buffer + y * stride, skipLeft, skipLeft + r.Width());
-    return WriteRaw(temp.get(), rowBytes, &r, mask, flags);
+    for (int y = 0; y < c.rect.Height(); ++y)
+        CopyBitsOut(temp.get() + y * rowBytes, c.buffer + y * stride, c.packedShift, c.packedShift + c.rect.Width());
+    return WriteRaw(temp.get(), rowBytes, &c.rect, mask, flags);
 }
 
 int GQXImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)

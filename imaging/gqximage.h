@@ -117,6 +117,8 @@ protected:
     uint8_t background_ = 0xFF;
 
 private:
+    struct Clip;
+    Clip ClipRequest(uint8_t* buffer, int32_t stride, const GQRect& rect, ChannelMask mask) const;
     int WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
     // Writes one tile of pixels over rect block by block.
     int FillByTile(const uint8_t* pixel, int bytesPerPixel, const GQRect* rect, ChannelMask mask, int32_t useMask);

@@ -82,17 +82,6 @@ int GQXMemoryImage::Create(ColourMode mode, int16_t width, int16_t height, const
     return ImageOk;
 }
 
-int GQXMemoryImage::ReadMissingPlane(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask)
-{
-    // No mask plane reads as nothing selected; more colour planes than the
-    // rows hold would read past them.
-    if (mask != ChannelMaskPlane)
-        return ImageBadArgument;
-    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
-        std::memset(buffer, 0, rect->Width());
-    return ImageOk;
-}
-
 void GQXMemoryImage::Release()
 {
     platform::BlockFree(block_);
@@ -102,46 +91,43 @@ void GQXMemoryImage::Release()
 
 int GQXMemoryImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t)
 {
-    auto* pixels = static_cast<uint8_t*>(platform::BlockLock(block_));
-    if (!pixels)
-        return SetLastError(ImageNoMemory);
-    if (mask == 0)
-        mask = channels_;
-    if (mask & ~channels_) {
-        platform::BlockUnlock(block_);
-        return ReadMissingPlane(buffer, stride, rect, mask);
-    }
-    const int n = ChannelCount(mask);
-    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
-        const uint8_t* row = pixels + std::size_t(y) * rowBytes_;
-        if (mode_ == ModeBilevel)
-            CopyBitsOut(buffer, row, rect->left, rect->right);
-        else
-            std::memcpy(buffer, row + n * rect->left, std::size_t(n) * rect->Width());
-    }
-    platform::BlockUnlock(block_);
-    return ImageOk;
+    return Transfer(buffer, stride, rect, mask, false);
 }
 
 int GQXMemoryImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t)
 {
-    auto* pixels = static_cast<uint8_t*>(platform::BlockLock(block_));
-    if (!pixels)
-        return SetLastError(ImageNoMemory);
+    return Transfer(buffer, stride, rect, mask, true);
+}
+
+int GQXMemoryImage::Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, bool write)
+{
     if (mask == 0)
         mask = channels_;
     if (mask & ~channels_) {
-        // Planes this image does not have: a mask write has nowhere to go.
-        platform::BlockUnlock(block_);
-        return mask == ChannelMaskPlane ? ImageOk : ImageBadArgument;
+        // Planes this image lacks: no mask reads as nothing selected and a
+        // mask write has nowhere to go; more colour planes than the rows
+        // hold would run past them.
+        if (mask != ChannelMaskPlane)
+            return ImageBadArgument;
+        if (!write)
+            for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
+                std::memset(buffer, 0, rect->Width());
+        return ImageOk;
     }
+    auto* pixels = static_cast<uint8_t*>(platform::BlockLock(block_));
+    if (!pixels)
+        return SetLastError(ImageNoMemory);
     const int n = ChannelCount(mask);
     for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
         uint8_t* row = pixels + std::size_t(y) * rowBytes_;
-        if (mode_ == ModeBilevel)
+        if (mode_ == ModeBilevel && write)
             CopyBitsIn(row, rect->left, rect->right, buffer);
-        else
+        else if (mode_ == ModeBilevel)
+            CopyBitsOut(buffer, row, rect->left, rect->right);
+        else if (write)
             std::memcpy(row + n * rect->left, buffer, std::size_t(n) * rect->Width());
+        else
+            std::memcpy(buffer, row + n * rect->left, std::size_t(n) * rect->Width());
     }
     platform::BlockUnlock(block_);
     return ImageOk;

@@ -23,7 +23,7 @@ public:
     int32_t RowBytes() const { return rowBytes_; }
 
 private:
-    int ReadMissingPlane(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask);
+    int Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, bool write);
 
     platform::BlockHandle block_ = nullptr;
     int32_t rowBytes_ = 0;
