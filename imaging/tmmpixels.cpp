@@ -33,6 +33,15 @@ void MovePixels(uint8_t* dst, int dstStep, const uint8_t* src, int srcStep, int 
             *dst = *src;
         break;
     case 3:
+        if (count > 0 && ((dstStep == 3 && srcStep == 4) || (dstStep == 4 && srcStep == 3))) {
+            // Pixels with the mask byte beside them: move four bytes at a time; the
+            // fourth lands on the next pixel's first byte, which its own move (or,
+            // in a buffer, the mask pass that follows) writes again.
+            for (int i = 1; i < count; ++i, dst += dstStep, src += srcStep)
+                std::memcpy(dst, src, 4);
+            std::memcpy(dst, src, 3);
+            break;
+        }
         for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep) {
             dst[0] = src[0];
             dst[1] = src[1];
