@@ -170,6 +170,8 @@ bool ChainModeChanger::Convert(uint8_t* src, uint8_t* dst, int rows, int cols, i
     case Chain::None:
         return true;
     case Chain::Copy:
+        if (ditherer_) // Bilevel to Bilevel: packed rows
+            return GQXModeChanger::Convert(src, dst, rows, (cols + 7) / 8, y, x, srcStride, dstStride, 1, 1);
         return GQXModeChanger::Convert(src, dst, rows, cols, y, x, srcStride, dstStride, srcStep, dstStep);
     case Chain::RGBToGray: ConvertRowsRGBToGray(direct); return true;
     case Chain::Swap: SwapRowsRGBBGR(direct); return true;

@@ -1,6 +1,6 @@
 #pragma once
-// A small RGB store with a mask plane and a selection switch, standing in
-// for the tile-memory image in tests of selection-weighted writes.
+// A small RGB or Gray store with a mask plane and a selection switch,
+// standing in for the tile-memory image in tests of selection-weighted writes.
 #include "gqximage.h"
 #include "pixeltables.h"
 
@@ -11,13 +11,14 @@ namespace zvtest {
 
 class MaskedStore final : public GQXImage {
 public:
-    MaskedStore(int width, int height, uint8_t fill = 0)
+    MaskedStore(int width, int height, uint8_t fill = 0, ColourMode mode = ModeRGB)
+        : n_(mode == ModeRGB ? 3 : 1)
     {
-        mode_ = ModeRGB;
+        mode_ = mode;
         width_ = int16_t(width);
         height_ = int16_t(height);
-        channels_ = ChannelsRGB | ChannelMaskPlane;
-        rgb_.assign(std::size_t(width) * height * 3, fill);
+        channels_ = (n_ == 3 ? ChannelsRGB : ChannelsGray) | ChannelMaskPlane;
+        rgb_.assign(std::size_t(width) * height * n_, fill);
         mask_.assign(std::size_t(width) * height, 0);
     }
     bool IsSelectionActive() override { return active_; }
@@ -32,7 +33,7 @@ public:
                 if (mask & ChannelMaskPlane)
                     *out++ = Mask(x, y);
                 if (mask & ChannelsColour)
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < n_; ++c)
                         *out++ = Pixel(x, y)[c];
             }
         }
@@ -47,20 +48,21 @@ public:
                 if (mask & ChannelMaskPlane)
                     Mask(x, y) = *in++;
                 if (mask & ChannelsColour)
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < n_; ++c)
                         Pixel(x, y)[c] = *in++;
             }
         }
         return ImageOk;
     }
 
-    uint8_t* Pixel(int x, int y) { return &rgb_[(std::size_t(y) * width_ + x) * 3]; }
+    uint8_t* Pixel(int x, int y) { return &rgb_[(std::size_t(y) * width_ + x) * n_]; }
     uint8_t& Mask(int x, int y) { return mask_[std::size_t(y) * width_ + x]; }
 
     int reads = 0;
     int writes = 0;
 
 private:
+    int n_;
     std::vector<uint8_t> rgb_;
     std::vector<uint8_t> mask_;
     bool active_ = false;

@@ -1,0 +1,127 @@
+#include "gqpalette.h"
+#include "gqxmemoryimage.h"
+#include "gqxmodechangedimage.h"
+#include "maskedstore.h"
+#include "standardpalette.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+void Fill(GQXImage& image, const Bytes& pixels, int bytesPerPixel)
+{
+    GQRect all = image.Bounds();
+    ASSERT_EQ(image.WriteRect(const_cast<uint8_t*>(pixels.data()), image.Width() * bytesPerPixel, &all,
+                              image.ColourChannels(), 1, 0),
+              ImageOk);
+}
+Bytes ReadAll(GQXImage& image, ChannelMask mask, int bytesPerPixel)
+{
+    Bytes out(std::size_t(image.Width()) * image.Height() * bytesPerPixel);
+    GQRect all = image.Bounds();
+    EXPECT_EQ(image.ReadRect(out.data(), image.Width() * bytesPerPixel, &all, mask, 1), ImageOk);
+    return out;
+}
+} // namespace
+
+TEST(ModeChangedImage, ReadsAndWritesInAnotherMode)
+{
+    GQXMemoryImage rgb;
+    ASSERT_EQ(rgb.Create(ModeRGB, 2, 1, nullptr), ImageOk);
+    Fill(rgb, {255, 0, 0, 0, 0, 255}, 3);
+    GQXModeChangedImage gray;
+    ASSERT_EQ(gray.Attach(&rgb, ModeGray, nullptr, DitherThreshold), ImageOk);
+    EXPECT_EQ(gray.Mode(), ModeGray);
+    EXPECT_EQ(gray.ChannelFlags(), ChannelsGray);
+    EXPECT_EQ(ReadAll(gray, ChannelsGray, 1), (Bytes{76, 28}));
+    Fill(gray, {100, 7}, 1);
+    EXPECT_EQ(ReadAll(rgb, ChannelsRGB, 3), (Bytes{100, 100, 100, 7, 7, 7}));
+
+    // The same mode needs no converters: reads go straight through.
+    GQXModeChangedImage same;
+    ASSERT_EQ(same.Attach(&rgb, ModeRGB, nullptr, DitherThreshold), ImageOk);
+    EXPECT_EQ(ReadAll(same, ChannelsRGB, 3), (Bytes{100, 100, 100, 7, 7, 7}));
+}
+
+TEST(ModeChangedImage, IndexedViewsAndPalettes)
+{
+    std::unique_ptr<GQPalette> standard(MakeStandardPalette());
+    GQXMemoryImage indexed;
+    ASSERT_EQ(indexed.Create(ModeIndexed, 2, 1, standard.get()), ImageOk);
+    Fill(indexed, {215, 0}, 1);
+
+    // An equal palette: the indices come through unchanged.
+    GQXModeChangedImage equal;
+    ASSERT_EQ(equal.Attach(&indexed, ModeIndexed, standard.get(), DitherThreshold), ImageOk);
+    EXPECT_EQ(ReadAll(equal, ChannelsGray, 1), (Bytes{215, 0}));
+
+    // A palette that differs in one colour: re-mapped to the nearest colours.
+    GQPalette two(2);
+    two.SetEntry(0, 250, 250, 250);
+    two.SetEntry(1, 0, 0, 0);
+    GQXModeChangedImage other;
+    ASSERT_EQ(other.Attach(&indexed, ModeIndexed, &two, DitherThreshold), ImageOk);
+    EXPECT_EQ(ReadAll(other, ChannelsGray, 1), (Bytes{0, 1}));
+    EXPECT_EQ(other.Palette()->Count(), 2);
+
+    GQXModeChangedImage rgb;
+    ASSERT_EQ(rgb.Attach(&indexed, ModeRGB, nullptr, DitherThreshold), ImageOk);
+    EXPECT_EQ(ReadAll(rgb, ChannelsRGB, 3), (Bytes{255, 255, 255, 0, 0, 0}));
+}
+
+TEST(ModeChangedImage, RefusedAttachments)
+{
+    GQXMemoryImage rgb;
+    ASSERT_EQ(rgb.Create(ModeRGB, 2, 1, nullptr), ImageOk);
+    GQXModeChangedImage noPalette;
+    EXPECT_EQ(noPalette.Attach(&rgb, ModeIndexed, nullptr, 0), ImageErrorLatched);
+    EXPECT_EQ(noPalette.TakeLastError(), ImageBadArgument);
+    EXPECT_EQ(noPalette.Source(), nullptr);
+
+    GQXMemoryImage ycc;
+    ASSERT_EQ(ycc.Create(ModeYCC, 2, 1, nullptr), ImageOk);
+    GQXModeChangedImage gray;
+    EXPECT_EQ(gray.Attach(&ycc, ModeGray, nullptr, 0), ImageNoMemory);
+    EXPECT_EQ(gray.Source(), nullptr);
+}
+
+TEST(ModeChangedImage, MaskPlaneTravelsFirstInEachPixel)
+{
+    zvtest::MaskedStore gray(2, 1, 0, ModeGray);
+    gray.Pixel(0, 0)[0] = 40;
+    gray.Pixel(1, 0)[0] = 90;
+    gray.Mask(0, 0) = 255;
+    gray.Mask(1, 0) = 3;
+    GQXModeChangedImage rgb;
+    ASSERT_EQ(rgb.Attach(&gray, ModeRGB, nullptr, 0), ImageOk);
+    EXPECT_EQ(rgb.ChannelFlags(), ChannelsRGB | ChannelMaskPlane);
+    EXPECT_EQ(ReadAll(rgb, ChannelsRGB | ChannelMaskPlane, 4), (Bytes{255, 40, 40, 40, 3, 90, 90, 90}));
+
+    Bytes in = {9, 60, 60, 60, 8, 20, 20, 20};
+    GQRect all = rgb.Bounds();
+    ASSERT_EQ(rgb.WriteRect(in.data(), 8, &all, ChannelsRGB | ChannelMaskPlane, 1, 0), ImageOk);
+    EXPECT_EQ(gray.Pixel(0, 0)[0], 60);
+    EXPECT_EQ(gray.Mask(1, 0), 8);
+}
+
+TEST(ModeChangedImage, BilevelThroughGray)
+{
+    GQXMemoryImage bits;
+    ASSERT_EQ(bits.Create(ModeBilevel, 10, 1, nullptr), ImageOk);
+    uint8_t packed[2] = {0b10100000, 0b01000000};
+    GQRect all = bits.Bounds();
+    ASSERT_EQ(bits.WriteRect(packed, 2, &all, ChannelsGray, 1, 0), ImageOk);
+    GQXModeChangedImage gray;
+    ASSERT_EQ(gray.Attach(&bits, ModeGray, nullptr, DitherThreshold), ImageOk);
+    EXPECT_EQ(ReadAll(gray, ChannelsGray, 1), (Bytes{255, 0, 255, 0, 0, 0, 0, 0, 0, 255}));
+    // Gray back into bits through the threshold dither: 128 and above are white.
+    Fill(gray, {200, 200, 0, 0, 0, 0, 0, 0, 127, 128}, 1);
+    uint8_t out[2] = {};
+    ASSERT_EQ(bits.ReadRect(out, 2, &all, ChannelsGray, 1), ImageOk);
+    EXPECT_EQ(out[0], 0b11000000);
+    EXPECT_EQ(out[1] & 0xC0, 0b01000000);
+}
