@@ -1,0 +1,53 @@
+#pragma once
+// Unbuffered file access on descriptors, with the share modes of the original
+// platform: readers share, a writer excludes everyone (flock, so among our own
+// programs). Other code shares the file position through the descriptor, so
+// nothing here buffers. Failures return -1 (or false) with errno set.
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace platform {
+
+enum class FileAccess { Read, Write, ReadWrite };
+
+// Opens an existing file, or creates or empties it when create is set, and
+// takes the share lock of the access; a file another opener holds against it
+// fails with EBUSY. Descriptors are not inherited by child processes.
+int OpenShared(const std::string& path, FileAccess access, bool create);
+// Takes the share lock of the access on an open descriptor (EBUSY when held).
+bool LockShared(int fd, FileAccess access);
+// Reads until count bytes or the end; the bytes read, or -1.
+int64_t ReadFully(int fd, void* buffer, std::size_t count);
+// Writes all count bytes; the bytes written (fewer only when a write failed), or -1.
+int64_t WriteFully(int fd, const void* buffer, std::size_t count);
+// origin 0 start, 1 current, 2 end; the new position, or -1.
+int64_t SeekFile(int fd, int64_t offset, int origin);
+bool CloseFile(int fd);
+
+bool RemoveFile(const std::string& path);
+// Renames in one step, replacing a file of the new name.
+bool RenameFile(const std::string& from, const std::string& to);
+// Copies from to a new file to (with from's permissions); fails with EEXIST
+// when to exists, and leaves nothing behind on failure.
+bool CopyToNewFile(const std::string& from, const std::string& to);
+
+// The last error of the calling thread's OS calls, and the system's text for a code.
+int LastOsError();
+std::string OsErrorText(int code);
+
+struct FileInfo {
+    uint64_t size = 0;
+    uint32_t mode = 0; // permission bits
+    bool isFolder = false;
+    std::time_t modified = 0;
+    std::time_t accessed = 0;
+    std::time_t created = 0; // the birth time where the file system keeps one, else the change time
+};
+// False when the file cannot be found.
+bool GetFileInfo(const std::string& path, FileInfo& info);
+bool SetFileMode(const std::string& path, uint32_t mode);
+// Seconds of local wall-clock time for a moment (the moment plus the zone's offset then).
+std::time_t LocalWallClock(std::time_t t);
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#include "fileio.h"
+
+#include "safesave.h"
+#include "testhome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
+
+using platform::FileAccess;
+
+TEST(FileIo, WritersExcludeEveryoneReadersShare)
+{
+    std::string path = zvtest::TestHome() + "shared.bin";
+    ASSERT_TRUE(zvtest::WriteFile(path, "content"));
+
+    int reader = platform::OpenShared(path, FileAccess::Read, false);
+    ASSERT_GE(reader, 0);
+    int second = platform::OpenShared(path, FileAccess::Read, false);
+    EXPECT_GE(second, 0) << "readers share";
+    EXPECT_EQ(platform::OpenShared(path, FileAccess::Write, false), -1);
+    EXPECT_EQ(errno, EBUSY);
+    platform::CloseFile(reader);
+    platform::CloseFile(second);
+
+    int writer = platform::OpenShared(path, FileAccess::ReadWrite, false);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(platform::OpenShared(path, FileAccess::Read, false), -1);
+    EXPECT_EQ(platform::OpenShared(path, FileAccess::Write, true), -1);
+    EXPECT_EQ(zvtest::ReadFile(path), "content") << "a refused create empties nothing";
+    platform::CloseFile(writer);
+}
+
+TEST(FileIo, PositionIsTheDescriptorsOwn)
+{
+    std::string path = zvtest::TestHome() + "position.bin";
+    int fd = platform::OpenShared(path, FileAccess::ReadWrite, true);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::WriteFully(fd, "abcdef", 6), 6);
+    // Nothing is held back: the descriptor's position and the file agree at once.
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 6);
+    EXPECT_EQ(zvtest::ReadFile(path), "abcdef");
+    EXPECT_EQ(platform::SeekFile(fd, 2, 0), 2);
+    char buffer[8] = {};
+    EXPECT_EQ(platform::ReadFully(fd, buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "cdef");
+    EXPECT_EQ(platform::SeekFile(fd, -1, 2), 5);
+    EXPECT_EQ(platform::SeekFile(fd, -10, 0), -1);
+    platform::CloseFile(fd);
+}
+
+TEST(FileIo, ErrorsHaveTheSystemsText)
+{
+    EXPECT_EQ(platform::OpenShared(zvtest::TestHome() + "missing", FileAccess::Read, false), -1);
+    int error = platform::LastOsError();
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(platform::OsErrorText(error), "No such file or directory");
+}
+
+TEST(FileIo, CommitReplacesInOneStepAndKeepsPermissions)
+{
+    std::string target = zvtest::TestHome() + "doc.txt";
+    ASSERT_TRUE(zvtest::WriteFile(target, "old"));
+    ASSERT_TRUE(platform::SetFileMode(target, 0640));
+    std::string temp;
+    int fd = platform::CreateTempBeside(target, "GQX", temp);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(temp.rfind(zvtest::TestHome() + "GQX", 0), 0u) << temp;
+    platform::WriteFully(fd, "new", 3);
+    EXPECT_TRUE(platform::SyncFile(fd));
+    platform::CloseFile(fd);
+    EXPECT_EQ(zvtest::ReadFile(target), "old");
+    ASSERT_TRUE(platform::CommitReplace(temp, target));
+    EXPECT_EQ(zvtest::ReadFile(target), "new");
+    platform::FileInfo info;
+    ASSERT_TRUE(platform::GetFileInfo(target, info));
+    EXPECT_EQ(info.mode, 0640u);
+    EXPECT_FALSE(platform::GetFileInfo(temp, info));
+}

@@ -1,0 +1,123 @@
+#include "volumes.h"
+
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+std::string RealPath(const std::string& path)
+{
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// The nearest existing folder of path, made absolute.
+std::string ExistingRealPath(std::string path)
+{
+    while (!path.empty()) {
+        std::string real = RealPath(path);
+        if (!real.empty())
+            return real;
+        std::size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return RealPath(".");
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+    return RealPath(".");
+}
+
+// Mount tables escape blanks and the like as \ooo.
+std::string Unescape(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            out += static_cast<char>(std::strtol(s.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The label links name labels with \xHH escapes.
+std::string UnescapeHex(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, "\\x") == 0 && i + 3 < s.size()) {
+            out += static_cast<char>(std::strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool Under(const std::string& path, const std::string& mount)
+{
+    if (mount == "/")
+        return true;
+    return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+struct Mount {
+    std::string point = "/";
+    std::string source;
+};
+
+Mount MountOf(const std::string& path)
+{
+    std::string real = ExistingRealPath(path);
+    Mount best;
+    std::size_t bestLength = 0;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // id parent major:minor root mount-point options ... - type source options
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, field;
+        fields >> id >> parent >> device >> root >> point;
+        point = Unescape(point);
+        while (fields >> field && field != "-") {
+        }
+        std::string type, source;
+        fields >> type >> source;
+        if (Under(real, point) && point.size() >= bestLength) {
+            bestLength = point.size();
+            best = Mount{point, Unescape(source)};
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::string MountPointOf(const std::string& path) { return MountOf(path).point; }
+
+std::string VolumeLabelOf(const std::string& path)
+{
+    Mount mount = MountOf(path);
+    std::string device = RealPath(mount.source);
+    if (device.empty())
+        return {};
+    const std::string folder = "/dev/disk/by-label/";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return {};
+    while (dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] != '.' && RealPath(folder + entry->d_name) == device)
+            return UnescapeHex(entry->d_name);
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// The file systems that hold paths.
+#include <string>
+
+namespace platform {
+
+// The mount point of the file system holding path (or its nearest existing
+// parent), with no trailing '/' except for the root; "/" when unknown.
+std::string MountPointOf(const std::string& path);
+// The label of the file system holding path; empty when it has none.
+std::string VolumeLabelOf(const std::string& path);
+
+} // namespace platform
