@@ -1,6 +1,7 @@
 #include "gqpalette.h"
 #include "gqxmemoryimage.h"
 #include "gqxmodechangedimage.h"
+#include "imagetestutil.h"
 #include "maskedstore.h"
 #include "standardpalette.h"
 
@@ -9,36 +10,19 @@
 #include <memory>
 #include <vector>
 
-namespace {
-using Bytes = std::vector<uint8_t>;
-
-void Fill(GQXImage& image, const Bytes& pixels, int bytesPerPixel)
-{
-    GQRect all = image.Bounds();
-    ASSERT_EQ(image.WriteRect(const_cast<uint8_t*>(pixels.data()), image.Width() * bytesPerPixel, &all,
-                              image.ColourChannels(), 1, 0),
-              ImageOk);
-}
-Bytes ReadAll(GQXImage& image, ChannelMask mask, int bytesPerPixel)
-{
-    Bytes out(std::size_t(image.Width()) * image.Height() * bytesPerPixel);
-    GQRect all = image.Bounds();
-    EXPECT_EQ(image.ReadRect(out.data(), image.Width() * bytesPerPixel, &all, mask, 1), ImageOk);
-    return out;
-}
-} // namespace
+using namespace zvtest;
 
 TEST(ModeChangedImage, ReadsAndWritesInAnotherMode)
 {
     GQXMemoryImage rgb;
     ASSERT_EQ(rgb.Create(ModeRGB, 2, 1, nullptr), ImageOk);
-    Fill(rgb, {255, 0, 0, 0, 0, 255}, 3);
+    WriteAll(rgb, {255, 0, 0, 0, 0, 255}, 3);
     GQXModeChangedImage gray;
     ASSERT_EQ(gray.Attach(&rgb, ModeGray, nullptr, DitherThreshold), ImageOk);
     EXPECT_EQ(gray.Mode(), ModeGray);
     EXPECT_EQ(gray.ChannelFlags(), ChannelsGray);
     EXPECT_EQ(ReadAll(gray, ChannelsGray, 1), (Bytes{76, 28}));
-    Fill(gray, {100, 7}, 1);
+    WriteAll(gray, {100, 7}, 1);
     EXPECT_EQ(ReadAll(rgb, ChannelsRGB, 3), (Bytes{100, 100, 100, 7, 7, 7}));
 
     // The same mode needs no converters: reads go straight through.
@@ -52,7 +36,7 @@ TEST(ModeChangedImage, IndexedViewsAndPalettes)
     std::unique_ptr<GQPalette> standard(MakeStandardPalette());
     GQXMemoryImage indexed;
     ASSERT_EQ(indexed.Create(ModeIndexed, 2, 1, standard.get()), ImageOk);
-    Fill(indexed, {215, 0}, 1);
+    WriteAll(indexed, {215, 0}, 1);
 
     // An equal palette: the indices come through unchanged.
     GQXModeChangedImage equal;
@@ -119,7 +103,7 @@ TEST(ModeChangedImage, BilevelThroughGray)
     ASSERT_EQ(gray.Attach(&bits, ModeGray, nullptr, DitherThreshold), ImageOk);
     EXPECT_EQ(ReadAll(gray, ChannelsGray, 1), (Bytes{255, 0, 255, 0, 0, 0, 0, 0, 0, 255}));
     // Gray back into bits through the threshold dither: 128 and above are white.
-    Fill(gray, {200, 200, 0, 0, 0, 0, 0, 0, 127, 128}, 1);
+    WriteAll(gray, {200, 200, 0, 0, 0, 0, 0, 0, 127, 128}, 1);
     uint8_t out[2] = {};
     ASSERT_EQ(bits.ReadRect(out, 2, &all, ChannelsGray, 1), ImageOk);
     EXPECT_EQ(out[0], 0b11000000);

@@ -4,6 +4,7 @@
 #include "gqxmemoryimage.h"
 #include "gqxprogress.h"
 #include "imagecopy.h"
+#include "imagetestutil.h"
 #include "maskedstore.h"
 #include "memory.h"
 #include "recordingprogressdialog.h"
@@ -16,9 +17,9 @@
 
 using zvtest::RecordingProgressDialog;
 
+using namespace zvtest;
+
 namespace {
-using Bytes = std::vector<uint8_t>;
-GQRect R(int l, int t, int r, int b) { return GQRect{int16_t(l), int16_t(t), int16_t(r), int16_t(b)}; }
 
 void MakeRamp(GQXMemoryImage& image, int width, int height)
 {
@@ -28,13 +29,6 @@ void MakeRamp(GQXMemoryImage& image, int width, int height)
         pixels[i] = uint8_t(i * 7);
     GQRect all = image.Bounds();
     ASSERT_EQ(image.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0), ImageOk);
-}
-Bytes ReadAll(GQXImage& image, ChannelMask mask, int bytesPerPixel)
-{
-    Bytes out(std::size_t(image.Width()) * image.Height() * bytesPerPixel);
-    GQRect all = image.Bounds();
-    EXPECT_EQ(image.ReadRect(out.data(), image.Width() * bytesPerPixel, &all, mask, 1), ImageOk);
-    return out;
 }
 } // namespace
 
@@ -90,7 +84,7 @@ TEST(ImageCopy, RectanglesGoThroughCropWindows)
 
 TEST(ImageCopy, MaskPlaneFirstAndNeverBlended)
 {
-    zvtest::MaskedStore src(2, 1, 50), dst(2, 1, 10);
+    MaskedStore src(2, 1, 50), dst(2, 1, 10);
     src.Mask(0, 0) = 255;
     dst.SetSelectionActive(true);
     ASSERT_EQ(CopyImage(&dst, &src, ChannelsRGB | ChannelMaskPlane, 1, nullptr, 1), ImageOk);
@@ -102,13 +96,13 @@ TEST(ImageCopy, MaskPlaneFirstAndNeverBlended)
 
 TEST(ImageCopy, CancelledCopyAnswersTwoAfterTheCurrentTile)
 {
-    zvtest::FakeClock clock;
+    FakeClock clock;
     RecordingProgressDialog::Install();
     RecordingProgressDialog::SetCancelled(true);
     GQXBasicUIContext context;
     GQXMemoryImage src;
     MakeRamp(src, 300, 10);
-    zvtest::MaskedStore dst(300, 10);
+    MaskedStore dst(300, 10);
     {
         GQXProgress progress(&context);
         EXPECT_EQ(CopyImage(&dst, &src, ChannelsRGB, 0, &progress, 1), ImageBadArgument);
@@ -119,7 +113,7 @@ TEST(ImageCopy, CancelledCopyAnswersTwoAfterTheCurrentTile)
 
 TEST(ImageCopy, ProgressRunsToTheEnd)
 {
-    zvtest::FakeClock clock;
+    FakeClock clock;
     RecordingProgressDialog::Record& shown = RecordingProgressDialog::Install();
     GQXBasicUIContext context;
     GQXMemoryImage src, dst;
