@@ -5,9 +5,13 @@
 #include <cstring>
 
 #include "tmmimages.h"
+#include "tmmpixelcopy.h"
 #include "tmmrecord.h"
 
 namespace {
+
+// Buffer bytes moved per colour and mask pass of a rectangle with mask.
+constexpr int kMaskChunkBytes = 256 * 1024;
 
 // How the request's buffer meets the tiles of one record.
 struct Run {
@@ -20,39 +24,6 @@ struct Run {
     bool bitPixels;         // a 1-bit record addressed by pixel, a byte per pixel in the buffer
     int wholeTileFill = -1; // a 1-bit fill: a tile it covers whole becomes this constant
 };
-
-void MovePixels(uint8_t* dst, int dstStep, const uint8_t* src, int srcStep, int bytes, int count)
-{
-    if (dstStep == bytes && srcStep == bytes) {
-        std::memcpy(dst, src, std::size_t(bytes) * count);
-        return;
-    }
-    switch (bytes) {
-    case 1:
-        for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep)
-            *dst = *src;
-        break;
-    case 3:
-        if (count > 0 && ((dstStep == 3 && srcStep == 4) || (dstStep == 4 && srcStep == 3))) {
-            // Pixels with the mask byte beside them: move four bytes at a time; the
-            // fourth lands on the next pixel's first byte, which its own move (or,
-            // in a buffer, the mask pass that follows) writes again.
-            for (int i = 1; i < count; ++i, dst += dstStep, src += srcStep)
-                std::memcpy(dst, src, 4);
-            std::memcpy(dst, src, 3);
-            break;
-        }
-        for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-        }
-        break;
-    default:
-        for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep)
-            std::memcpy(dst, src, bytes);
-    }
-}
 
 void FillPixels(uint8_t* dst, int step, int bytes, uint8_t value, int count)
 {
@@ -90,9 +61,9 @@ void MoveSegment(const Run& run, const TmmImageRecord& record, const uint8_t* co
         }
         uint8_t* t = tile + (long(tileY + r) * record.tileWidth + tileX) * pixelBytes + run.tileChannel;
         if (run.write)
-            MovePixels(t, pixelBytes, buffer, run.pixelStep, run.bytes, count);
+            TmmMovePixels(t, pixelBytes, buffer, run.pixelStep, run.bytes, count);
         else
-            MovePixels(buffer, run.pixelStep, t, pixelBytes, run.bytes, count);
+            TmmMovePixels(buffer, run.pixelStep, t, pixelBytes, run.bytes, count);
     }
 }
 
@@ -208,13 +179,22 @@ int16_t MoveRect(const uint8_t* buffer, int row, int col, int nrows, int ncols, 
     int step = withMask ? pixelBytes + 1 : pixelBytes;
     auto* bytes = const_cast<uint8_t*>(buffer);
     bool bits = record->bits == 1;
-    Run colour{bytes + (withMask ? 1 : 0), long(ncols) * step, step, pixelBytes, 0, write, bits};
-    if (int16_t r = Walk(handle, row, col, nrows, ncols, colour); r < 0 || !withMask)
-        return r;
-    m.current = int16_t(plane);
-    Run mask{bytes, long(ncols) * step, step, 1, 0, write, bits};
-    int16_t r = Walk(plane, row, col, nrows, ncols, mask);
-    m.current = int16_t(handle);
+    if (!withMask)
+        return Walk(handle, row, col, nrows, ncols, Run{bytes, long(ncols) * step, step, pixelBytes, 0, write, bits});
+    // Colour bytes first, then the mask plane's, a few rows at a time so that
+    // the buffer's rows are still in the cache for the second pass.
+    const int chunk = std::max(1, kMaskChunkBytes / (ncols * step + 1));
+    int16_t r = 0;
+    for (int top = row; top < row + nrows && r == 0; top += chunk) {
+        int rows = std::min(chunk, row + nrows - top);
+        uint8_t* at = bytes + long(top - row) * ncols * step;
+        r = Walk(handle, top, col, rows, ncols, Run{at + 1, long(ncols) * step, step, pixelBytes, 0, write, bits});
+        if (r == 0) {
+            m.current = int16_t(plane);
+            r = Walk(plane, top, col, rows, ncols, Run{at, long(ncols) * step, step, 1, 0, write, bits});
+            m.current = int16_t(handle);
+        }
+    }
     return r;
 }
 

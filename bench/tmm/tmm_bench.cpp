@@ -21,23 +21,25 @@
 namespace {
 
 constexpr int kBand = 128;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 9;
 
 struct Result {
     double writeMs = 0;
     double readMs = 0;
     long peakKB = 0;
+    long startKB = 0;  // resident before the picture and its buffers existed
     bool exact = false;
 };
 
-long PeakResidentKB()
+// A "VmHWM:" (peak) or "VmRSS:" (current) figure of this process, in KB.
+long ResidentKB(const char* field)
 {
     long kb = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "VmHWM:", 6) == 0)
-                kb = std::atol(line + 6);
+            if (std::strncmp(line, field, std::strlen(field)) == 0)
+                kb = std::atol(line + std::strlen(field));
         std::fclose(f);
     }
     return kb;
@@ -55,7 +57,7 @@ Result Run(GQXImage& image, int width, int height, ChannelMask mask)
     std::vector<uint8_t> band(std::size_t(width) * kBand * bytes);
     for (std::size_t i = 0; i < band.size(); ++i)
         band[i] = uint8_t(i * 7 + (i >> 9));
-    Result result{1e300, 1e300, 0, true};
+    Result result{1e300, 1e300, 0, 0, true};
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
         auto start = std::chrono::steady_clock::now();
         for (int top = 0; top < height; top += kBand) {
@@ -75,7 +77,7 @@ Result Run(GQXImage& image, int width, int height, ChannelMask mask)
         }
         result.readMs = std::min(result.readMs, Ms(start));
     }
-    result.peakKB = PeakResidentKB();
+    result.peakKB = ResidentKB("VmHWM:");
     return result;
 }
 
@@ -89,7 +91,9 @@ Result InChild(F measure)
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
+        long startKB = ResidentKB("VmRSS:");
         Result r = measure();
+        r.startKB = startKB;
         ssize_t n = ::write(fds[1], &r, sizeof r);
         ::_exit(n == ssize_t(sizeof r) ? 0 : 1);
     }
@@ -132,8 +136,8 @@ Result MemoryRun(int width, int height)
 void Report(const char* name, const Result& r, const Result& memory)
 {
     double total = r.writeMs + r.readMs, memoryTotal = memory.writeMs + memory.readMs;
-    std::printf("%-34s write %8.1f ms  read %8.1f ms  peak RSS %7ld KB  %s  ratio %.2f (write %.2f, read %.2f)\n",
-                name, r.writeMs, r.readMs, r.peakKB, r.exact ? "exact" : "MISMATCH", total / memoryTotal,
+    std::printf("%-34s write %6.1f ms  read %6.1f ms  RSS +%6ld KB  %s  ratio %.2f (write %.2f, read %.2f)\n",
+                name, r.writeMs, r.readMs, r.peakKB - r.startKB, r.exact ? "exact" : "MISMATCH", total / memoryTotal,
                 r.writeMs / memory.writeMs, r.readMs / memory.readMs);
 }
 
@@ -152,12 +156,14 @@ int main(int argc, char** argv)
     long pictureKB = tiles * 48;
     auto within = uint16_t(std::min(65535L, pictureKB + 48));
     auto quarter = uint16_t(std::min(65535L, pictureKB / 4));
-    std::printf("%d x %d RGB with mask: %ld tiles, %ld KB; best of %d\n", width, height, tiles, pictureKB, kRepeats);
+    std::printf("%d x %d RGB with mask: %ld tiles, %ld KB; best of %d; RSS +: peak resident growth over the\n"
+                "process before the picture (includes two band buffers of %ld KB each)\n",
+                width, height, tiles, pictureKB, kRepeats, long(width) * kBand * 4 / 1024);
 
     Result memory = MemoryRun(width, height);
-    std::printf("%-34s write %8.1f ms  read %8.1f ms  peak RSS %7ld KB  %s\n", "memory image (RGB)",
-                memory.writeMs, memory.readMs, memory.peakKB, memory.exact ? "exact" : "MISMATCH");
-    for (uint16_t budget : {within, quarter}) {
+    std::printf("%-34s write %6.1f ms  read %6.1f ms  RSS +%6ld KB  %s\n", "memory image (RGB)", memory.writeMs,
+                memory.readMs, memory.peakKB - memory.startKB, memory.exact ? "exact" : "MISMATCH");
+    for (uint16_t budget : {within, quarter, uint16_t(3072)}) {
         for (ChannelMask mask : {ChannelMask(0x87), ChannelMask(0x07)}) {
             std::string name = "tile memory " + std::string(mask == 0x87 ? "RGB+mask" : "RGB") + ", " +
                                std::to_string(budget) + " KB";
