@@ -1,0 +1,89 @@
+#pragma once
+// The codec exports of libnvq.so: NVQ image streams (JPEG streams whose
+// marker codes follow a marker scheme) encoded from and decoded into the
+// caller's rows. Each call returns 1 or 0 and never shows a message. Bytes go
+// through the caller's JpIo channel; rows through the caller's row procedures.
+#include "nvqapi.h"
+
+#include <cstdint>
+
+extern "C" {
+
+// A byte channel; the caller's record starts with this and may hold more.
+// Operations: 0 read up to *length bytes (set *length to the count, 0 at the end),
+// 1 write *length bytes (set *length to the count written), 2 seek to offset *length,
+// 3 set *length to the total size, 4 set the size to *length.
+struct JpIo;
+typedef int (*JpIoProc)(JpIo* self, int op, void* buffer, std::uint32_t* length);
+struct JpIo {
+    JpIoProc proc;
+};
+enum JpIoOp { kJpIoRead = 0, kJpIoWrite = 1, kJpIoSeek = 2, kJpIoGetSize = 3, kJpIoSetSize = 4 };
+
+// A picture or the band of it that a row procedure is asked for.
+struct JpImageDesc {
+    std::int32_t components;
+    std::int32_t stride;     // bytes from one row to the next; may be negative
+    std::int32_t pixelSize;  // bytes
+    std::int32_t sampleSize; // bytes
+    std::uint16_t width, height;
+    std::uint16_t left, top, right, bottom;
+    std::uint8_t* buffer; // the picture described, where the library has one
+};
+
+// Row procedure operations.
+enum JpRowOp {
+    kJpRowStart = 0,   // before any row; returning 0 refuses the picture
+    kJpRowSource = 1,  // source: store the address of (band.left, band.top) in *row
+    kJpRowSink = 2,    // sink: store where the row of band.top goes in *row
+    kJpRowEnd = 5,     // after the last row
+    kJpRowFree = 6,    // sink: release the picture it holds
+    kJpRowChanged = 7, // the picture that band.buffer holds was changed or made for display
+};
+
+struct JpRowSource;
+typedef int (*JpRowSourceProc)(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int op);
+struct JpRowSource {
+    JpRowSourceProc proc;
+};
+
+struct JpRowSink;
+typedef int (*JpRowSinkProc)(JpRowSink* self, JpImageDesc* band, std::uint8_t** row, int op);
+struct JpRowSink {
+    JpRowSinkProc proc;
+};
+
+typedef int (*JpAbortProc)(void* user);
+typedef int (*NvqProgressProc)(std::uint32_t done, std::uint32_t total, void* user);
+
+struct JpEncodeParams {
+    void* user;              // passed to the abort and progress procedures
+    int* qualities;          // three, components 0..2, each 1..100
+    int tableSet;            // quantisation table set 0, 1 or 2
+    std::uint32_t headerWord; // bytes 8..11 of the stream header
+    int scheme;              // marker scheme 0, 2 or 4
+    int entropy;             // 0 standard Huffman, 1 optimised Huffman, 2 arithmetic
+    int headerByte;          // byte 14 of the stream header
+    int writeHeader;         // write the 16-byte stream header first
+    int sharpen;             // sharpening pre-pass amount, 0 none
+    int analysis;            // 0 none, 1 quality check, 2 check and sharpening estimate
+    float estimate;          // out: the sharpening estimate
+};
+
+struct JpDecodeParams {
+    void* user;
+    int sharpen;    // sharpening post-pass amount, 0 none
+    int readHeader; // read the 16-byte stream header first (it names scheme and key)
+    int scheme;     // marker scheme when there is no stream header
+};
+
+NVQ_API int JP_CompressExt2(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,
+                            JpAbortProc abort, NvqProgressProc progress);
+NVQ_API int JP_CompressExt(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,
+                           JpAbortProc abort, NvqProgressProc progress);
+NVQ_API int JP_DeCompressExt2(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
+                              NvqProgressProc progress);
+NVQ_API int JP_DeCompressExt(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
+                             NvqProgressProc progress);
+
+} // extern "C"

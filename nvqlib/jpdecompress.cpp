@@ -1,0 +1,181 @@
+// Decoding an NVQ image stream into the caller's rows.
+#include "codecerror.h"
+#include "jpcodec.h"
+#include "jpiosource.h"
+#include "markerscheme.h"
+#include "sharpen.h"
+#include "standardhuffman.h"
+#include "streamheader.h"
+
+#include <cstring>
+
+using namespace nvq;
+
+namespace {
+
+// Progress after each row, and a final 100 when the last report was not 100.
+struct ProgressReporter {
+    NvqProgressProc proc;
+    void* user;
+    int last;
+
+    void Rows(JDIMENSION done, JDIMENSION total)
+    {
+        if (!proc)
+            return;
+        last = static_cast<int>(100.0 * done / total);
+        proc(static_cast<std::uint32_t>(last), 100, user);
+    }
+    void Finish()
+    {
+        if (proc && last != 100)
+            proc(100, 100, user);
+    }
+};
+
+JpImageDesc RowBand(const jpeg_decompress_struct& cinfo, int top)
+{
+    JpImageDesc band{};
+    band.components = cinfo.output_components;
+    band.stride = 0;
+    band.pixelSize = cinfo.output_components;
+    band.sampleSize = 1;
+    band.width = static_cast<std::uint16_t>(cinfo.output_width);
+    band.height = static_cast<std::uint16_t>(cinfo.output_height);
+    band.left = 0;
+    band.top = static_cast<std::uint16_t>(top);
+    band.right = band.width;
+    band.bottom = static_cast<std::uint16_t>(top + 1);
+    return band;
+}
+
+std::uint8_t* AskRow(JpRowSink* sink, const jpeg_decompress_struct& cinfo, int top)
+{
+    JpImageDesc band = RowBand(cinfo, top);
+    std::uint8_t* row = nullptr;
+    if (!sink->proc(sink, &band, &row, kJpRowSink))
+        return nullptr;
+    return row;
+}
+
+// Rows straight from the library into the sink. False when stopped early.
+bool DecodeRows(j_decompress_ptr cinfo, JpRowSink* sink, void* user, JpAbortProc abort, ProgressReporter& progress)
+{
+    while (cinfo->output_scanline < cinfo->output_height) {
+        std::uint8_t* row = AskRow(sink, *cinfo, static_cast<int>(cinfo->output_scanline));
+        if (!row)
+            return false;
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(cinfo, rows, 1);
+        if (abort && abort(user))
+            return false;
+        progress.Rows(cinfo->output_scanline, cinfo->output_height);
+    }
+    return true;
+}
+
+// The sharpening post-pass: three work rows, each output row filtered around
+// the same stream row, the first with itself above and the last with itself below.
+bool DecodeRowsSharpened(j_decompress_ptr cinfo, JpRowSink* sink, void* user, JpAbortProc abort,
+                         ProgressReporter& progress, const SharpenKernel& kernel)
+{
+    const int width = static_cast<int>(cinfo->output_width);
+    JSAMPARRAY work = cinfo->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(WorkRowBytes(width)), 3);
+    std::uint8_t* upper = work[0] + 3;
+    std::uint8_t* middle = work[1] + 3;
+    std::uint8_t* lower = work[2] + 3;
+    JSAMPROW target[1] = {middle};
+    jpeg_read_scanlines(cinfo, target, 1);
+    PadMargins(middle, width);
+    std::memcpy(upper - 3, middle - 3, WorkRowBytes(width));
+    while (cinfo->output_scanline < cinfo->output_height) {
+        std::uint8_t* out = AskRow(sink, *cinfo, static_cast<int>(cinfo->output_scanline) - 1);
+        if (!out)
+            return false;
+        target[0] = lower;
+        jpeg_read_scanlines(cinfo, target, 1);
+        PadMargins(lower, width);
+        if (abort && abort(user))
+            return false;
+        SharpenRows3x3(upper, middle, lower, out, width, kernel);
+        std::uint8_t* reuse = upper;
+        upper = middle;
+        middle = lower;
+        lower = reuse;
+        progress.Rows(cinfo->output_scanline, cinfo->output_height);
+    }
+    std::uint8_t* out = AskRow(sink, *cinfo, static_cast<int>(cinfo->output_height) - 1);
+    if (!out)
+        return false;
+    std::memcpy(lower - 3, middle - 3, WorkRowBytes(width));
+    SharpenRows3x3(upper, middle, lower, out, width, kernel);
+    return true;
+}
+
+} // namespace
+
+extern "C" NVQ_API int JP_DeCompressExt2(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
+                                         NvqProgressProc progress)
+{
+    int scheme = params->scheme;
+    int key = 0; // no stream header: scheme 4 has no recorded key
+    if (params->readHeader) {
+        JpEncodeParams fields;
+        int qualities[3];
+        ReadStreamHeader(in, &fields, qualities, &key);
+        scheme = fields.scheme;
+    }
+    MarkerCodes codes;
+    if (!SetMarkerScheme(scheme, key, codes))
+        return 0;
+
+    // From here to the end nothing has a destructor: the error manager jumps back here.
+    jpeg_decompress_struct cinfo;
+    CodecErrorManager errors;
+    cinfo.err = InitCodecErrorManager(errors);
+    if (setjmp(errors.recovery)) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxCodecWorkMemory;
+    AttachJpIoSource(&cinfo, in, codes);
+    if (scheme == kSchemeTwo)
+        InstallStandardHuffmanTables(&cinfo);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_calc_output_dimensions(&cinfo);
+
+    JpImageDesc picture = RowBand(cinfo, 0);
+    picture.left = picture.top = picture.right = picture.bottom = 0;
+    // A sink that cannot hold the announced picture refuses it here.
+    if (!sink->proc(sink, &picture, nullptr, kJpRowStart)) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    jpeg_start_decompress(&cinfo);
+
+    ProgressReporter reporter{progress, params->user, -1};
+    SharpenKernel kernel;
+    // The filter works on three bytes a pixel: other streams are delivered as decoded.
+    bool sharpen = cinfo.output_components == 3 && SharpenKernelFor(params->sharpen, kernel);
+    bool complete = sharpen ? DecodeRowsSharpened(&cinfo, sink, params->user, abort, reporter, kernel)
+                            : DecodeRows(&cinfo, sink, params->user, abort, reporter);
+    if (!complete) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    reporter.Finish();
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+}
+
+extern "C" NVQ_API int JP_DeCompressExt(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
+                                        NvqProgressProc progress)
+{
+    int result = JP_DeCompressExt2(sink, in, params, abort, progress);
+    if (!sink->proc(sink, nullptr, nullptr, kJpRowEnd))
+        return 0;
+    return result;
+}

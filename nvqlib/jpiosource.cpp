@@ -1,0 +1,81 @@
+#include "jpiosource.h"
+
+#include "markertranslator.h"
+
+#include <new>
+
+namespace nvq {
+
+namespace {
+
+constexpr std::uint32_t kBufferSize = 4096;
+
+struct JpIoSource {
+    jpeg_source_mgr pub;
+    JpIo* in;
+    bool started;
+    bool translate;
+    MarkerTranslator translator;
+    JOCTET buffer[kBufferSize];
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<JpIoSource*>(cinfo->src);
+    std::uint32_t length = kBufferSize;
+    if (!src->in->proc(src->in, kJpIoRead, src->buffer, &length))
+        length = 0;
+    if (length > kBufferSize) // a channel that claims more than it was asked for
+        length = kBufferSize;
+    if (length == 0) {
+        if (!src->started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        length = 2;
+    } else if (src->translate) {
+        src->translator.Translate(src->buffer, length);
+    }
+    src->started = true;
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = length;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        src->fill_input_buffer(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+} // namespace
+
+void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes)
+{
+    void* memory = cinfo->mem->alloc_small(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpIoSource));
+    // Trivially destructible: the pool frees it with the decompressor.
+    auto* src = new (memory) JpIoSource{{}, in, false, !codes.standard,
+                                        MarkerTranslator(codes, MarkerTranslator::kToStandard), {}};
+    src->pub.init_source = InitSource;
+    src->pub.fill_input_buffer = FillInputBuffer;
+    src->pub.skip_input_data = SkipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    cinfo->src = &src->pub;
+}
+
+} // namespace nvq
