@@ -3,7 +3,7 @@
 #include "gqpalette.h"
 #include "gqxmodechangedimage.h"
 #include "imagecopy.h"
-#include "memory.h"
+#include "pixelbuffer.h"
 #include "pixelrows.h"
 #include "pixeltables.h"
 
@@ -13,13 +13,6 @@
 
 namespace {
 constexpr int FillTileSize = 64;
-
-struct FreeBlock {
-    void operator()(void* p) const { platform::Release(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeBlock>;
-
-Buffer AllocateBuffer(std::size_t bytes) { return Buffer(static_cast<uint8_t*>(platform::Allocate(bytes))); }
 
 bool Inside(const GQRect& r, int width, int height)
 {
@@ -109,7 +102,7 @@ int GQXImage::ReadClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, C
         return ReadRaw(c.buffer, stride, &c.rect, mask, flags);
     // Packed rows that start inside a byte: read aligned, then shift into place.
     const int rowBytes = (c.rect.Width() + 7) / 8;
-    Buffer temp = AllocateBuffer(size_t(rowBytes) * c.rect.Height());
+    PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
     int result = ReadRaw(temp.get(), rowBytes, &c.rect, mask, flags);
@@ -129,7 +122,7 @@ int GQXImage::WriteClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, 
     if (!c.packedShift)
         return WriteRaw(c.buffer, stride, &c.rect, mask, flags);
     const int rowBytes = (c.rect.Width() + 7) / 8;
-    Buffer temp = AllocateBuffer(size_t(rowBytes) * c.rect.Height());
+    PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
     for (int y = 0; y < c.rect.Height(); ++y)
@@ -168,7 +161,7 @@ int GQXImage::WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, 
         if (result != ImageOk)
             return result;
         const int grayStride = (w + 3) & ~3;
-        Buffer temp = AllocateBuffer(size_t(grayStride) * h);
+        PixelBuffer temp = AllocatePixels(size_t(grayStride) * h);
         if (!temp)
             return ImageNoMemory;
         for (int y = 0; y < h; ++y)
@@ -183,7 +176,7 @@ int GQXImage::WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, 
         if (result != ImageOk)
             return result;
         const int rgbStride = (3 * w + 3) & ~3;
-        Buffer temp = AllocateBuffer(size_t(rgbStride) * h);
+        PixelBuffer temp = AllocatePixels(size_t(rgbStride) * h);
         if (!temp)
             return ImageNoMemory;
         for (int y = 0; y < h; ++y)
@@ -196,7 +189,7 @@ int GQXImage::WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, 
             }
         return rgb.WriteRect(temp.get(), rgbStride, rect, ChannelsRGB, flags, 1);
     }
-    Buffer temp = AllocateBuffer(size_t(stride) * h + size_t(w) * h);
+    PixelBuffer temp = AllocatePixels(size_t(stride) * h + size_t(w) * h);
     if (!temp)
         return ImageNoMemory;
     uint8_t* old = temp.get();
@@ -215,7 +208,7 @@ int GQXImage::FillByTile(const uint8_t* pixel, int bytesPerPixel, const GQRect* 
                          int32_t useMask)
 {
     const int tileStride = FillTileSize * bytesPerPixel;
-    Buffer tile = AllocateBuffer(size_t(tileStride) * FillTileSize);
+    PixelBuffer tile = AllocatePixels(size_t(tileStride) * FillTileSize);
     if (!tile)
         return ImageNoMemory;
     for (int i = 0; i < FillTileSize * FillTileSize; ++i)
@@ -332,7 +325,7 @@ void GQXImage::ComputeMaskBounds(GQRect* out)
     }
     const int w = width_;
     const int h = height_;
-    Buffer row = AllocateBuffer(w > 0 ? w : 1);
+    PixelBuffer row = AllocatePixels(w > 0 ? w : 1);
     if (!row)
         return;
     auto readRow = [&](int y) {
@@ -435,6 +428,19 @@ bool GQXImage::SetPaletteCopy(const GQPalette* palette)
         return true;
     palette_ = GQPalette::Duplicate(palette);
     return palette_ != nullptr;
+}
+
+int GQXImage::TransferMissingPlanes(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask,
+                                    bool write)
+{
+    if (!(mask & ~channels_))
+        return -1;
+    if (mask != ChannelMaskPlane)
+        return ImageBadArgument;
+    if (!write)
+        for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
+            std::memset(buffer, 0, rect->Width());
+    return ImageOk;
 }
 
 void GQXImage::DeletePalette()

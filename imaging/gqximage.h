@@ -105,6 +105,10 @@ protected:
     // Replaces the palette by a copy of palette (null: none); false when memory runs out.
     bool SetPaletteCopy(const GQPalette* palette);
     void DeletePalette();
+    // For stores: a request for planes this image lacks. No mask plane reads
+    // as nothing selected and takes no writes; more colour planes than the
+    // rows hold are refused (2) rather than run past them. -1: not such a request.
+    int TransferMissingPlanes(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, bool write);
 
     ColourMode mode_ = ModeRGB;
     int16_t width_ = 0;

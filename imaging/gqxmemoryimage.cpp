@@ -103,17 +103,9 @@ int GQXMemoryImage::Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect
 {
     if (mask == 0)
         mask = channels_;
-    if (mask & ~channels_) {
-        // Planes this image lacks: no mask reads as nothing selected and a
-        // mask write has nowhere to go; more colour planes than the rows
-        // hold would run past them.
-        if (mask != ChannelMaskPlane)
-            return ImageBadArgument;
-        if (!write)
-            for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
-                std::memset(buffer, 0, rect->Width());
-        return ImageOk;
-    }
+    int missing = TransferMissingPlanes(buffer, stride, rect, mask, write);
+    if (missing >= 0)
+        return missing;
     auto* pixels = static_cast<uint8_t*>(platform::BlockLock(block_));
     if (!pixels)
         return SetLastError(ImageNoMemory);

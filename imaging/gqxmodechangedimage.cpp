@@ -2,19 +2,13 @@
 
 #include "gqpalette.h"
 #include "gqxmodechanger.h"
-#include "memory.h"
+#include "pixelbuffer.h"
 #include "pixeltables.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-struct FreeBlock {
-    void operator()(void* p) const { platform::Release(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeBlock>;
-Buffer AllocateBuffer(std::size_t bytes) { return Buffer(static_cast<uint8_t*>(platform::Allocate(bytes))); }
-
 bool IsMaskOnly(ChannelMask mask) { return ChannelCount(mask) == 1 && (mask & ChannelsColour) == 0; }
 } // namespace
 
@@ -98,7 +92,7 @@ int GQXModeChangedImage::ReadMask(uint8_t* buffer, int32_t stride, const GQRect*
     if (!bilevelToGrayMask_)
         return source_->ReadRect(buffer, stride, rect, mask, flags);
     const int w = rect->Width(), h = rect->Height();
-    Buffer work = AllocateBuffer(std::size_t(w) * h);
+    PixelBuffer work = AllocatePixels(std::size_t(w) * h);
     if (!work)
         return ImageNoMemory;
     int result = source_->ReadRect(work.get(), w, rect, mask, flags);
@@ -120,7 +114,7 @@ int GQXModeChangedImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* 
     const int w = rect->Width(), h = rect->Height();
     const ChannelMask sourceColours = source_->ChannelFlags() & ChannelsColour;
     const int n = ChannelCount(sourceColours);
-    Buffer work = AllocateBuffer(std::size_t(n) * w * h);
+    PixelBuffer work = AllocatePixels(std::size_t(n) * w * h);
     if (!work)
         return ImageNoMemory;
     int result = source_->ReadRect(work.get(), n * w, rect, sourceColours, flags);
@@ -150,7 +144,7 @@ int GQXModeChangedImage::WriteMask(uint8_t* buffer, int32_t stride, const GQRect
     if (!bilevelToGrayMask_)
         return source_->WriteRect(buffer, stride, rect, mask, flags, 0);
     const int w = rect->Width(), h = rect->Height();
-    Buffer work = AllocateBuffer(std::size_t(w) * h);
+    PixelBuffer work = AllocatePixels(std::size_t(w) * h);
     if (!work)
         return ImageNoMemory;
     GQXModeChanger* changer = mode_ == ModeBilevel ? bilevelToGrayMask_ : grayToBilevelMask_;
@@ -171,7 +165,7 @@ int GQXModeChangedImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect*
     const ChannelMask sourceColours = source_->ChannelFlags() & ChannelsColour;
     const int ns = ChannelCount(sourceColours);
     const int32_t sourceRow = ns * w;
-    Buffer work = AllocateBuffer(std::size_t(sourceRow) * h);
+    PixelBuffer work = AllocatePixels(std::size_t(sourceRow) * h);
     if (!work)
         return ImageNoMemory;
     if (source_->Mode() == ModeBilevel) {
