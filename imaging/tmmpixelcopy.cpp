@@ -5,6 +5,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define TMM_HAVE_SSSE3_PATH 1
+#endif
 
 namespace {
 
@@ -29,11 +33,46 @@ void MoveFixed(uint8_t* __restrict dst, const uint8_t* __restrict src, int count
 // The byte order of the 64-bit moves below is that of a little-endian machine.
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
+#ifdef TMM_HAVE_SSSE3_PATH
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Four pixels per shuffle. Returns the pixels it moved.
+__attribute__((target("ssse3"))) int PackColourSsse3(uint8_t* dst, const uint8_t* src, int count)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 6 <= count; i += 4) {  // the 16-byte store reaches into the next pixels
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * i), _mm_shuffle_epi8(v, order));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) int SpreadColourSsse3(uint8_t* dst, const uint8_t* src, int count)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 6 <= count; i += 4) {  // the 16-byte load reaches into the next pixels
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_shuffle_epi8(v, order));
+    }
+    return i;
+}
+#endif
+
 // Three colour bytes out of four-byte pixels (R G B and the next pixel's mask
-// byte), two pixels per 64-bit move.
+// byte), four pixels per shuffle or two per 64-bit move.
 void PackColour(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
 {
     int i = 0;
+#ifdef TMM_HAVE_SSSE3_PATH
+    if (HasSsse3())
+        i = PackColourSsse3(dst, src, count);
+#endif
     for (; kLittleEndian && i + 3 <= count; i += 2) {
         uint64_t v = Load64(src + 4 * i);
         Store64(dst + 3 * i, (v & 0xFFFFFF) | ((v >> 8) & 0xFFFFFF000000));
@@ -46,6 +85,10 @@ void PackColour(uint8_t* __restrict dst, const uint8_t* __restrict src, int coun
 void SpreadColour(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
 {
     int i = 0;
+#ifdef TMM_HAVE_SSSE3_PATH
+    if (HasSsse3())
+        i = SpreadColourSsse3(dst, src, count);
+#endif
     for (; kLittleEndian && i + 3 <= count; i += 2) {
         uint64_t v = Load64(src + 3 * i);
         Store64(dst + 4 * i, (v & 0xFFFFFF) | ((v & 0xFFFFFF000000) << 8));

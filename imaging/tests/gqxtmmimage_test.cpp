@@ -135,6 +135,22 @@ TEST_F(TmmImage, MaskFillsKeepTheSelectionBoundsUpToDate)
     EXPECT_FALSE(image.IsPointSelected(&beyond));
 }
 
+TEST_F(TmmImage, BilevelMaskIsABitPlane)
+{
+    GQXTmmImage image;
+    ASSERT_EQ(image.Create(ModeBilevel, 3000, 300, nullptr), ImageOk);
+    GQRect all = image.Bounds(), part = Rect(2040, 100, 2060, 201);
+    ASSERT_EQ(image.FillRectValue(0, &all, 0x80, 0), ImageOk);
+    ASSERT_EQ(image.FillRectValue(200, &part, 0x80, 0), ImageOk);
+    GQRect bounds;
+    image.GetSelectionBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(part));
+    image.SetSelectionActive(true);
+    GQPoint in{2059, 200}, out{2060, 200};
+    EXPECT_TRUE(image.IsPointSelected(&in));
+    EXPECT_FALSE(image.IsPointSelected(&out));
+}
+
 TEST_F(TmmImage, ColourFillsAndSelectionWrites)
 {
     GQXTmmImage image;
