@@ -3,7 +3,6 @@
 #include "gqxprogressdialog.h"
 #include "resourcestrings.h"
 
-#include <algorithm>
 
 namespace {
 GQXUIContext* current = nullptr;
@@ -86,20 +85,18 @@ void GQXUIContext::SetShowDelay(uint32_t ms) { showDelay_ = ms; }
 
 int GQXUIContext::Attach(GQXProgress* progress)
 {
-    progressList_.push_back(progress);
-    return static_cast<int>(progressList_.size());
+    progressList_.Append(progress);
+    return progressList_.Count();
 }
 
 void GQXUIContext::Detach(GQXProgress* progress)
 {
-    auto it = std::find(progressList_.rbegin(), progressList_.rend(), progress);
-    if (it != progressList_.rend())
-        progressList_.erase(std::next(it).base());
+    progressList_.Remove(progress);
 }
 
 GQXProgress* GQXUIContext::ProgressAtLevel(int level) const
 {
-    if (level < 1 || level > static_cast<int>(progressList_.size()))
+    if (level < 1 || level > progressList_.Count())
         return nullptr;
-    return progressList_[level - 1];
+    return static_cast<GQXProgress*>(progressList_.GetAt(level - 1));
 }

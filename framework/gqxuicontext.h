@@ -2,8 +2,9 @@
 // The receiver of progress reports: decides how (and whether) progress is
 // shown. GQXProgress objects register here while they live, outermost first;
 // the context owns the progress dialog while the outermost one exists.
+#include "gqlist.h"
+
 #include <cstdint>
-#include <vector>
 
 class GQXProgress;
 class GQXProgressDialog;
@@ -50,5 +51,5 @@ protected:
     uint32_t showDelay_ = 2000;
 
 private:
-    std::vector<GQXProgress*> progressList_;
+    GQList progressList_; // of GQXProgress*, not owned
 };

@@ -3,6 +3,7 @@
 #include "gqxmodechangedimage.h"
 #include "imagetestutil.h"
 #include "maskedstore.h"
+#include "memory.h"
 #include "standardpalette.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,31 @@ TEST(ModeChangedImage, BilevelThroughGray)
     ASSERT_EQ(bits.ReadRect(out, 2, &all, ChannelsGray, 1), ImageOk);
     EXPECT_EQ(out[0], 0b11000000);
     EXPECT_EQ(out[1] & 0xC0, 0b01000000);
+}
+
+TEST(ModeChangedImage, NoInverseMapIsNoSuccess)
+{
+    GQXMemoryImage rgb;
+    ASSERT_EQ(rgb.Create(ModeRGB, 2, 1, nullptr), ImageOk);
+    GQPalette palette(2);
+    palette.SetEntry(1, 255, 255, 255);
+    GQXModeChangedImage indexed;
+    ASSERT_EQ(indexed.Attach(&rgb, ModeIndexed, &palette, DitherDiffusion), ImageOk);
+    Bytes out(2, 0xEE);
+    GQRect all = indexed.Bounds();
+    platform::FailAllocationsAfter(1); // the work rows, not the inverse map
+    EXPECT_EQ(indexed.ReadRect(out.data(), 2, &all, ChannelsGray, 1), ImageNoMemory);
+    platform::FailAllocationsAfter(-1);
+    EXPECT_EQ(out, (Bytes{0xEE, 0xEE}));
+    EXPECT_EQ(ReadAll(indexed, ChannelsGray, 1), (Bytes{1, 1}));
+
+    // A colour fill of an Indexed image needs the map to find its index.
+    GQXMemoryImage image;
+    ASSERT_EQ(image.Create(ModeIndexed, 2, 1, &palette), ImageOk);
+    const uint8_t white[3] = {255, 255, 255};
+    platform::FailAllocationsAfter(0);
+    EXPECT_EQ(image.FillRectColor(white, &all, ChannelsGray, 0), ImageNoMemory);
+    platform::FailAllocationsAfter(-1);
+    EXPECT_EQ(image.FillRectColor(white, &all, ChannelsGray, 0), ImageOk);
+    EXPECT_EQ(ReadAll(image, ChannelsGray, 1), (Bytes{1, 1}));
 }
