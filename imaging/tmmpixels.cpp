@@ -79,6 +79,8 @@ int16_t ReadSegment(int handle, int index, const Run& run, int tileY, int tileX,
     }
     if (int16_t r = TmmLockTile(tile, 0); r < 0)
         return r;
+    if (!TmmRecord(handle))  // the low-memory handler deleted this very image
+        return kTmmBadHandle;
     MoveSegment(run, *TmmRecord(handle), nullptr, reinterpret_cast<uint8_t*>(TmmSlotAddress(0)), tileY, tileX,
                 rows, count, buffer);
     return 0;
@@ -113,21 +115,22 @@ int16_t WriteSegment(int handle, int index, const Run& run, int tileY, int tileX
     return 0;
 }
 
+// Whether the rectangle lies in the record; columns count bytes for the packed
+// rows of a 1-bit record moved byte-wide.
+bool Inside(const TmmImageRecord& record, int row, int col, int nrows, int ncols, const Run& run)
+{
+    int units = record.bits == 1 && !run.bitPixels ? (record.columns + 7) / 8 : record.columns;
+    return row >= 0 && col >= 0 && nrows >= 0 && ncols >= 0 && row + nrows <= record.rows && col + ncols <= units;
+}
+
 int16_t Walk(int handle, int row, int col, int nrows, int ncols, const Run& run)
 {
     TmmImageRecord* record = TmmRecord(handle);
     if (!record)
         return kTmmBadHandle;
-    int units = record->columns;
-    int tileWidth = record->tileWidth;
-    if (record->bits == 1) {
-        if (run.bitPixels)
-            tileWidth *= 8;
-        else
-            units = (record->columns + 7) / 8;
-    }
-    if (row < 0 || col < 0 || nrows < 0 || ncols < 0 || row + nrows > record->rows || col + ncols > units)
+    if (!Inside(*record, row, col, nrows, ncols, run))
         return kTmmOutside;
+    int tileWidth = record->bits == 1 && run.bitPixels ? record->tileWidth * 8 : record->tileWidth;
     int tileHeight = record->tileHeight;
     int across = record->tilesAcross;
     int16_t result = 0;
@@ -179,8 +182,11 @@ int16_t MoveRect(const uint8_t* buffer, int row, int col, int nrows, int ncols, 
     int step = withMask ? pixelBytes + 1 : pixelBytes;
     auto* bytes = const_cast<uint8_t*>(buffer);
     bool bits = record->bits == 1;
+    Run whole{bytes, long(ncols) * step, step, pixelBytes, 0, write, bits};
     if (!withMask)
-        return Walk(handle, row, col, nrows, ncols, Run{bytes, long(ncols) * step, step, pixelBytes, 0, write, bits});
+        return Walk(handle, row, col, nrows, ncols, whole);
+    if (!Inside(*record, row, col, nrows, ncols, whole))  // before any chunk is moved
+        return kTmmOutside;
     // Colour bytes first, then the mask plane's, a few rows at a time so that
     // the buffer's rows are still in the cache for the second pass.
     const int chunk = std::max(1, kMaskChunkBytes / (ncols * step + 1));

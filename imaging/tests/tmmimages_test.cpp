@@ -89,6 +89,12 @@ TEST_F(TmmImages, MaskTravelsFirstAndChannelsCanBeReadAlone)
     TmmSelectImage(h);
     EXPECT_EQ(TmmGetRect(colour, 10, 20, 1, 1, 0x81), kTmmBadHandle);
     EXPECT_EQ(TmmGetRect(colour, 199, 20, 2, 1, 0x07), kTmmOutside);
+    std::vector<uint8_t> tall(4 * 300 * 100, 77);  // leaves the image: nothing is written
+    EXPECT_EQ(TmmPutRect(tall.data(), 10, 0, 300, 100, 0x87), kTmmOutside);
+    uint8_t kept[4];
+    ASSERT_EQ(TmmGetRect(kept, 10, 20, 1, 1, 0x87), 0);
+    EXPECT_EQ(kept[0], 9);
+    EXPECT_EQ(kept[1], 1);
     EXPECT_EQ(TmmSelectImage(int16_t(h + 3)), kTmmBadHandle);  // RGB has no fourth channel
     EXPECT_EQ(TmmSelectImage(int16_t(h + 4)), kTmmBadHandle);  // nor a plane 0x10
     EXPECT_EQ(TmmSelectImage(2056), kTmmBadHandle);
