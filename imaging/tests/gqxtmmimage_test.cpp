@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "gqxmemoryimage.h"
 #include "gqxtmmimage.h"
 #include "memory.h"
 #include "pixeltables.h"
@@ -188,6 +189,32 @@ TEST_F(TmmImage, ClonesShareUntilWrittenAndStayIndependent)
     EXPECT_EQ(Read(*first, dot, 0x07), (std::vector<uint8_t>{1, 2, 3}));
     image.Release();
     EXPECT_EQ(Read(*second, dot, 0x07), (std::vector<uint8_t>{40, 40, 40}));
+}
+
+TEST_F(TmmImage, CopyFromTakesPixelsAndSelection)
+{
+    GQXMemoryImage memory;
+    ASSERT_EQ(memory.Create(ModeRGB, 200, 150, nullptr), ImageOk);
+    GQRect dot = Rect(100, 100, 101, 101);
+    uint8_t colour[3] = {3, 4, 5};
+    ASSERT_EQ(memory.FillRectColor(colour, &dot, 0x07, 0), ImageOk);
+    GQXTmmImage first;
+    ASSERT_EQ(first.CopyFrom(&memory, nullptr), ImageOk);
+    EXPECT_EQ(first.Width(), 200);
+    EXPECT_EQ(Read(first, dot, 0x87), (std::vector<uint8_t>{255, 3, 4, 5}));
+
+    GQRect part = Rect(10, 20, 30, 40);
+    ASSERT_EQ(first.FillRectValue(0, &part, 0x80, 0), ImageOk);
+    first.SetSelectionActive(true);
+    GQRect bounds;
+    first.GetSelectionBounds(&bounds);
+    GQXTmmImage second;
+    ASSERT_EQ(second.CopyFrom(&first, nullptr), ImageOk);
+    EXPECT_TRUE(second.IsSelectionActive());
+    EXPECT_TRUE(second.IsSelectionBoundsSet());
+    second.GetSelectionBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(first.Bounds()));
+    EXPECT_EQ(Read(second, Rect(10, 20, 11, 21), 0x80), std::vector<uint8_t>{0});
 }
 
 TEST_F(TmmImage, ManagerFailuresBecomeErrorTen)
