@@ -44,9 +44,17 @@ size_t ReadSource(char* buffer, size_t size, size_t count, void* user)
     return CURL_READFUNC_ABORT;
 }
 
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+};
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* sink = static_cast<BodySink*>(user);
+    if (sink->body->size() + size * count > sink->limit)
+        return 0; // ends the transfer
+    sink->body->append(data, size * count);
     return size * count;
 }
 
@@ -111,7 +119,8 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    BodySink sink{&reply.body, options_.maxReplyBytes};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
     MemorySource source{&body};

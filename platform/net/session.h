@@ -15,6 +15,8 @@ struct SessionOptions {
     long connectTimeoutSeconds = 30;
     // A transfer that moves less than one byte a second for this long fails.
     long stallSeconds = 60;
+    // A reply body beyond this is cut off there (reply.complete is then false).
+    std::size_t maxReplyBytes = 1u << 20;
 };
 
 enum class Method { Get, Put };

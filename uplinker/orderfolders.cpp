@@ -1,0 +1,123 @@
+#include "orderfolders.h"
+
+#include "file.h"
+#include "resourcestrings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace orderfolders {
+
+namespace {
+constexpr unsigned kAbortedMarkerId = 176;
+
+bool IsFolder(const std::string& path, bool followLinks)
+{
+    struct stat st {};
+    int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    return rc == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string WithoutSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+} // namespace
+
+std::string AbortedMarkerName()
+{
+    const char* name = platform::LoadResourceString(kAbortedMarkerId);
+    return name ? name : "Order.Aborted";
+}
+
+bool IsOrderFolderName(const std::string& name)
+{
+    return ::fnmatch("ORDER.\?\?\?\?\?\?\?\?.\?\?\?\?", name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+std::vector<std::string> List(const std::string& parent)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(parent.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (IsOrderFolderName(name) && IsFolder(parent + name, false))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> folders;
+    for (const std::string& name : names)
+        folders.push_back(parent + name + "/");
+    return folders;
+}
+
+bool IsReady(const std::string& folder)
+{
+    std::string path = FindFile(folder, "order.dat");
+    platform::File file;
+    return !path.empty() &&
+           file.Open(path, platform::File::modeReadWrite | platform::File::shareExclusive);
+}
+
+std::string Accept(const std::string& parent, const std::string& path)
+{
+    std::string folder = WithoutSlash(path);
+    std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || !IsOrderFolderName(folder.substr(slash + 1)) || !IsFolder(folder, false))
+        return {};
+    std::string realParent = RealPath(parent);
+    if (realParent.empty() || RealPath(folder.substr(0, slash + 1)) != realParent)
+        return {};
+    return folder + "/";
+}
+
+std::string FindFile(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = folder + entry->d_name;
+            // An exact match wins over one that differs in case.
+            if (name == entry->d_name)
+                break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string NameOf(const std::string& folder)
+{
+    std::string path = WithoutSlash(folder);
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string AsFolder(const std::string& setting)
+{
+    std::string path = setting;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace orderfolders

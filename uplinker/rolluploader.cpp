@@ -1,0 +1,563 @@
+#include "rolluploader.h"
+
+#include "gqxprogress.h"
+#include "gqxuicontext.h"
+#include "guidtext.h"
+#include "net/session.h"
+#include "net/url.h"
+#include "orderfolders.h"
+#include "uploadhost.h"
+#include "wholefile.h"
+#include "xmldocument.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace net = platform::net;
+
+namespace {
+
+// String ids of this file's texts.
+enum : unsigned {
+    kUnableToReadFile = 133,
+    kUploadingHeader = 154,
+    kUploadingImage = 155,
+    kCompleting = 156,
+    kNotHttps = 157,
+    kAccessDenied = 158,
+    kNoLocation = 159,
+    kRedirectUnparsable = 160,
+    kRedirectNotHttps = 161,
+    kGotStatus = 162,
+    kBadVersion = 164,
+    kTagNotFound = 165,
+    kMissingData = 166,
+    kStatusWithText = 167,
+    kStatusWithoutText = 168,
+    kNoSubtags = 169,
+    kBadImageNumber = 170,
+    kAbortedByUser = 171,
+    kContinuing = 172,
+    kStarting = 173,
+    kNoImages = 174,
+    kInternetError = 175,
+};
+
+// The comment the service's script host may put in front of a page.
+constexpr char kDebugComment[] = "<!--METADATA TYPE=\"ASP_DEBUG_INFO\"\r\n-->\r\n";
+static_assert(sizeof kDebugComment - 1 == 41);
+
+constexpr std::size_t kMaxAddress = 1023;
+// Bytes handed to the FTP transfer at a time; the cancel button is polled between them.
+constexpr std::size_t kBlock = 4096;
+// An order header far beyond any real one is not sent.
+constexpr std::size_t kMaxHeader = 64u << 20;
+
+GQString Loaded(unsigned id)
+{
+    GQString text;
+    text.LoadString(id);
+    return text;
+}
+
+// The value of a raw header line that starts with `prefix` (case as written).
+bool HeaderValue(const std::string& headers, const char* prefix, std::string& value)
+{
+    std::size_t at = headers.find(prefix);
+    if (at == std::string::npos)
+        return false;
+    at += std::strlen(prefix);
+    std::size_t end = headers.find_first_of("\r\n", at);
+    value = headers.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return true;
+}
+
+bool IsWholeNumber(const std::string& text)
+{
+    std::size_t i = 0, n = text.size();
+    auto space = [&](std::size_t k) { return k < n && std::strchr(" \t\r\n\v\f", text[k]); };
+    while (space(i))
+        ++i;
+    if (i < n && text[i] == '-')
+        ++i;
+    std::size_t digits = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits)
+        return false;
+    while (space(i))
+        ++i;
+    return i == n;
+}
+
+} // namespace
+
+CRollUploader::CRollUploader(UploadHost* host, net::Session& session, const GQString& baseAddress)
+    : host_(host), session_(session), base_(baseAddress)
+{
+}
+
+CRollUploader::~CRollUploader() = default;
+
+int CRollUploader::UploadOrder(const GQString& folder, int& rollNumber)
+{
+    int result = kFailed;
+    folder_ = folder.CStr();
+    if (!folder_.empty() && folder_.back() != '/')
+        folder_ += '/';
+    rollStatePath_ = folder_ + "roll.dat";
+    state_ = RollState{};
+    struct stat st {};
+    if (::stat(rollStatePath_.c_str(), &st) != 0) {
+        result = StartRoll();
+    } else if (rollstatefile::Read(rollStatePath_, state_) && ResumeRoll()) {
+        GQString text;
+        text.Format(kContinuing, OrderName().CStr(), state_.rollId);
+        Log(0, text);
+        result = SendRoll();
+    } else {
+        // A state that cannot be read or a roll the service will not resume: a new roll.
+        DeleteRollState();
+        state_ = RollState{};
+        result = StartRoll();
+    }
+    if (result == kSent && state_.orderComplete) {
+        DeleteRollState();
+        CleanUpOrder();
+    }
+    rollNumber = state_.rollId;
+    return result;
+}
+
+bool CRollUploader::TakeStatusText(GQString& text)
+{
+    text = statusText_;
+    statusText_ = "";
+    return !text.IsEmpty();
+}
+
+int CRollUploader::StartRoll()
+{
+    if (!StartOfRoll())
+        return kFailed;
+    WriteRollState();
+    GQString text;
+    text.Format(kStarting, OrderName().CStr(), state_.rollId);
+    Log(0, text);
+    return SendRoll();
+}
+
+bool CRollUploader::ResumeRoll()
+{
+    int16_t imageNumber = 0;
+    if (!ContinueRoll(imageNumber))
+        return false;
+    state_.numUploaded = imageNumber;
+    return true;
+}
+
+int CRollUploader::SendRoll()
+{
+    int result = kFailed;
+    GQXProgress progress(GQXUIContext::GetCurrent());
+    progress.SetRange(0, state_.numImages - state_.numUploaded);
+    if (!state_.headerSent) {
+        progress.SetTextById(kUploadingHeader);
+        if (SendHeader() && EndOfHeader()) {
+            state_.headerSent = true;
+            WriteRollState();
+        }
+    }
+    if (state_.headerSent && state_.numUploaded != state_.numImages) {
+        for (int16_t n = static_cast<int16_t>(state_.numUploaded + 1); n <= state_.numImages; ++n) {
+            GQString text;
+            text.Format(kUploadingImage, static_cast<int>(n));
+            progress.SetText(text.CStr());
+            int r = SendPicture(n);
+            if (r != kSent) {
+                result = r;
+                break;
+            }
+            progress.Step(1);
+            ++state_.numUploaded;
+            WriteRollState();
+            if (progress.IsCancelled()) {
+                SetStatusFromId(kAbortedByUser);
+                result = kCancelled;
+                break;
+            }
+        }
+    }
+    // Also after a failed header step: a roll whose pictures the service all holds is closed.
+    if (state_.numUploaded == state_.numImages) {
+        if (state_.orderComplete) {
+            result = kSent;
+        } else {
+            progress.SetTextById(kCompleting);
+            if (EndOfRoll()) {
+                progress.Finish();
+                state_.orderComplete = true;
+                WriteRollState();
+                result = kSent;
+            } else {
+                result = kFailed;
+            }
+        }
+    }
+    return result;
+}
+
+bool CRollUploader::StartOfRoll()
+{
+    int pictures = CountPictures();
+    if (pictures <= 0) {
+        SetStatusFromId(kNoImages);
+        return false;
+    }
+    state_.numImages = static_cast<int16_t>(std::min(pictures, static_cast<int>(INT16_MAX)));
+    std::string guid = NewGuidText();
+    state_.guid = guid.size() > 2 ? guid.substr(1, guid.size() - 2) : std::string();
+    GQString url;
+    url.Format("%s/StartOfRoll.asp?Guid=%s&Images=%d", base_.CStr(), state_.guid.c_str(), state_.numImages);
+    CXmlDocument doc;
+    if (!Request(url, "StartOfRollResponse", doc))
+        return false;
+    std::string id;
+    if (!doc.GetChildText("ID", id, doc.Root()->FirstChild())) {
+        GQString text;
+        text.Format(kMissingData, "ID");
+        SetStatusText(text);
+        return false;
+    }
+    if (!TakeTransferData(doc))
+        return false;
+    state_.rollId = static_cast<int32_t>(std::atol(id.c_str()));
+    return true;
+}
+
+bool CRollUploader::ContinueRoll(int16_t& imageNumber)
+{
+    GQString url;
+    url.Format("%s/ContinueRoll.asp?ID=%d", base_.CStr(), state_.rollId);
+    CXmlDocument doc;
+    if (!Request(url, "ContinueRollResponse", doc))
+        return false;
+    std::string number;
+    if (!doc.GetChildText("ImageNumber", number, doc.Root()->FirstChild())) {
+        GQString text;
+        text.Format(kMissingData, "ImageNumber");
+        SetStatusText(text);
+        return false;
+    }
+    if (!TakeTransferData(doc))
+        return false;
+    // A count outside the roll would send pictures that do not exist or skip
+    // ones that do: the roll is refused and a new one started.
+    long held = IsWholeNumber(number) ? std::strtol(number.c_str(), nullptr, 10) : -1;
+    if (held < 0 || held > state_.numImages) {
+        SetStatusFromId(kBadImageNumber);
+        return false;
+    }
+    imageNumber = static_cast<int16_t>(held);
+    return true;
+}
+
+bool CRollUploader::TakeTransferData(const CXmlDocument& doc)
+{
+    struct Field {
+        const char* name;
+        GQString* value;
+    } fields[] = {{"FTPAddress", &ftpAddress_}, {"User", &user_}, {"Password", &password_},
+                  {"PassiveMode", &passiveMode_}, {"HTTPAddress", &httpAddress_}};
+    CXmlElement* children = doc.Root()->FirstChild();
+    for (const Field& f : fields) {
+        std::string text;
+        if (!doc.GetChildText(f.name, text, children)) {
+            GQString message;
+            message.Format(kMissingData, f.name);
+            SetStatusText(message);
+            return false;
+        }
+        *f.value = text.c_str();
+    }
+    return true;
+}
+
+bool CRollUploader::SendHeader()
+{
+    std::string path = orderfolders::FindFile(folder_, "order.dat");
+    std::string bytes;
+    if (path.empty() || !ReadSmallFile(path, bytes, kMaxHeader))
+        return false;
+    GQString address;
+    address.Format("%s/%d.txt", httpAddress_.CStr(), state_.rollId);
+    net::Url url;
+    if (!net::ParseUrl(address.CStr(), url) || url.scheme != "https") {
+        SetStatusFromId(kNotHttps);
+        return false;
+    }
+    headerSize_ = static_cast<int64_t>(bytes.size());
+    net::HttpReply reply;
+    std::string error;
+    // The service confirms the header through EndOfHeader.asp, not the PUT's status.
+    if (!session_.Https(net::Method::Put, address.CStr(), bytes, reply, error)) {
+        SetStatusFromFailure(error);
+        return false;
+    }
+    return true;
+}
+
+bool CRollUploader::EndOfHeader()
+{
+    GQString url;
+    url.Format("%s/EndOfHeader.asp?File=%d.txt&Size=%lld", base_.CStr(), state_.rollId,
+               static_cast<long long>(headerSize_));
+    CXmlDocument doc;
+    return Request(url, "EndOfHeaderResponse", doc);
+}
+
+int CRollUploader::SendPicture(int16_t n)
+{
+    GQString local, remote;
+    local.Format("PIC%02d.NVQ", static_cast<int>(n));
+    remote.Format("%d_%02d.NVQ", state_.rollId, static_cast<int>(n));
+    std::string path = orderfolders::FindFile(folder_, local.CStr());
+    if (path.empty())
+        path = folder_ + local.CStr();
+    int r = FtpPutFile(path, remote.CStr());
+    if (r != kSent)
+        return r;
+    struct stat st {};
+    int64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    return EndOfImage(n, size) ? kSent : kPictureFailed;
+}
+
+int CRollUploader::FtpPutFile(const std::string& local, const std::string& remote)
+{
+    net::Url url;
+    if (!net::ParseUrl(ftpAddress_.CStr(), url) || url.scheme != "ftp")
+        return kPictureFailed;
+    int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        GQString text;
+        text.Format(kUnableToReadFile, local.c_str());
+        SetStatusText(text);
+        return kPictureFailed;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    // Progress counts kilobytes once a file outgrows the progress range.
+    const uint64_t unit = size > INT_MAX ? 1024 : 1;
+    GQXProgress progress(GQXUIContext::GetCurrent());
+    progress.SetRange(0, static_cast<int>(size / unit));
+    uint64_t remaining = size;
+    bool unreadable = false;
+    net::FtpSource source = [&](char* buffer, std::size_t room) -> long {
+        if (remaining == 0)
+            return 0;
+        // Polled once the previous block is on its way; a cancel with the last block is too late.
+        if (remaining < size && progress.IsCancelled())
+            return net::kCancel;
+        std::size_t want = static_cast<std::size_t>(std::min<uint64_t>({room, kBlock, remaining}));
+        ssize_t got = ReadAll(fd, buffer, want);
+        if (got <= 0) {
+            // The file shrank under us: the transfer fails rather than wait.
+            unreadable = true;
+            return net::kFail;
+        }
+        remaining -= static_cast<uint64_t>(got);
+        progress.SetPos(static_cast<int>((size - remaining) / unit));
+        return static_cast<long>(got);
+    };
+    net::FtpTarget target{url.host, url.port, url.path, user_.CStr(), password_.CStr(),
+                          passiveMode_.Compare("0", true) != 0};
+    std::string error;
+    net::FtpOutcome outcome = session_.FtpStore(target, remote, size, source, error);
+    ::close(fd);
+    switch (outcome) {
+    case net::FtpOutcome::Stored:
+        return kSent;
+    case net::FtpOutcome::Cancelled:
+        SetStatusFromId(kAbortedByUser);
+        return kCancelled;
+    case net::FtpOutcome::Failed:
+        break;
+    }
+    if (unreadable) {
+        GQString text;
+        text.Format(kUnableToReadFile, local.c_str());
+        SetStatusText(text);
+    } else {
+        SetStatusFromFailure(error);
+    }
+    return kPictureFailed;
+}
+
+bool CRollUploader::EndOfImage(int16_t n, int64_t size)
+{
+    GQString url;
+    url.Format("%s/EndOfImage.asp?File=%d_%02d.nvq&Size=%lld", base_.CStr(), state_.rollId, static_cast<int>(n),
+               static_cast<long long>(size));
+    CXmlDocument doc;
+    return Request(url, "EndOfImageResponse", doc);
+}
+
+bool CRollUploader::EndOfRoll()
+{
+    GQString url;
+    url.Format("%s/EndOfRoll.asp?ID=%d", base_.CStr(), state_.rollId);
+    CXmlDocument doc;
+    return Request(url, "EndOfRollResponse", doc);
+}
+
+int CRollUploader::CountPictures() const
+{
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (::fnmatch("*.nvq", entry->d_name, FNM_CASEFOLD) == 0 &&
+            ::stat((folder_ + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+void CRollUploader::CleanUpOrder()
+{
+    std::string header = orderfolders::FindFile(folder_, "order.dat");
+    if (!header.empty())
+        ::unlink(header.c_str());
+    for (int n = 1; n <= state_.numImages; ++n) {
+        GQString name;
+        name.Format("PIC%02d.nvq", n);
+        std::string picture = orderfolders::FindFile(folder_, name.CStr());
+        if (!picture.empty())
+            ::unlink(picture.c_str());
+    }
+}
+
+void CRollUploader::DeleteRollState() { ::unlink(rollStatePath_.c_str()); }
+
+void CRollUploader::WriteRollState()
+{
+    // A failed write keeps the last good state; the next session resumes from that.
+    rollstatefile::Write(rollStatePath_, state_);
+}
+
+bool CRollUploader::Request(const GQString& url, const char* element, CXmlDocument& doc)
+{
+    std::string reply;
+    GQString error;
+    if (HttpsRequest(url, reply, error) != 0)
+        return false;
+    // A reply that breaks off is checked with what was read.
+    doc.Parse(reply);
+    return CheckReply(doc, element);
+}
+
+bool CRollUploader::CheckReply(const CXmlDocument& doc, const char* element)
+{
+    GQString text;
+    CXmlElement* root = doc.Root();
+    CXmlElement* children = root ? root->FirstChild() : nullptr;
+    std::string code, status;
+    if (!root || !root->NameEquals(element))
+        text.Format(kTagNotFound, element);
+    else if (!children)
+        text.Format(kNoSubtags, element);
+    else if (!doc.ChildTextEquals("Version", "1.0", children))
+        text.Format(kBadVersion, element);
+    else if (!doc.ChildTextEquals("StatusCode", "0", children)) {
+        doc.GetChildText("StatusCode", code, children);
+        if (doc.GetChildText("StatusString", status, children))
+            text.Format(kStatusWithText, element, code.c_str(), status.c_str());
+        else
+            text.Format(kStatusWithoutText, element, code.c_str());
+    } else {
+        return true;
+    }
+    SetStatusText(text);
+    return false;
+}
+
+int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQString& errorText)
+{
+    reply.clear();
+    GQString failure;
+    net::Url parsed;
+    net::HttpReply response;
+    std::string error;
+    if (static_cast<std::size_t>(url.GetLength()) > kMaxAddress || !net::ParseUrl(url.CStr(), parsed) ||
+        parsed.scheme != "https") {
+        failure = Loaded(kNotHttps);
+    } else if (!session_.Https(net::Method::Get, url.CStr(), "", response, error)) {
+        SetStatusFromFailure(error);
+        errorText = statusText_;
+        return -1;
+    } else if (response.status == 401) {
+        failure = Loaded(kAccessDenied);
+    } else if (response.status == 301 || response.status == 302 || response.status == 303) {
+        // One redirect, followed by hand so that it must stay on HTTPS.
+        std::string location;
+        net::Url target;
+        if (!HeaderValue(response.headers, "Location: ", location)) {
+            failure = Loaded(kNoLocation);
+        } else if (!net::ParseUrl(location, target)) {
+            failure = Loaded(kRedirectUnparsable);
+        } else if (target.scheme != "https") {
+            failure = Loaded(kRedirectNotHttps);
+        } else if (!session_.Https(net::Method::Get, location, "", response, error)) {
+            SetStatusFromFailure(error);
+            errorText = statusText_;
+            return -1;
+        } else if (response.status != 200) {
+            failure.Format(kGotStatus, static_cast<int>(response.status));
+        }
+    }
+    if (!failure.IsEmpty()) {
+        SetStatusText(failure);
+        errorText = statusText_;
+        return -1;
+    }
+    reply = std::move(response.body);
+    if (reply.compare(0, sizeof kDebugComment - 1, kDebugComment) == 0)
+        reply.erase(0, sizeof kDebugComment - 1);
+    return 0;
+}
+
+void CRollUploader::SetStatusText(const GQString& text)
+{
+    std::string s = text.CStr();
+    for (char& c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    statusText_ = s.c_str();
+}
+
+void CRollUploader::SetStatusFromFailure(const std::string& message)
+{
+    SetStatusText(message.empty() ? Loaded(kInternetError) : GQString(message.substr(0, 1024).c_str()));
+}
+
+void CRollUploader::SetStatusFromId(unsigned id) { SetStatusText(Loaded(id)); }
+
+void CRollUploader::Log(int level, const GQString& text)
+{
+    if (host_)
+        host_->Log(level, text.CStr(), 0);
+}
+
+GQString CRollUploader::OrderName() const { return GQString(orderfolders::NameOf(folder_).c_str()); }

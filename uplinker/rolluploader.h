@@ -1,0 +1,86 @@
+#pragma once
+// Sends one order folder to the service as one roll: StartOfRoll.asp (or
+// ContinueRoll.asp to resume), the order header by HTTPS PUT confirmed with
+// EndOfHeader.asp, each picture by FTP confirmed with EndOfImage.asp, and
+// EndOfRoll.asp. Progress is kept in the folder's "roll.dat" after every step,
+// so a roll cut short by a failure, a cancel or a crash resumes where the
+// service says it stands. A completed order keeps only its log.
+#include "gqstring.h"
+#include "rollstatefile.h"
+
+#include <cstdint>
+#include <string>
+
+class CXmlDocument;
+class UploadHost;
+
+namespace platform::net {
+class Session;
+}
+
+class CRollUploader {
+public:
+    // Step results.
+    static constexpr int kSent = 0;
+    static constexpr int kFailed = 1;
+    static constexpr int kCancelled = 2;
+    static constexpr int kPictureFailed = 13;
+
+    // baseAddress: the service's roll address ("https://host/uploader").
+    CRollUploader(UploadHost* host, platform::net::Session& session, const GQString& baseAddress);
+    virtual ~CRollUploader();
+    CRollUploader(const CRollUploader&) = delete;
+    CRollUploader& operator=(const CRollUploader&) = delete;
+
+    // Sends the order folder (path ending with '/'): kSent once it is sent and
+    // cleaned up, kCancelled, or a failure code. rollNumber always receives
+    // the roll ID (0 when none was obtained).
+    int UploadOrder(const GQString& folder, int& rollNumber);
+
+    // Hands out the text of the last failure and empties it; true when there was one.
+    bool TakeStatusText(GQString& text);
+
+    // The GET of the roll requests: 0 with the reply's bytes, or -1 with the
+    // failure in errorText and the status text. One redirect is followed.
+    int HttpsRequest(const GQString& url, std::string& reply, GQString& errorText);
+
+    const RollState& State() const { return state_; }
+
+private:
+    int StartRoll();
+    bool ResumeRoll();
+    int SendRoll();
+    bool StartOfRoll();
+    bool ContinueRoll(int16_t& imageNumber);
+    bool SendHeader();
+    bool EndOfHeader();
+    int SendPicture(int16_t n);
+    int FtpPutFile(const std::string& local, const std::string& remote);
+    bool EndOfImage(int16_t n, int64_t size);
+    bool EndOfRoll();
+    int CountPictures() const;
+    void CleanUpOrder();
+    void DeleteRollState();
+    void WriteRollState();
+
+    // Requests url and checks the reply as `element`; the document is kept in doc.
+    bool Request(const GQString& url, const char* element, CXmlDocument& doc);
+    bool CheckReply(const CXmlDocument& doc, const char* element);
+    // Reads the transfer fields of a StartOfRoll or ContinueRoll reply.
+    bool TakeTransferData(const CXmlDocument& doc);
+    void SetStatusText(const GQString& text);
+    void SetStatusFromFailure(const std::string& message);
+    void SetStatusFromId(unsigned id);
+    void Log(int level, const GQString& text);
+    GQString OrderName() const;
+
+    UploadHost* host_;
+    platform::net::Session& session_;
+    std::string folder_;
+    std::string rollStatePath_;
+    RollState state_;
+    int64_t headerSize_ = 0;
+    GQString base_;
+    GQString ftpAddress_, user_, password_, passiveMode_, httpAddress_;
+    GQString statusText_;
+};
