@@ -40,6 +40,8 @@ def reply_document(element, fields, kinds):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
+    disable_nagle_algorithm = True
     server_version = "ZentovaServicePeer/1"
 
     def log_message(self, fmt, *args):

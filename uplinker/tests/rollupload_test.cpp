@@ -1,0 +1,402 @@
+// The engine end to end against the local service peer over loopback.
+#include "uploadenginetestbase.h"
+
+#include "fakelink.h"
+#include "gqxbasicuicontext.h"
+#include "gqxprogressdialog.h"
+#include "rollstatefile.h"
+#include "servicepeer.h"
+
+#include <dirent.h>
+#include <csignal>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A progress dialog whose user cancels, or whose process dies, once a given text is shown.
+struct Script {
+    std::string cancelAt;
+    std::string killAt;
+    std::string text;
+};
+
+class ScriptedDialog final : public GQXProgressDialog {
+public:
+    explicit ScriptedDialog(Script& s) : s_(s) {}
+    bool Create() override { return true; }
+    bool IsCancelled() override
+    {
+        if (!s_.killAt.empty() && s_.text == s_.killAt)
+            ::raise(SIGKILL);
+        return !s_.cancelAt.empty() && s_.text == s_.cancelAt;
+    }
+    void SetText(int, const char* text) override { s_.text = text; }
+    void SetLevelPercent(int, int) override {}
+    void SetPercent(int) override {}
+    void SetBusy(int) override {}
+    void BusyTick(int) override {}
+    void Show() override {}
+    void Hide() override {}
+
+private:
+    Script& s_;
+};
+
+struct Order {
+    std::string folder;
+    std::string header;
+    std::vector<std::string> pictures;
+};
+
+class RollUpload : public zvtest::UploadEngineTestBase {
+protected:
+    RollUpload()
+    {
+        settings.SetString("Service Address", peer.BaseAddress().c_str());
+        settings.SetString("Service Authority", peer.AuthorityFile().c_str());
+        GQXBasicUIContext::SetDialogFactory([this] { return new ScriptedDialog(script); });
+    }
+    ~RollUpload() override { GQXBasicUIContext::SetDialogFactory(nullptr); }
+
+    void SetUp() override { ASSERT_TRUE(peer.Ready()); }
+
+    // An order folder with an order.dat and pictures of random bytes, several blocks each.
+    Order MakeRandomOrder(const std::string& name, int pictures = 5)
+    {
+        Order order;
+        order.folder = MakeOrder(name);
+        std::mt19937 random(static_cast<unsigned>(std::hash<std::string>()(name)));
+        auto bytes = [&](std::size_t n) {
+            std::string s(n, '\0');
+            for (char& c : s)
+                c = static_cast<char>(random());
+            return s;
+        };
+        order.header = bytes(3000);
+        zvtest::WriteFile(order.folder + "order.dat", order.header);
+        for (int n = 1; n <= pictures; ++n) {
+            order.pictures.push_back(bytes(9000 + 7919 * static_cast<std::size_t>(n)));
+            char pic[32];
+            std::snprintf(pic, sizeof pic, "PIC%02d.NVQ", n);
+            zvtest::WriteFile(order.folder + pic, order.pictures.back());
+        }
+        return order;
+    }
+
+    static std::vector<std::string> FilesOf(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.c_str());
+        while (dirent* e = dir ? ::readdir(dir) : nullptr)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        if (dir)
+            ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Whether the service holds the whole order byte for byte.
+    void ExpectArrived(const Order& order, int rollId)
+    {
+        EXPECT_TRUE(peer.StoredHeader(rollId) == order.header) << "header of roll " << rollId;
+        for (std::size_t i = 0; i < order.pictures.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%d_%02zu.NVQ", rollId, i + 1);
+            EXPECT_TRUE(peer.StoredPicture(rollId, name) == order.pictures[i]) << name;
+        }
+    }
+
+    // Sent orders keep only their log; the roll number is in it.
+    int ExpectSentAndCleaned(const Order& order)
+    {
+        EXPECT_EQ(FilesOf(order.folder), std::vector<std::string>{"order.log"});
+        std::vector<std::string> texts;
+        auto entries = OrderLog(order.folder, &texts);
+        if (entries.empty())
+            return 0;
+        EXPECT_EQ(texts.back(), "Sent order " + orderfolders_name(order.folder));
+        EXPECT_EQ(entries.back().level, 0u);
+        return static_cast<int>(entries.back().rollNumber);
+    }
+
+    static std::string orderfolders_name(const std::string& folder)
+    {
+        std::string f = folder.substr(0, folder.size() - 1);
+        return f.substr(f.rfind('/') + 1);
+    }
+
+    static GQString Selected(const Order& order) { return GQString((order.folder + "|").c_str()); }
+
+    zvtest::ServicePeer peer;
+    zvtest::FakeLink link{true};
+    GQXBasicUIContext context;
+    Script script;
+};
+
+TEST_F(RollUpload, OrdersArriveByteIdenticalAndLeaveOnlyTheirLog)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001");
+    Order b = MakeRandomOrder("ORDER.20240110.0002", 3);
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    ASSERT_EQ(engine.CountOrders(), 2);
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    EXPECT_FALSE(engine.LastSessionFailed());
+    int rollA = ExpectSentAndCleaned(a);
+    int rollB = ExpectSentAndCleaned(b);
+    ASSERT_NE(rollA, 0);
+    ASSERT_NE(rollB, rollA);
+    ExpectArrived(a, rollA);
+    ExpectArrived(b, rollB);
+    EXPECT_TRUE(host.Has("Starting upload for order ORDER.20240110.0001.  Order ID = " + std::to_string(rollA)));
+    EXPECT_TRUE(host.Has("End upload of order ORDER.20240110.0002"));
+    EXPECT_EQ(engine.CountOrders(), 0);
+}
+
+TEST_F(RollUpload, SendsPicturesOverActiveFtp)
+{
+    ASSERT_TRUE(peer.SetSwitches(R"({"passive": "0"})"));
+    Order a = MakeRandomOrder("ORDER.20240110.0001", 2);
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    ExpectArrived(a, ExpectSentAndCleaned(a));
+}
+
+TEST_F(RollUpload, CancelAtPictureThreeLeavesTwoSentAndTheOrderAborted)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001");
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    script.cancelAt = "Uploading image 3";
+    EXPECT_EQ(engine.RunSession(nullptr), CUploadEngine::kCancelled);
+    RollState state;
+    ASSERT_TRUE(rollstatefile::Read(a.folder + "roll.dat", state));
+    EXPECT_EQ(state.numUploaded, 2);
+    EXPECT_TRUE(state.headerSent);
+    EXPECT_TRUE(CUploadEngine::IsOrderAborted(a.folder.c_str()));
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(171));
+    std::vector<std::string> texts;
+    auto entries = OrderLog(a.folder, &texts);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(texts[0], Text(171));
+    EXPECT_EQ(entries[0].rollNumber, static_cast<uint32_t>(state.rollId));
+
+    // Scheduled sessions leave it alone; the user's own send finishes it.
+    script.cancelAt.clear();
+    EXPECT_EQ(engine.CountOrders(), 1);
+    EXPECT_EQ(engine.AbortedCount(), 1);
+    EXPECT_EQ(engine.UploadOrders(nullptr), CUploadEngine::kFailed);
+    engine.SetManualSend(true);
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    EXPECT_FALSE(CUploadEngine::IsOrderAborted(a.folder.c_str()));
+    ExpectArrived(a, state.rollId);
+    std::string log = peer.RequestLog();
+    EXPECT_NE(log.find("ContinueRoll.asp?ID=" + std::to_string(state.rollId)), std::string::npos);
+}
+
+TEST_F(RollUpload, KilledMidRollSendsOnlyTheRestWhenStartedAgain)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        script.killAt = "Uploading image 3";
+        CUploadEngine engine(&host);
+        engine.Init();
+        engine.RunSession(nullptr);
+        ::_exit(3); // not reached: the process dies during picture 3
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    RollState state;
+    ASSERT_TRUE(rollstatefile::Read(a.folder + "roll.dat", state));
+    EXPECT_EQ(state.numUploaded, 2);
+    std::size_t before = peer.RequestLog().size();
+
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    ExpectArrived(a, state.rollId);
+    EXPECT_EQ(ExpectSentAndCleaned(a), state.rollId);
+    std::string again = peer.RequestLog().substr(before);
+    std::string id = std::to_string(state.rollId);
+    EXPECT_NE(again.find("ContinueRoll.asp?ID=" + id), std::string::npos);
+    EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos);
+    EXPECT_EQ(again.find("PUT /headers"), std::string::npos);
+    for (const char* n : {"01", "02"})
+        EXPECT_EQ(again.find("STOR " + id + "/" + id + "_" + n), std::string::npos) << n;
+    for (const char* n : {"03", "04", "05"})
+        EXPECT_NE(again.find("STOR " + id + "/" + id + "_" + n), std::string::npos) << n;
+}
+
+TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
+{
+    struct Case {
+        const char* on;
+        const char* kind;
+        int result;
+        std::string text; // empty: any non-empty text
+    } cases[] = {
+        {"StartOfRoll.asp", "status:401", 1, Text(158)},
+        {"StartOfRoll.asp", "status:500", 1, "Error: Tag <StartOfRollResponse> was not found"},
+        {"StartOfRoll.asp", "noprolog", 1, "Error: Tag <StartOfRollResponse> was not found"},
+        {"StartOfRoll.asp", "redirect-http", 1, Text(161)},
+        {"StartOfRoll.asp", "redirect-none", 1, Text(159)},
+        {"StartOfRoll.asp", "redirect-bad", 1, Text(160)},
+        {"StartOfRoll.asp", "redirect-twice", 1, "Error: Got status code 302"},
+        {"StartOfRoll.asp", "version", 1, "Error: <StartOfRollResponse> returned an unsported version number"},
+        {"StartOfRoll.asp", "code-text", 1,
+         "Error: <StartOfRollResponse>  Code = 12  Status = Roll refused by the service"},
+        {"StartOfRoll.asp", "code-notext", 1,
+         "Error: Unable to obtain status message for <StartOfRollResponse>  Code = 12"},
+        {"StartOfRoll.asp", "truncated", 1,
+         "Error: Unable to obtain status message for <StartOfRollResponse>  Code = "},
+        {"StartOfRoll.asp", "missing:Password", 1, "Error: Unable to get all data for tag <Password>"},
+        {"StartOfRoll.asp", "empty:User", 1, "Error: Unable to get all data for tag <User>"},
+        {"StartOfRoll.asp", "missing:ID", 1, "Error: Unable to get all data for tag <ID>"},
+        {"StartOfRoll.asp", "set:HTTPAddress=http://127.0.0.1/headers", 1, Text(157)},
+        {"EndOfHeader.asp", "code-text", 1,
+         "Error: <EndOfHeaderResponse>  Code = 12  Status = Roll refused by the service"},
+        {"EndOfImage.asp", "code-notext", 13,
+         "Error: Unable to obtain status message for <EndOfImageResponse>  Code = 12"},
+        {"EndOfRoll.asp", "version", 1, "Error: <EndOfRollResponse> returned an unsported version number"},
+        {"ftp-login", "refuse-login", 13, ""},
+        {"ftp-data", "cut:20000", 13, ""},
+        {"StartOfRoll.asp", "refuse-folder", 13, ""},
+    };
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    std::set<std::string> texts;
+    int serial = 0;
+    for (const Case& c : cases) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial);
+        Order order = MakeRandomOrder(name, 2);
+        ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": ")") + c.on + R"(", "kind": ")" + c.kind +
+                                     R"("}]})"));
+        GQString selected = Selected(order);
+        EXPECT_EQ(engine.UploadOrders(&selected), c.result) << c.kind;
+        std::string text = engine.LastErrorText().CStr();
+        if (!c.text.empty()) {
+            EXPECT_EQ(text, c.text) << c.on << " " << c.kind;
+        }
+        EXPECT_FALSE(text.empty()) << c.kind;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << c.kind;
+        texts.insert(text);
+        std::vector<std::string> logged;
+        OrderLog(order.folder, &logged);
+        ASSERT_FALSE(logged.empty()) << c.kind;
+        EXPECT_EQ(logged.back(), text) << c.kind;
+        EXPECT_TRUE(host.Has("Unable to upload order " + std::string(name))) << c.kind;
+        // Nothing sent, nothing cleaned up.
+        EXPECT_EQ(zvtest::ReadFile(order.folder + "order.dat"), order.header) << c.kind;
+    }
+    // Two of the StartOfRoll faults share "not found" on purpose: no reply at all.
+    EXPECT_EQ(texts.size(), std::size(cases) - 1);
+}
+
+TEST_F(RollUpload, RedirectsDelaysAndTheDebugCommentStillSend)
+{
+    const char* kinds[] = {"redirect:301", "redirect:302", "redirect:303", "debug-comment", "delay:50"};
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    int serial = 0;
+    for (const char* kind : kinds) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial);
+        Order order = MakeRandomOrder(name, 1);
+        ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": "StartOfRoll.asp", "times": 1, "kind": ")") +
+                                     kind + R"("}, {"on": "EndOfRoll.asp", "times": 1, "kind": ")" + kind +
+                                     R"("}]})"));
+        GQString selected = Selected(order);
+        EXPECT_EQ(engine.UploadOrders(&selected), 0) << kind << ": " << engine.LastErrorText();
+        ExpectArrived(order, ExpectSentAndCleaned(order));
+    }
+}
+
+TEST_F(RollUpload, ResumeTakesTheServicesCountAndRefusesOneOutsideTheRoll)
+{
+    struct Case {
+        const char* imageNumber;
+        bool resumes;
+    } cases[] = {
+        {" 1 ", true}, {"-1", false}, {"6", false}, {"1x", false}, {"99999", false}, {"", false},
+    };
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    int serial = 0;
+    for (const Case& c : cases) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial);
+        Order order = MakeRandomOrder(name, 5);
+        // First send two pictures and stop.
+        engine.SetManualSend(false);
+        script.cancelAt = "Uploading image 3";
+        ASSERT_TRUE(peer.SetSwitches("{}"));
+        GQString selected = Selected(order);
+        ASSERT_EQ(engine.UploadOrders(&selected), CUploadEngine::kCancelled) << engine.LastErrorText();
+        script.cancelAt.clear();
+        RollState first;
+        ASSERT_TRUE(rollstatefile::Read(order.folder + "roll.dat", first));
+
+        std::size_t before = peer.RequestLog().size();
+        ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": "ContinueRoll.asp", "kind": "set:ImageNumber=)") +
+                                     c.imageNumber + R"("}]})"));
+        engine.SetManualSend(true); // the cancelled order goes again only by hand
+        EXPECT_EQ(engine.UploadOrders(&selected), 0) << c.imageNumber << ": " << engine.LastErrorText();
+        int roll = ExpectSentAndCleaned(order);
+        ExpectArrived(order, roll);
+        std::string again = peer.RequestLog().substr(before);
+        EXPECT_NE(again.find("ContinueRoll.asp"), std::string::npos) << c.imageNumber;
+        if (c.resumes) {
+            EXPECT_EQ(roll, first.rollId) << c.imageNumber;
+            EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos) << c.imageNumber;
+            EXPECT_NE(again.find("_02.NVQ"), std::string::npos) << c.imageNumber; // from the service's count on
+        } else {
+            // Refused: a new roll carries the whole order.
+            EXPECT_NE(roll, first.rollId) << c.imageNumber;
+            EXPECT_NE(again.find("StartOfRoll.asp"), std::string::npos) << c.imageNumber;
+        }
+    }
+}
+
+TEST_F(RollUpload, AFailedPictureIsResumedByTheNextSession)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001", 3);
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "EndOfImage.asp", "kind": "code-text", "times": 5}]})"));
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    // Three attempts in the session, each refused at picture 1.
+    EXPECT_EQ(engine.RunSession(nullptr), 13);
+    EXPECT_TRUE(engine.RetryPending());
+    std::vector<std::string> texts;
+    EXPECT_EQ(OrderLog(a.folder, &texts).size(), 3u);
+    RollState state;
+    ASSERT_TRUE(rollstatefile::Read(a.folder + "roll.dat", state));
+    EXPECT_EQ(state.numUploaded, 0);
+    EXPECT_TRUE(state.headerSent);
+
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    EXPECT_EQ(ExpectSentAndCleaned(a), state.rollId);
+    ExpectArrived(a, state.rollId);
+}
+
+TEST_F(RollUpload, AnOrderWithoutPicturesIsRefusedBeforeAnyRequest)
+{
+    std::string folder = MakeOrder("ORDER.20240110.0001");
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    GQString selected((folder + "|").c_str());
+    EXPECT_EQ(engine.UploadOrders(&selected), CUploadEngine::kFailed);
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(174));
+    EXPECT_FALSE(zvtest::ReadFile(folder + "roll.dat").size());
+    EXPECT_EQ(peer.RequestLog(), "");
+}
+
+} // namespace
