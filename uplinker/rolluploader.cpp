@@ -230,13 +230,7 @@ bool CRollUploader::StartOfRoll()
     if (!Request(url, "StartOfRollResponse", doc))
         return false;
     std::string id;
-    if (!doc.GetChildText("ID", id, doc.Root()->FirstChild())) {
-        GQString text;
-        text.Format(kMissingData, "ID");
-        SetStatusText(text);
-        return false;
-    }
-    if (!TakeTransferData(doc))
+    if (!RequireField(doc, "ID", id) || !TakeTransferData(doc))
         return false;
     state_.rollId = static_cast<int32_t>(std::atol(id.c_str()));
     return true;
@@ -250,13 +244,7 @@ bool CRollUploader::ContinueRoll(int16_t& imageNumber)
     if (!Request(url, "ContinueRollResponse", doc))
         return false;
     std::string number;
-    if (!doc.GetChildText("ImageNumber", number, doc.Root()->FirstChild())) {
-        GQString text;
-        text.Format(kMissingData, "ImageNumber");
-        SetStatusText(text);
-        return false;
-    }
-    if (!TakeTransferData(doc))
+    if (!RequireField(doc, "ImageNumber", number) || !TakeTransferData(doc))
         return false;
     // A count outside the roll would send pictures that do not exist or skip
     // ones that do: the roll is refused and a new one started.
@@ -269,6 +257,16 @@ bool CRollUploader::ContinueRoll(int16_t& imageNumber)
     return true;
 }
 
+bool CRollUploader::RequireField(const CXmlDocument& doc, const char* name, std::string& text)
+{
+    if (doc.GetChildText(name, text, doc.Root()->FirstChild()))
+        return true;
+    GQString message;
+    message.Format(kMissingData, name);
+    SetStatusText(message);
+    return false;
+}
+
 bool CRollUploader::TakeTransferData(const CXmlDocument& doc)
 {
     struct Field {
@@ -276,15 +274,10 @@ bool CRollUploader::TakeTransferData(const CXmlDocument& doc)
         GQString* value;
     } fields[] = {{"FTPAddress", &ftpAddress_}, {"User", &user_}, {"Password", &password_},
                   {"PassiveMode", &passiveMode_}, {"HTTPAddress", &httpAddress_}};
-    CXmlElement* children = doc.Root()->FirstChild();
     for (const Field& f : fields) {
         std::string text;
-        if (!doc.GetChildText(f.name, text, children)) {
-            GQString message;
-            message.Format(kMissingData, f.name);
-            SetStatusText(message);
+        if (!RequireField(doc, f.name, text))
             return false;
-        }
         *f.value = text.c_str();
     }
     return true;

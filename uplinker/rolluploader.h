@@ -66,6 +66,8 @@ private:
     // Requests url and checks the reply as `element`; the document is kept in doc.
     bool Request(const GQString& url, const char* element, CXmlDocument& doc);
     bool CheckReply(const CXmlDocument& doc, const char* element);
+    // The text of a reply field that must not be empty; a missing one is a failure.
+    bool RequireField(const CXmlDocument& doc, const char* name, std::string& text);
     // Reads the transfer fields of a StartOfRoll or ContinueRoll reply.
     bool TakeTransferData(const CXmlDocument& doc);
     void SetStatusText(const GQString& text);

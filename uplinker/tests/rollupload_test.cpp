@@ -129,12 +129,23 @@ protected:
         return f.substr(f.rfind('/') + 1);
     }
 
+    // The next order folder name of a test that sends many orders.
+    std::string NextOrderName()
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial_);
+        return name;
+    }
+
     static GQString Selected(const Order& order) { return GQString((order.folder + "|").c_str()); }
 
     zvtest::ServicePeer peer;
     zvtest::FakeLink link{true};
     GQXBasicUIContext context;
     Script script;
+
+private:
+    int serial_ = 0;
 };
 
 TEST_F(RollUpload, OrdersArriveByteIdenticalAndLeaveOnlyTheirLog)
@@ -273,10 +284,8 @@ TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
     CUploadEngine engine(&host);
     ASSERT_TRUE(engine.Init());
     std::set<std::string> texts;
-    int serial = 0;
     for (const Case& c : cases) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial);
+        std::string name = NextOrderName();
         Order order = MakeRandomOrder(name, 2);
         ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": ")") + c.on + R"(", "kind": ")" + c.kind +
                                      R"("}]})"));
@@ -293,7 +302,7 @@ TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
         OrderLog(order.folder, &logged);
         ASSERT_FALSE(logged.empty()) << c.kind;
         EXPECT_EQ(logged.back(), text) << c.kind;
-        EXPECT_TRUE(host.Has("Unable to upload order " + std::string(name))) << c.kind;
+        EXPECT_TRUE(host.Has("Unable to upload order " + name)) << c.kind;
         // Nothing sent, nothing cleaned up.
         EXPECT_EQ(zvtest::ReadFile(order.folder + "order.dat"), order.header) << c.kind;
     }
@@ -306,11 +315,8 @@ TEST_F(RollUpload, RedirectsDelaysAndTheDebugCommentStillSend)
     const char* kinds[] = {"redirect:301", "redirect:302", "redirect:303", "debug-comment", "delay:50"};
     CUploadEngine engine(&host);
     ASSERT_TRUE(engine.Init());
-    int serial = 0;
     for (const char* kind : kinds) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial);
-        Order order = MakeRandomOrder(name, 1);
+        Order order = MakeRandomOrder(NextOrderName(), 1);
         ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": "StartOfRoll.asp", "times": 1, "kind": ")") +
                                      kind + R"("}, {"on": "EndOfRoll.asp", "times": 1, "kind": ")" + kind +
                                      R"("}]})"));
@@ -330,11 +336,8 @@ TEST_F(RollUpload, ResumeTakesTheServicesCountAndRefusesOneOutsideTheRoll)
     };
     CUploadEngine engine(&host);
     ASSERT_TRUE(engine.Init());
-    int serial = 0;
     for (const Case& c : cases) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ORDER.20240110.%04d", ++serial);
-        Order order = MakeRandomOrder(name, 5);
+        Order order = MakeRandomOrder(NextOrderName(), 5);
         // First send two pictures and stop.
         engine.SetManualSend(false);
         script.cancelAt = "Uploading image 3";

@@ -14,7 +14,16 @@ using zvtest::UploadEngineTestBase;
 constexpr std::time_t kNow = UploadEngineTestBase::kNow;
 constexpr std::time_t kToday = kNow - 10 * 3600; // 2024-01-10 00:00 UTC
 
-class UploadEngine : public UploadEngineTestBase {};
+class UploadEngine : public UploadEngineTestBase {
+protected:
+    // Dial the entry "Home" as "ann" when no connection is up.
+    void SetDialling()
+    {
+        settings.SetDWORD("Upload Dial Mode", 1);
+        settings.SetString("Upload Connection", "Home");
+        SetCredentials("ann", "pw");
+    }
+};
 
 TEST_F(UploadEngine, UploadTimeForms)
 {
@@ -267,9 +276,7 @@ TEST_F(UploadEngine, HangUpWaitsForTheLineButNotForEver)
 {
     zvtest::FakeLink link(false);
     zvtest::FakeDialler dialler;
-    settings.SetDWORD("Upload Dial Mode", 1);
-    settings.SetString("Upload Connection", "Home");
-    SetCredentials("ann", "pw");
+    SetDialling();
     CUploadEngine engine(&host);
     ASSERT_TRUE(engine.Init());
     engine.LoadRasLibrary();
@@ -293,9 +300,7 @@ TEST_F(UploadEngine, SessionHangsUpWhatItDialled)
 {
     zvtest::FakeLink link(false);
     zvtest::FakeDialler dialler;
-    settings.SetDWORD("Upload Dial Mode", 1);
-    settings.SetString("Upload Connection", "Home");
-    SetCredentials("ann", "pw");
+    SetDialling();
     CUploadEngine engine(&host);
     ASSERT_TRUE(engine.Init());
     // Dialled, but nothing to send: three tries, each one dialled and hung up.
