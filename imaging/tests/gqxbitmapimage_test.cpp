@@ -214,3 +214,36 @@ TEST(BitmapImage, IndexedCreateClonesAndMemory)
     EXPECT_EQ(none.Create(ModeRGB, 100, 100, nullptr), ImageNoMemory);
     platform::FailAllocationsAfter(-1);
 }
+
+TEST(BitmapImage, MutatedHeadersAreRefusedOrReadSafely)
+{
+    // Random header bytes over a valid 8-bit DIB: whatever attaches must
+    // read and write inside its block (the sanitizer watches).
+    uint32_t seed = 2024;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int attached = 0;
+    for (int round = 0; round < 1000; ++round) {
+        DibSpec spec{.width = 5, .height = 3, .bitCount = 8, .colours = 16, .tableEntries = 16};
+        spec.sizeAdjust = long(next() % 56) - 24; // at most the rows cut short
+        platform::BlockHandle dib = MakeDib(spec);
+        auto* h = static_cast<uint8_t*>(platform::BlockLock(dib));
+        for (int k = 0; k < 2; ++k) {
+            int at = int(next() % 40);
+            h[at] = uint8_t(next() >> 24);
+        }
+        platform::BlockUnlock(dib);
+        GQXBitmapImage image;
+        if (image.AttachDib(dib) != ImageOk) {
+            platform::BlockFree(dib);
+            continue;
+        }
+        ++attached;
+        Bytes pixels(std::size_t(image.Width()) * image.Height() * 4);
+        GQRect all = image.Bounds();
+        const int n = image.Mode() == ModeBilevel ? 1 : (image.ColourChannels() == ChannelsRGB ? 3 : 1);
+        EXPECT_EQ(image.ReadRect(pixels.data(), image.Width() * n, &all, image.ColourChannels(), 1), ImageOk);
+        EXPECT_EQ(image.WriteRect(pixels.data(), image.Width() * n, &all, image.ColourChannels(), 1, 0), ImageOk);
+    }
+    EXPECT_GT(attached, 40); // both outcomes were exercised
+    EXPECT_LT(attached, 1000);
+}

@@ -182,3 +182,29 @@ TEST(Image, FitRect)
     empty.FitRect(&r, 1);
     EXPECT_TRUE(r.Equals(R(0, 0, 10, 10)));
 }
+
+namespace {
+// A store that prefers tiles 4 pixels square.
+class SmallTiles final : public GQXMemoryImage {
+public:
+    int16_t GetTileWidth() override { return 4; }
+    int16_t GetTileHeight() override { return 4; }
+};
+class PlainView final : public GQXImage {
+public:
+    explicit PlainView(GQXImage* source)
+    {
+        source_ = source;
+        CopyAttributes(source);
+    }
+};
+} // namespace
+
+TEST(Image, ViewsAskTheirSourceForTilesOfAtLeastEight)
+{
+    SmallTiles store;
+    ASSERT_EQ(store.Create(ModeGray, 20, 20, nullptr), ImageOk);
+    PlainView view(&store);
+    EXPECT_EQ(view.GetTileWidth(), 8);
+    EXPECT_EQ(view.GetTileHeight(), 8);
+}
