@@ -5,7 +5,6 @@
 #include "pixeltables.h"
 
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <set>
 
