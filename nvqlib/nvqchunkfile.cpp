@@ -114,6 +114,8 @@ void CNvqChunkFile::FEOpenChunkFile(const std::string& name, unsigned flags)
     FileException error;
     if (m_File.Open(name, flags, &error)) {
         m_pFile = &m_File;
+        // Opened for reading only: saves are refused before anything changes.
+        m_bReadOnly = !(flags & (File::modeWrite | File::modeReadWrite));
         return;
     }
     if (error.m_cause == FileException::accessDenied) {
@@ -651,6 +653,8 @@ void CNvqChunkFile::SetMainHeader(const char magic[6])
     m_MainHeader.wIndexCount = 16;
     m_MainHeader.wFileFlags = 0;
 }
+
+void CNvqChunkFile::SetMagic(const char magic[6]) { std::memcpy(m_MainHeader.chMagicCookie.data(), magic, 6); }
 
 std::string CNvqChunkFile::DumpFileContents()
 {

@@ -66,6 +66,8 @@ public:
     bool IsFileOpened() const { return m_pFile->IsOpen(); }
     bool IsFileDirty();
     void SetMainHeader(const char magic[6]);
+    // Changes only the magic of the header held in memory.
+    void SetMagic(const char magic[6]);
     const MainHeader& GetMainHeader() const { return m_MainHeader; }
     bool IsReadOnly() const { return m_bReadOnly; }
     // A readable account of name, flags, header and every entry, for debugging.

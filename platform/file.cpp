@@ -109,6 +109,9 @@ void File::Write(const void* buffer, unsigned count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // An open descriptor that refuses writes was opened for reading only.
+            if (errno == EBADF)
+                FileException::Throw(FileException::accessDenied, m_strFileName, errno);
             FileException::ThrowErrno(errno, m_strFileName);
         }
         if (n == 0)
@@ -144,8 +147,11 @@ std::uint64_t File::GetLength() const
 
 void File::SetLength(std::uint64_t length)
 {
-    if (::ftruncate(Descriptor(), static_cast<off_t>(length)) != 0)
+    if (::ftruncate(Descriptor(), static_cast<off_t>(length)) != 0) {
+        if (errno == EBADF || errno == EINVAL)
+            FileException::Throw(FileException::accessDenied, m_strFileName, errno);
         FileException::ThrowErrno(errno, m_strFileName);
+    }
 }
 
 void File::Flush()

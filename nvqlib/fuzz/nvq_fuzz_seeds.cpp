@@ -1,7 +1,10 @@
-// Writes seed inputs for the fuzz targets: small containers and streams of
-// every scheme, made by the library itself. Usage: nvq_fuzz_seeds <container dir> <decoder dir>
+// Writes seed inputs for the fuzz targets: small containers, streams of every
+// scheme and pictures, made by the library itself.
+// Usage: nvq_fuzz_seeds <container dir> <decoder dir> <format dir>
+#include "dibblock.h"
 #include "jpcodec.h"
 #include "nvqchunkfile.h"
+#include "nvqformat.h"
 
 #include <fstream>
 #include <string>
@@ -41,9 +44,22 @@ void Save(const std::string& path, const std::string& bytes) { std::ofstream(pat
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
         return 2;
-    const std::string containers = argv[1], streams = argv[2];
+    const std::string containers = argv[1], streams = argv[2], pictures = argv[3];
+    for (int method : {0, 3, 4}) {
+        BitmapInfo* dib = nvq::AllocateDib(21, 13, 24, 2835, 2835);
+        for (int i = 0; i < 13 * 64; ++i)
+            nvq::DibBits(dib)[i] = static_cast<std::uint8_t>(i * 5);
+        std::string path = pictures + "/m" + std::to_string(method) + ".nvq";
+        CNvqFormat picture(path.c_str(), 0x1001);
+        picture.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, method, 80, 3, 0);
+        picture.SetCaption("caption");
+        picture.SetRollInfo("123", "4");
+        if (method == 3)
+            picture.AddRotation(90);
+        CNvqFormat::Free(dib);
+    }
     {
         CNvqChunkFile file;
         file.CreateOpenChunkFile(containers + "/two.nvq", true, true);

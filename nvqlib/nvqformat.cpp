@@ -1,0 +1,411 @@
+// The picture object: opening, closing and reading.
+#include "nvqformat.h"
+
+#include "byteorder.h"
+#include "chunkbuffer.h"
+#include "dibblock.h"
+#include "dibroutines.h"
+#include "nvqchunkfile.h"
+#include "nvqrecords.h"
+#include "picturecodec.h"
+
+#include "fileexception.h"
+#include "filenames.h"
+#include "memoryexception.h"
+#include "notsupportedexception.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+using namespace nvq;
+using platform::File;
+
+CNvqFormat::CNvqFormat() { m_MemFile.SetHandle(0); }
+
+CNvqFormat::CNvqFormat(const char* path, unsigned flags) : CNvqFormat() { Open(path, flags); }
+
+CNvqFormat::CNvqFormat(File& file, unsigned flags) : CNvqFormat() { Open(file, flags); }
+
+CNvqFormat::CNvqFormat(std::uint8_t* data, std::uint32_t length) : CNvqFormat() { Open(data, length); }
+
+CNvqFormat::CNvqFormat(platform::BlockHandle dib, const char* path, unsigned flags, NvqProgressProc progress,
+                       void* user, int method, int quality, unsigned mask)
+    : CNvqFormat()
+{
+    SaveDibHandle(dib, path, flags, progress, user, method, quality, mask, 0);
+}
+
+CNvqFormat::~CNvqFormat()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; the container has reset itself.
+    }
+}
+
+void CNvqFormat::NeedOpened() const
+{
+    if (!m_bOpened)
+        throw CNvqException(3);
+}
+
+// ---- opening ----
+
+std::string CNvqFormat::FindCompanion(const std::string& path) const
+{
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot)
+                                                                                                   : path;
+    std::string companion = platform::ResolvePathIgnoreCase(base + ".ZTM");
+    try {
+        CNvqChunkFile file;
+        file.OpenChunkFile(companion, File::modeRead | File::shareDenyNone);
+        ChunkBuffer name;
+        bool describes = name.Read(file, kChunkImageFileName) && name.data &&
+                         platform::NamesEqualIgnoreCase(
+                             std::string(static_cast<const char*>(name.data), strnlen(static_cast<const char*>(name.data), name.size)),
+                             path);
+        file.CloseChunkFile();
+        return describes ? companion : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+void CNvqFormat::PrepareContainer()
+{
+    if (!m_pChunkFile)
+        m_pChunkFile = std::make_unique<CNvqChunkFile>();
+    else
+        m_pChunkFile->CloseChunkFile();
+}
+
+bool CNvqFormat::Open(const char* path, unsigned flags)
+{
+    if ((flags & File::modeCreate) && !(flags & File::modeWrite))
+        throw CNvqException(2);
+    m_strPath = path ? path : "";
+    m_nOpenFlags = flags;
+    PrepareContainer();
+    try {
+        if (!(flags & File::modeCreate))
+            m_pChunkFile->OpenChunkFile(m_strPath, (flags & File::modeWrite) ? 0x22u : 0x40u);
+        else
+            m_pChunkFile->CreateOpenChunkFile(m_strPath, true, !(flags & File::modeNoTruncate));
+    } catch (const platform::NotSupportedException&) {
+        std::string companion = FindCompanion(m_strPath);
+        if (companion.empty())
+            throw CNvqException(4);
+        return Open(companion.c_str(), flags);
+    }
+    m_bOpened = true;
+    return true;
+}
+
+bool CNvqFormat::Open(File& file, unsigned flags)
+{
+    if (!file.IsOpen())
+        throw CNvqException(3);
+    m_strPath = file.GetFilePath();
+    m_nOpenFlags = flags;
+    PrepareContainer();
+    try {
+        if (flags & File::modeCreate)
+            m_pChunkFile->CreateAttachedChunkFile(&file);
+        else
+            m_pChunkFile->AttachChunkFile(&file);
+    } catch (const platform::NotSupportedException&) {
+        m_pChunkFile->CloseChunkFile();
+        throw CNvqException(4);
+    } catch (...) {
+        m_pChunkFile->CloseChunkFile();
+        throw;
+    }
+    m_bOpened = true;
+    return true;
+}
+
+bool CNvqFormat::Open(std::uint8_t* data, std::uint32_t length)
+{
+    m_MemFile.Attach(data, length, 0);
+    m_MemFile.SetHandle(0);
+    return Open(static_cast<File&>(m_MemFile), 0u);
+}
+
+bool CNvqFormat::Close()
+{
+    m_strPath.clear();
+    if (m_pChunkFile) {
+        if (m_pChunkFile->IsFileOpened() && (m_nOpenFlags & File::modeWrite)) {
+            m_pChunkFile->SetFileAsCommitted();
+            m_pChunkFile->RefreshChunkFile();
+        }
+        m_pChunkFile->CloseChunkFile();
+    }
+    m_MemFile.Detach();
+    m_MemFile.SetHandle(0);
+    return true;
+}
+
+// ---- reading ----
+
+std::string CNvqFormat::ChunkText(std::uint32_t id) const
+{
+    NeedOpened();
+    ChunkBuffer chunk;
+    if (!chunk.Read(*m_pChunkFile, id) || !chunk.data)
+        return {};
+    const char* text = static_cast<const char*>(chunk.data);
+    return std::string(text, strnlen(text, chunk.size));
+}
+
+std::string CNvqFormat::GetCaption() const { return ChunkText(kChunkCaption); }
+std::string CNvqFormat::GetDescription() const { return ChunkText(kChunkDescription); }
+std::string CNvqFormat::GetSound() const { return ChunkText(kChunkSoundPath); }
+std::string CNvqFormat::GetImageFileName() const { return ChunkText(kChunkImageFileName); }
+
+std::string CNvqFormat::GetRollInfo() const
+{
+    NeedOpened();
+    ChunkBuffer chunk;
+    if (!chunk.Read(*m_pChunkFile, kChunkRollInfo) || chunk.size <= 4)
+        return {};
+    const char* text = static_cast<const char*>(chunk.data) + 4;
+    return std::string(text, strnlen(text, chunk.size - 4));
+}
+
+int CNvqFormat::GetSharpening()
+{
+    NeedOpened();
+    ChunkBuffer chunk;
+    if (!chunk.Read(*m_pChunkFile, kChunkSharpening) || chunk.size < 4)
+        return 0;
+    return static_cast<std::int32_t>(GetU32(static_cast<const std::uint8_t*>(chunk.data)));
+}
+
+std::uint32_t CNvqFormat::GetSoundData(void*& out)
+{
+    NeedOpened();
+    platform::BlockHandle block = nullptr;
+    void* data = nullptr;
+    std::uint32_t size = 0;
+    if (!m_pChunkFile->GetChunk(kChunkSoundData, block, data, &size))
+        return 0;
+    if (block)
+        RememberBlock(data, block);
+    out = data;
+    return size;
+}
+
+int CNvqFormat::StoredRotation() const
+{
+    ChunkBuffer chunk;
+    if (!chunk.Read(*m_pChunkFile, kChunkRotation) || chunk.size < kRotationRecordSize)
+        return 0;
+    return static_cast<std::int32_t>(GetU32(static_cast<const std::uint8_t*>(chunk.data) + 8));
+}
+
+unsigned CNvqFormat::WhichThumbnailsStored()
+{
+    NeedOpened();
+    unsigned mask = 0;
+    for (int i = 0; i < 4; ++i)
+        if (m_pChunkFile->QueryChunk(ThumbnailHeaderChunk(i)))
+            mask |= 1u << i;
+    return mask;
+}
+
+namespace {
+
+std::optional<PictureRecord> ReadRecord(CNvqChunkFile& file, std::uint32_t id)
+{
+    ChunkBuffer chunk;
+    if (!chunk.Read(file, id))
+        return std::nullopt;
+    return ReadPictureRecord(chunk.data, chunk.size);
+}
+
+} // namespace
+
+bool CNvqFormat::GetHeader(BitmapInfo*& out)
+{
+    NeedOpened();
+    std::optional<PictureRecord> record = ReadRecord(*m_pChunkFile, kChunkPictureHeader);
+    if (!record)
+        throw CNvqException(13);
+    auto* info = static_cast<BitmapInfo*>(AllocateHandedOut(sizeof(BitmapInfo)));
+    if (!info)
+        throw platform::MemoryException();
+    FillHeader(info->bmiHeader, *record);
+    int rotation = StoredRotation();
+    if (rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270)
+        std::swap(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
+    out = info;
+    return true;
+}
+
+// Turns a picture read from the file by the stored rotation (pictures of three bytes a pixel only).
+BitmapInfo* CNvqFormat::ApplyStoredRotation(BitmapInfo* dib) const
+{
+    int rotation = StoredRotation();
+    if (rotation == 0 || dib->bmiHeader.biBitCount != 24)
+        return dib;
+    BitmapInfo* turned = RotateDib(dib, rotation);
+    if (!turned) {
+        FreeDib(dib);
+        throw platform::MemoryException();
+    }
+    return turned;
+}
+
+// The stored picture, decoded and turned by the stored rotation; null when the decode fails.
+BitmapInfo* CNvqFormat::ReadPicture(NvqProgressProc progress, void* user, int sharpen)
+{
+    std::optional<PictureRecord> record = ReadRecord(*m_pChunkFile, kChunkPictureHeader);
+    if (!record)
+        throw CNvqException(13);
+    BitmapInfo* dib = AllocateDib(record->width, record->height, static_cast<std::uint16_t>(record->bitCount),
+                                  record->xRes, record->yRes);
+    if (!dib)
+        return nullptr; // a size no block can hold is a picture that cannot be read
+    ChunkBuffer data;
+    data.Read(*m_pChunkFile, kChunkPictureData);
+    bool ok = true;
+    if (record->method == kStoreStream || record->method == kStoreArithmetic) {
+        bool four = record->method == kStoreArithmetic;
+        ok = DecodeIntoDib(data.data, data.size, four ? 4 : 2, four, dib, progress, user, sharpen);
+    } else {
+        std::uint64_t bytes = DibStride(record->bitCount, std::uint64_t(record->width)) * std::uint64_t(record->height);
+        if (data.data)
+            std::memcpy(DibBits(dib), data.data, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, data.size)));
+        if (progress) {
+            progress(0, 1, user);
+            progress(1, 1, user);
+        }
+    }
+    if (!ok) {
+        FreeDib(dib);
+        return nullptr;
+    }
+    return ApplyStoredRotation(dib);
+}
+
+bool CNvqFormat::GetBitsAndHeader(BitmapInfo*& header, std::uint8_t*& bits, NvqProgressProc progress, void* user,
+                                  int sharpen)
+{
+    NeedOpened();
+    BitmapInfo* dib = ReadPicture(progress, user, sharpen);
+    if (!dib)
+        return false;
+    header = dib;
+    bits = DibBits(dib);
+    return true;
+}
+
+platform::BlockHandle CNvqFormat::GetDibHandle(NvqProgressProc progress, void* user, int sharpen)
+{
+    BitmapInfo* header = nullptr;
+    std::uint8_t* bits = nullptr;
+    if (!GetBitsAndHeader(header, bits, progress, user, sharpen))
+        return reinterpret_cast<platform::BlockHandle>(-1);
+    return BlockOf(header);
+}
+
+bool CNvqFormat::GetThumbnail(BitmapInfo*& header, std::uint8_t*& bits, unsigned mask)
+{
+    NeedOpened();
+    int index = 0;
+    while (index < 4 && !(mask & (1u << index)))
+        ++index;
+    if (index == 4)
+        index = 0;
+    if (std::optional<PictureRecord> record = ReadRecord(*m_pChunkFile, ThumbnailHeaderChunk(index))) {
+        BitmapInfo* dib = AllocateDib(record->width, record->height, static_cast<std::uint16_t>(record->bitCount),
+                                      record->xRes, record->yRes);
+        if (!dib)
+            return false;
+        ChunkBuffer data;
+        data.Read(*m_pChunkFile, ThumbnailDataChunk(index));
+        bool three = record->method == kStoreStream;
+        if (!DecodeIntoDib(data.data, data.size, three ? 2 : 4, !three, dib, nullptr, nullptr, 0)) {
+            FreeDib(dib);
+            return false;
+        }
+        dib = ApplyStoredRotation(dib);
+        header = dib;
+        bits = DibBits(dib);
+        return true;
+    }
+    BitmapInfo* picture = nullptr;
+    std::uint8_t* pictureBits = nullptr;
+    if (!GetBitsAndHeader(picture, pictureBits, nullptr, nullptr, 0))
+        return false;
+    BitmapInfo* thumb = picture->bmiHeader.biBitCount == 24 ? MakeThumbnail(index, picture) : nullptr;
+    bool stored = thumb && (!(m_nOpenFlags & File::modeWrite) || SetThumbnail(thumb, DibBits(thumb), 1u << index));
+    FreeDib(picture);
+    if (!stored) {
+        if (thumb)
+            FreeDib(thumb);
+        return false;
+    }
+    header = thumb;
+    bits = DibBits(thumb);
+    return true;
+}
+
+platform::BlockHandle CNvqFormat::GetThumbnail(unsigned mask)
+{
+    BitmapInfo* header = nullptr;
+    std::uint8_t* bits = nullptr;
+    if (!GetThumbnail(header, bits, mask))
+        return reinterpret_cast<platform::BlockHandle>(-1);
+    return BlockOf(header);
+}
+
+bool CNvqFormat::Free(void* block)
+{
+    FreeDib(block);
+    return true;
+}
+
+std::uint32_t CNvqFormat::IsNvqFile(const std::uint8_t* data, std::uint32_t length)
+{
+    if (!data || length < 6)
+        return 0;
+    if (std::memcmp(data, CNvqChunkFile::kMagic94, 6) == 0)
+        return 1;
+    if (std::memcmp(data, CNvqChunkFile::kMagic98, 6) == 0)
+        return 5;
+    return 0;
+}
+
+std::uint32_t CNvqFormat::IsNvqFile(File& file)
+{
+    try {
+        std::uint8_t magic[6];
+        std::uint32_t result = IsNvqFile(magic, file.Read(magic, 6));
+        if (result) {
+            CNvqChunkFile container;
+            container.AttachChunkFile(&file);
+            if (!container.QueryChunk(kChunkPictureData))
+                result |= 2;
+            container.CloseChunkFile();
+        }
+        return result;
+    } catch (const platform::FileException&) {
+        return 0xFFFFFFFFu;
+    } catch (const platform::NotSupportedException&) {
+        return 0; // a valid magic with an unusable index is no container
+    }
+}
+
+std::uint32_t CNvqFormat::IsNvqFile(const char* path)
+{
+    File file;
+    if (!path || !file.Open(path, File::modeRead | File::shareDenyNone))
+        return 0xFFFFFFFFu;
+    return IsNvqFile(file);
+}

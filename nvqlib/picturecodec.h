@@ -1,0 +1,33 @@
+#pragma once
+// The picture object's use of the codec: picture and thumbnail streams decoded
+// into packed bitmaps, and bitmaps encoded into a container's file. Each codec
+// call runs under the codec lock.
+#include "bitmapinfo.h"
+#include "jpcodec.h"
+
+#include "file.h"
+
+#include <cstdint>
+
+namespace nvq {
+
+// Decodes `size` bytes of stream into the bitmap's rows (the stream's first
+// row is the bitmap's first row in memory). The stream must be exactly the
+// bitmap's width, height and 3 components, else nothing is written and false.
+bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool readHeader, BitmapInfo* dib,
+                   NvqProgressProc progress, void* user, int sharpen);
+
+struct StreamSettings {
+    int qualities[3];
+    int tableSet, scheme, entropy;
+    bool writeHeader;
+};
+StreamSettings SettingsForMethod(int method, int quality); // storage method 3 or 4
+StreamSettings ThumbnailSettings();
+
+// Encodes the bitmap's rows at the file's current position; the number of
+// bytes written in *written. False when the codec fails.
+bool EncodeDibToFile(const BitmapInfoHeader& header, std::uint8_t* bits, const StreamSettings& settings,
+                     platform::File& file, std::uint32_t* written, NvqProgressProc progress, void* user, int sharpen);
+
+} // namespace nvq
