@@ -1,38 +1,20 @@
 #include "gqxorientedview.h"
 
-#include "gqxmodechangedimage.h"
-
-#include <new>
 #include <utility>
 
 GQXOrientedView::~GQXOrientedView() { Release(); }
 
 void GQXOrientedView::Release()
 {
-    delete back_;
-    delete inner_;
-    delete toGray_;
-    back_ = nullptr;
-    inner_ = nullptr;
-    toGray_ = nullptr;
+    chain_.Release();
     source_ = nullptr;
 }
 
 int GQXOrientedView::Attach(GQXImage* source)
 {
     if (source->Mode() == ModeBilevel) {
-        toGray_ = new (std::nothrow) GQXModeChangedImage;
-        back_ = new (std::nothrow) GQXModeChangedImage;
-        inner_ = MakeSame();
-        if (!toGray_ || !back_ || !inner_) {
-            Release();
-            return ImageNoMemory;
-        }
-        int result = toGray_->Attach(source, ModeGray, nullptr, DitherThreshold);
-        if (result == ImageOk)
-            result = inner_->Attach(toGray_);
-        if (result == ImageOk)
-            result = back_->Attach(inner_, ModeBilevel, nullptr, DitherThreshold);
+        GQXOrientedView* inner = MakeSame();
+        int result = chain_.Build(source, inner, [inner](GQXImage* gray) { return inner->Attach(gray); });
         if (result != ImageOk) {
             Release();
             return result;
@@ -48,7 +30,7 @@ int GQXOrientedView::Attach(GQXImage* source)
 int GQXOrientedView::ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
 {
     if (mode_ == ModeBilevel)
-        return back_->ReadRect(buffer, stride, rect, mask, flags);
+        return chain_.Back()->ReadRect(buffer, stride, rect, mask, flags);
     return ReadOriented(buffer, stride, *rect, SourceRect(*rect), mask, flags);
 }
 
@@ -56,7 +38,7 @@ int GQXOrientedView::WriteRect(uint8_t* buffer, int32_t stride, const GQRect* re
                                uint32_t flags, int32_t)
 {
     if (mode_ == ModeBilevel)
-        return back_->WriteRect(buffer, stride, rect, mask, flags, 0);
+        return chain_.Back()->WriteRect(buffer, stride, rect, mask, flags, 0);
     return WriteOriented(buffer, stride, *rect, SourceRect(*rect), mask, flags);
 }
 

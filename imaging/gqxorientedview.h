@@ -4,9 +4,8 @@
 // pixels are reordered on the way. A Bilevel source is turned through its
 // gray form (to gray, the same view, back to Bilevel), since single pixels
 // of packed rows cannot be moved. Writes reach the source unblended.
+#include "colourchain.h"
 #include "gqximage.h"
-
-class GQXModeChangedImage;
 
 class GQXOrientedView : public GQXImage {
 public:
@@ -34,7 +33,5 @@ protected:
     virtual void Reorder(uint8_t* buffer, int32_t stride, const GQRect& rect, ChannelMask mask) const {}
 
 private:
-    GQXModeChangedImage* toGray_ = nullptr;
-    GQXModeChangedImage* back_ = nullptr;
-    GQXOrientedView* inner_ = nullptr;
+    ColourChain chain_;
 };
