@@ -77,6 +77,7 @@ public:
     static std::uint32_t IsNvqFile(platform::File& file);
     static std::uint32_t IsNvqFile(const std::uint8_t* data, std::uint32_t length);
     unsigned WhichThumbnailsStored();
+    unsigned OpenFlags() const { return m_nOpenFlags; }
 
     // The file object that the flat interface wraps around a caller's descriptor.
     platform::File* m_pOwnedFile = nullptr;
