@@ -1,0 +1,48 @@
+#pragma once
+// The framework's main frame: MDI area, a tool bar and a status bar with the
+// message pane and the Caps, Num and Scroll Lock indicators. It refuses to
+// close before it has been shown on screen once, and writes the window
+// placement ("Settings"/"WindowPos") when it closes.
+#include "mainframe.h"
+
+#include <string>
+
+class QLabel;
+class QToolBar;
+
+class GQXAppFrameWindow : public platform::MainFrame {
+public:
+    // Tool-bar and status-bar pane strings.
+    static constexpr unsigned kCapsString = 59137;
+    static constexpr unsigned kNumString = 59138;
+    static constexpr unsigned kScrollString = 59139;
+
+    GQXAppFrameWindow();
+    ~GQXAppFrameWindow() override;
+
+    // Creates the bars from the frame's resources (tool bar resourceId); false when one fails.
+    bool LoadFrame(unsigned resourceId);
+
+    // 0, or -1 when the bar cannot be made.
+    virtual int CreateToolBar();
+    virtual int CreateStatusBar();
+    virtual void SaveWindowPosition();
+
+    // Pane 0 is the message pane, 1 to 3 the indicators.
+    void SetPaneText(int pane, const std::string& text);
+    void SetPaneTextById(int pane, unsigned id);
+
+    QToolBar* ToolBar() const { return toolBar_; }
+    bool FirstPaintPending() const { return firstPaintPending_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    unsigned resourceId_ = 2;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* indicators_[3] = {};
+    bool firstPaintPending_ = true;
+};

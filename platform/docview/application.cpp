@@ -1,0 +1,140 @@
+#include "application.h"
+
+#include "appprofile.h"
+#include "doctemplate.h"
+#include "resourcestrings.h"
+#include "mainframe.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+Application* current = nullptr;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    current = this;
+    // The program's name comes from its string table, as its title does.
+    const char* title = LoadResourceString(kAppNameString);
+    SetAppName(title && *title ? title : QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString());
+    // A presenter installed before (a test's script) stays in place.
+    if (MessagePresenter* previous = SetMessagePresenter(&presenter_))
+        SetMessagePresenter(previous);
+    idleTimer_.setInterval(kIdlePeriodMs);
+    connect(&idleTimer_, &QTimer::timeout, this, [this] { RunIdlePass(); });
+}
+
+Application::~Application()
+{
+    if (CurrentMessagePresenter() == &presenter_)
+        SetMessagePresenter(nullptr);
+    templates_.clear();
+    delete mainFrame_;
+    if (current == this)
+        current = nullptr;
+}
+
+Application* Application::Instance() { return current; }
+
+int Application::Run()
+{
+    if (InitInstance()) {
+        idleTimer_.start();
+        exec();
+        idleTimer_.stop();
+    }
+    return ExitInstance();
+}
+
+int Application::ExitInstance()
+{
+    SaveRecentFiles();
+    return 0;
+}
+
+bool Application::OnIdle(long)
+{
+    if (mainFrame_)
+        mainFrame_->UpdateCommandActions();
+    return false;
+}
+
+void Application::RunIdlePass() { OnIdle(idleCount_++); }
+
+void Application::SetMainFrame(MainFrame* frame)
+{
+    if (frame != mainFrame_)
+        delete mainFrame_;
+    mainFrame_ = frame;
+}
+
+void Application::AddDocTemplate(DocTemplate* docTemplate) { templates_.emplace_back(docTemplate); }
+
+bool Application::SaveAllModified()
+{
+    for (auto& t : templates_)
+        if (!t->SaveAllModified())
+            return false;
+    return true;
+}
+
+void Application::CloseAllDocuments()
+{
+    for (auto& t : templates_)
+        t->CloseAllDocuments();
+}
+
+void Application::SetAppName(const std::string& name)
+{
+    appName_ = name;
+    setApplicationName(QString::fromStdString(name));
+}
+
+void Application::SetRegistryKey(const std::string& company)
+{
+    profile_ = std::make_unique<AppProfile>(company, appName_);
+}
+
+std::string Application::GetProfileString(const std::string& section, const std::string& entry,
+                                          const std::string& def) const
+{
+    return profile_ ? profile_->GetProfileString(section, entry, def) : def;
+}
+
+bool Application::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    return profile_ && profile_->WriteProfileString(section, entry, value.c_str());
+}
+
+void Application::LoadStdProfileSettings(unsigned maxRecentFiles)
+{
+    maxRecentFiles_ = maxRecentFiles;
+    recentFiles_.clear();
+    for (unsigned i = 1; i <= maxRecentFiles; ++i) {
+        std::string path = GetProfileString("Recent File List", "File" + std::to_string(i), "");
+        if (!path.empty())
+            recentFiles_.push_back(path);
+    }
+}
+
+void Application::AddToRecentFileList(const std::string& path)
+{
+    if (maxRecentFiles_ == 0)
+        return;
+    std::erase(recentFiles_, path);
+    recentFiles_.insert(recentFiles_.begin(), path);
+    if (recentFiles_.size() > maxRecentFiles_)
+        recentFiles_.resize(maxRecentFiles_);
+}
+
+void Application::SaveRecentFiles()
+{
+    for (std::size_t i = 0; i < recentFiles_.size(); ++i)
+        WriteProfileString("Recent File List", "File" + std::to_string(i + 1), recentFiles_[i]);
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// A document template: makes the documents of one kind, with their frames and
+// views, and keeps the list of its open documents.
+#include "commandtarget.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ChildFrame;
+class Document;
+class View;
+
+class DocTemplate : public CommandTarget {
+public:
+    using DocumentFactory = std::function<Document*()>;
+    using FrameFactory = std::function<ChildFrame*()>;
+    using ViewFactory = std::function<View*()>;
+
+    DocTemplate(unsigned resourceId, DocumentFactory document, FrameFactory frame, ViewFactory view);
+    ~DocTemplate() override;
+
+    unsigned ResourceId() const { return resourceId_; }
+
+    // A new document (path null) or one opened from path, in a new frame;
+    // null when the document could not be made or opened (nothing is left behind).
+    virtual Document* OpenDocumentFile(const char* path, bool makeVisible = true);
+
+    const std::vector<Document*>& GetDocuments() const { return documents_; }
+    void AddDocument(Document* document);
+    void RemoveDocument(Document* document);
+    // Asks every modified document; false when one of them refuses.
+    bool SaveAllModified();
+    void CloseAllDocuments();
+
+    // A new frame with its view for the document, inside the main frame.
+    ChildFrame* CreateNewFrame(Document* document);
+
+private:
+    unsigned resourceId_;
+    DocumentFactory makeDocument_;
+    FrameFactory makeFrame_;
+    ViewFactory makeView_;
+    std::vector<Document*> documents_;
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#include "qtmessagepresenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+MessageAnswer AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    default:
+        return MessageAnswer::Ok;
+    }
+}
+
+} // namespace
+
+MessageAnswer QtMessagePresenter::Present(const MessageRequest& request)
+{
+    QString caption = request.caption.empty() ? QApplication::applicationName() : QString::fromStdString(request.caption);
+    QMessageBox box(QMessageBox::NoIcon, caption, QString::fromStdString(request.text), ButtonsOf(request.buttons),
+                    QApplication::activeWindow());
+    return AnswerOf(box.exec());
+}
+
+} // namespace platform

@@ -1,0 +1,185 @@
+#include "application.h"
+#include "childframe.h"
+#include "commandupdate.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "mainframe.h"
+#include "view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+
+#include <string>
+
+namespace {
+
+std::string handled; // which target ran the last command
+
+// Lets a test give any target a handler.
+template <class Base>
+struct Target : Base {
+    using Base::Base;
+    void Handle(unsigned id, std::string who)
+    {
+        this->OnCommand(id, [who] { handled = who; });
+    }
+    void HandleUpdate(unsigned id, std::function<void(platform::CommandUpdate&)> f)
+    {
+        this->OnUpdateCommand(id, std::move(f));
+    }
+};
+
+using TestView = Target<platform::View>;
+using TestFrame = Target<platform::ChildFrame>;
+using TestMain = Target<platform::MainFrame>;
+using TestTemplate = Target<platform::DocTemplate>;
+using TestApp = Target<platform::Application>;
+
+struct TestDoc : Target<platform::Document> {
+    bool failNew = false;
+    bool refuseClose = false;
+    bool* deleted = nullptr;
+    ~TestDoc() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    bool OnNewDocument() override { return !failNew && platform::Document::OnNewDocument(); }
+    bool SaveModified() override { return !refuseClose; }
+};
+
+struct Fixture {
+    int argc = 1;
+    char name[8] = "docview";
+    char* argv[2] = {name, nullptr};
+    TestApp app{argc, argv};
+    TestMain* main = new TestMain;
+    TestDoc* nextDoc = nullptr; // what the template makes next
+    TestTemplate* docTemplate;
+
+    Fixture()
+    {
+        app.SetMainFrame(main);
+        docTemplate = new TestTemplate(
+            3, [this] { return nextDoc ? std::exchange(nextDoc, nullptr) : new TestDoc; },
+            [] { return new TestFrame; }, [] { return new TestView; });
+        app.AddDocTemplate(docTemplate);
+        main->show();
+    }
+
+    static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+} // namespace
+
+TEST(DocView, CommandsTravelViewDocumentTemplateFrameApplicationMainFrame)
+{
+    Fixture f;
+    // Without a document frame the main frame comes before the application.
+    f.main->Handle(99, "main");
+    f.app.Handle(99, "application");
+    EXPECT_TRUE(f.main->RouteCommand(99));
+    EXPECT_EQ(handled, "main");
+
+    auto* doc = static_cast<TestDoc*>(f.docTemplate->OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<TestFrame*>(f.main->MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<TestView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+
+    // The document frame passes what it does not handle to the application
+    // before the main frame sees it. Command 100 + k is handled by target k
+    // and every target after it.
+    const char* names[] = {"view", "document", "template", "frame", "application", "main"};
+    for (unsigned k = 0; k < 6; ++k) {
+        unsigned id = 100 + k;
+        if (k <= 0) view->Handle(id, names[0]);
+        if (k <= 1) doc->Handle(id, names[1]);
+        if (k <= 2) f.docTemplate->Handle(id, names[2]);
+        if (k <= 3) frame->Handle(id, names[3]);
+        if (k <= 4) f.app.Handle(id, names[4]);
+        f.main->Handle(id, names[5]);
+    }
+    for (unsigned k = 0; k < 6; ++k) {
+        handled.clear();
+        EXPECT_TRUE(f.main->RouteCommand(100 + k));
+        EXPECT_EQ(handled, names[k]);
+    }
+    EXPECT_FALSE(f.main->RouteCommand(199));
+}
+
+TEST(DocView, UpdateHandlersEnableAndCheckActions)
+{
+    Fixture f;
+    auto* doc = static_cast<TestDoc*>(f.docTemplate->OpenDocumentFile(nullptr));
+    doc->Handle(200, "doc");
+    doc->HandleUpdate(200, [](platform::CommandUpdate& u) {
+        u.Enable(false);
+        u.SetCheck(1);
+    });
+    f.app.Handle(202, "app");
+    QAction* a200 = f.main->CreateCommandAction(200, f.main);
+    QAction* a201 = f.main->CreateCommandAction(201, f.main); // nobody handles it
+    QAction* a202 = f.main->CreateCommandAction(202, f.main);
+    f.app.RunIdlePass();
+    EXPECT_FALSE(a200->isEnabled());
+    EXPECT_TRUE(a200->isChecked());
+    EXPECT_FALSE(a201->isEnabled());
+    EXPECT_TRUE(a202->isEnabled());
+    EXPECT_FALSE(a202->isCheckable());
+    handled.clear();
+    a202->trigger();
+    EXPECT_EQ(handled, "app");
+}
+
+TEST(DocView, AFailedNewDocumentLeavesNothingBehind)
+{
+    Fixture f;
+    bool deleted = false;
+    auto* doc = new TestDoc;
+    doc->failNew = true;
+    doc->deleted = &deleted;
+    f.nextDoc = doc;
+    EXPECT_EQ(f.docTemplate->OpenDocumentFile(nullptr), nullptr);
+    Fixture::DeleteLater();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(f.docTemplate->GetDocuments().empty());
+    EXPECT_TRUE(f.main->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST(DocView, ClosingTheLastFrameClosesTheDocumentUnlessItRefuses)
+{
+    Fixture f;
+    bool deleted = false;
+    auto* doc = new TestDoc;
+    doc->deleted = &deleted;
+    doc->refuseClose = true;
+    f.nextDoc = doc;
+    ASSERT_EQ(f.docTemplate->OpenDocumentFile(nullptr), doc);
+    platform::ChildFrame* frame = f.main->MDIGetActive();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->close());
+    Fixture::DeleteLater();
+    EXPECT_FALSE(deleted);
+    doc->refuseClose = false;
+    EXPECT_TRUE(frame->close());
+    Fixture::DeleteLater();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(f.docTemplate->GetDocuments().empty());
+    EXPECT_TRUE(f.main->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST(DocView, PathNamesTitleTheDocumentAndItsFrame)
+{
+    Fixture f;
+    f.app.LoadStdProfileSettings(4);
+    platform::Document* doc = f.docTemplate->OpenDocumentFile(nullptr);
+    doc->SetPathName("/home/u/Pictures/a.jpg");
+    EXPECT_EQ(doc->GetTitle(), "a.jpg");
+    EXPECT_EQ(f.main->MDIGetActive()->windowTitle(), "a.jpg");
+    ASSERT_EQ(f.app.RecentFiles().size(), 1u);
+    EXPECT_EQ(f.app.RecentFiles()[0], "/home/u/Pictures/a.jpg");
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Tool-bar resources: each program registers its tool bars by resource id, as
+// it makes its string table current, and frames load them by id.
+#include <vector>
+
+namespace platform {
+
+struct ToolBarButton {
+    unsigned command;  // 0: a separator
+    const char* icon;  // a standard icon: "new", "open", "save", "print", "help", "about"
+};
+
+void RegisterToolBarResource(unsigned id, std::vector<ToolBarButton> buttons);
+// The buttons of tool bar id, or null when none is registered.
+const std::vector<ToolBarButton>* FindToolBarResource(unsigned id);
+
+} // namespace platform
