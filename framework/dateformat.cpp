@@ -179,8 +179,8 @@ GQString FormatShortDate(const struct tm& t)
         }
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%0*d%c%0*d%c%0*d", parts[0].width, parts[0].value, separator,
-                  parts[1].width, parts[1].value, separator, parts[2].width, parts[2].value);
+    std::snprintf(buffer, sizeof buffer, "%0*d%c%0*d%c%0*d", parts[0].width, parts[0].value, separator, parts[1].width,
+                  parts[1].value, separator, parts[2].width, parts[2].value);
     return GQString(buffer);
 }
 
@@ -211,8 +211,7 @@ GQString FormatTime(const struct tm& t, unsigned flags)
 int ParseExifDateTime(GQString& stamp, struct tm& out)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!TakeField(stamp, ":", true, year) || !TakeField(stamp, ":", true, month) ||
-        !TakeField(stamp, " ", true, day))
+    if (!TakeField(stamp, ":", true, year) || !TakeField(stamp, ":", true, month) || !TakeField(stamp, " ", true, day))
         return 0;
     TakeField(stamp, ":", false, hour);
     TakeField(stamp, ":", false, minute);

@@ -9,7 +9,7 @@
 constexpr unsigned kDateShort = 0x1;     // the short form; else the long one
 constexpr unsigned kDateNoWeekday = 0x2; // the long form without its weekday
 // Flags of FormatTime.
-constexpr unsigned kTime24Hour = 0x1;  // the 24-hour clock whatever the locale uses
+constexpr unsigned kTime24Hour = 0x1; // the 24-hour clock whatever the locale uses
 constexpr unsigned kTimeNoSeconds = 0x4;
 
 GQString FormatDate(const struct tm& t, unsigned flags);

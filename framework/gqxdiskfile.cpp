@@ -81,12 +81,30 @@ template <typename Pick> std::time_t GQXDiskFile::Time(Pick pick, bool local) co
     return local ? platform::LocalWallClock(t) : t;
 }
 
-std::time_t GQXDiskFile::GetModifiedTime() const { return Time([](auto& i) { return i.modified; }, false); }
-std::time_t GQXDiskFile::GetModifiedTimeLocal() const { return Time([](auto& i) { return i.modified; }, true); }
-std::time_t GQXDiskFile::GetCreationTime() const { return Time([](auto& i) { return i.created; }, false); }
-std::time_t GQXDiskFile::GetCreationTimeLocal() const { return Time([](auto& i) { return i.created; }, true); }
-std::time_t GQXDiskFile::GetAccessTime() const { return Time([](auto& i) { return i.accessed; }, false); }
-std::time_t GQXDiskFile::GetAccessTimeLocal() const { return Time([](auto& i) { return i.accessed; }, true); }
+std::time_t GQXDiskFile::GetModifiedTime() const
+{
+    return Time([](auto& i) { return i.modified; }, false);
+}
+std::time_t GQXDiskFile::GetModifiedTimeLocal() const
+{
+    return Time([](auto& i) { return i.modified; }, true);
+}
+std::time_t GQXDiskFile::GetCreationTime() const
+{
+    return Time([](auto& i) { return i.created; }, false);
+}
+std::time_t GQXDiskFile::GetCreationTimeLocal() const
+{
+    return Time([](auto& i) { return i.created; }, true);
+}
+std::time_t GQXDiskFile::GetAccessTime() const
+{
+    return Time([](auto& i) { return i.accessed; }, false);
+}
+std::time_t GQXDiskFile::GetAccessTimeLocal() const
+{
+    return Time([](auto& i) { return i.accessed; }, true);
+}
 
 int GQXDiskFile::IsReadOnly() const
 {

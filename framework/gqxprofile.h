@@ -15,8 +15,7 @@ class GQXProfile {
 public:
     // A null name leaves that level empty; an empty version means no version
     // and no section level.
-    GQXProfile(const char* root, const char* company, const char* product, const char* version,
-               const char* section);
+    GQXProfile(const char* root, const char* company, const char* product, const char* version, const char* section);
     GQXProfile(const GQXProfile&) = delete;
     GQXProfile& operator=(const GQXProfile&) = delete;
 

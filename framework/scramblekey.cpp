@@ -4,7 +4,8 @@
 
 namespace {
 // 15 bytes, some of them control characters, none of them NUL.
-constexpr char kInitialKey[] = "\x07Zq\x13L9\x1et\x02Rw\x0e" "8j\x15";
+constexpr char kInitialKey[] = "\x07Zq\x13L9\x1et\x02Rw\x0e"
+                               "8j\x15";
 static_assert(sizeof kInitialKey == 16);
 constexpr char kValueName[] = "Scramble Key";
 } // namespace

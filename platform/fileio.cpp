@@ -92,7 +92,8 @@ bool CopyToNewFile(const std::string& from, const std::string& to)
     if (in < 0)
         return false;
     struct stat st {};
-    int out = ::fstat(in, &st) == 0 ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777) : -1;
+    int out =
+        ::fstat(in, &st) == 0 ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777) : -1;
     bool ok = out >= 0;
     char buffer[65536];
     for (int64_t n; ok && (n = ReadFully(in, buffer, sizeof buffer)) != 0;)

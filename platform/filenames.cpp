@@ -105,8 +105,8 @@ std::string ResolvePathIgnoreCase(const std::string& path)
             end = path.size();
         std::string part = path.substr(start, end - start);
         if (!part.empty()) {
-            auto found = part == "." || part == ".." ? std::optional<std::string>(part)
-                                                     : FindNameInFolder(resolved, part);
+            auto found =
+                part == "." || part == ".." ? std::optional<std::string>(part) : FindNameInFolder(resolved, part);
             if (!found)
                 return resolved + path.substr(start);
             resolved += *found;

@@ -70,8 +70,7 @@ sqlite3* OpenStore()
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
@@ -140,8 +139,7 @@ public:
     std::vector<uint8_t> Blob(int column) const
     {
         auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
-        return data ? std::vector<uint8_t>(data, data + sqlite3_column_bytes(stmt_, column))
-                    : std::vector<uint8_t>();
+        return data ? std::vector<uint8_t>(data, data + sqlite3_column_bytes(stmt_, column)) : std::vector<uint8_t>();
     }
 
 private:
@@ -274,9 +272,11 @@ bool DeleteKey(Hive hive, const std::string& key)
             return false;
         // The key and everything below it: its own path, or its path and a '\'.
         std::string below = path + "\\";
-        Statement keys(db, "DELETE FROM keys WHERE hive=?1 AND (path=?2 OR lower(substr(path, 1, length(?3)))=lower(?3))");
+        Statement keys(db,
+                       "DELETE FROM keys WHERE hive=?1 AND (path=?2 OR lower(substr(path, 1, length(?3)))=lower(?3))");
         keys.Bind(1, h).Bind(2, path).Bind(3, below);
-        Statement vals(db, "DELETE FROM vals WHERE hive=?1 AND (key=?2 OR lower(substr(key, 1, length(?3)))=lower(?3))");
+        Statement vals(db,
+                       "DELETE FROM vals WHERE hive=?1 AND (key=?2 OR lower(substr(key, 1, length(?3)))=lower(?3))");
         vals.Bind(1, h).Bind(2, path).Bind(3, below);
         return keys.Run() && vals.Run();
     });

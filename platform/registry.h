@@ -41,8 +41,8 @@ std::vector<std::string> ValueNames(Hive hive, const std::string& key);
 // The value, or nothing when the key or the value does not exist.
 std::optional<Value> QueryValue(Hive hive, const std::string& key, const std::string& name);
 // Writes the value, creating the key when missing.
-bool SetValue(Hive hive, const std::string& key, const std::string& name, ValueType type,
-              const void* data, std::size_t size);
+bool SetValue(Hive hive, const std::string& key, const std::string& name, ValueType type, const void* data,
+              std::size_t size);
 bool DeleteValue(Hive hive, const std::string& key, const std::string& name);
 
 // Typed helpers: nothing when the value is missing or of another type.

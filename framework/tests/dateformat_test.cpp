@@ -48,9 +48,8 @@ TEST_F(Dates, ShortDatesFollowThePicture)
         const char* picture;
         const char* text;
     } cases[] = {
-        {"MM/dd/yy", "06/05/01"},   {"d.M.yyyy", "5.6.2001"},   {"yyyy-MM-dd", "2001-06-05"},
-        {"dd/MM/yyyy", "05/06/2001"}, {"yy/dd/MM", "01/05/06"}, {"M-yy-d", "6-01-5"},
-        {"d yyyy M", "5 2001 6"},   {"", "6/5/01"},
+        {"MM/dd/yy", "06/05/01"}, {"d.M.yyyy", "5.6.2001"}, {"yyyy-MM-dd", "2001-06-05"}, {"dd/MM/yyyy", "05/06/2001"},
+        {"yy/dd/MM", "01/05/06"}, {"M-yy-d", "6-01-5"},     {"d yyyy M", "5 2001 6"},     {"", "6/5/01"},
     };
     for (const auto& c : cases) {
         LocaleDateSettings s = English();
@@ -141,8 +140,7 @@ TEST_F(Dates, ExifStampsFrom1970To2038)
 TEST_F(Dates, ExifStampsInBothDisplayForms)
 {
     EXPECT_STREQ(FormatExifDateTime(GQString("2001:06:05 14:05:09"), false).CStr(), "06/05/01 02:05:09 PM");
-    EXPECT_STREQ(FormatExifDateTime(GQString("2001:06:05 14:05:09"), true).CStr(),
-                 "Tue, June 05, 2001 02:05:09 PM");
+    EXPECT_STREQ(FormatExifDateTime(GQString("2001:06:05 14:05:09"), true).CStr(), "Tue, June 05, 2001 02:05:09 PM");
     EXPECT_STREQ(FormatExifDate(GQString("2038:12:31 23:59:59")).CStr(), "12/31/38");
     EXPECT_STREQ(FormatExifDate(GQString("1970:01:01 00:00:00")).CStr(), "01/01/70");
     EXPECT_STREQ(FormatExifDateTime(GQString("2039:01:01 00:00:00"), true).CStr(), "");

@@ -75,19 +75,23 @@ TEST(GQList, InsertsAndRemoves)
         std::vector<void*> result;
     } cases[] = {
         {"insert past the end appends", [](GQList& l) { l.InsertAt(9, P(5)); }, {P(1), P(2), P(3), P(4), P(5)}},
-        {"negative index inserts at the front", [](GQList& l) { l.InsertAt(-2, P(5)); },
+        {"negative index inserts at the front",
+         [](GQList& l) { l.InsertAt(-2, P(5)); },
          {P(5), P(1), P(2), P(3), P(4)}},
         {"insert after null", [](GQList& l) { l.InsertAfter(nullptr, P(5)); }, {P(5), P(1), P(2), P(3), P(4)}},
-        {"insert after an absent item", [](GQList& l) { l.InsertAfter(P(7), P(5)); },
-         {P(1), P(2), P(3), P(4), P(5)}},
+        {"insert after an absent item", [](GQList& l) { l.InsertAfter(P(7), P(5)); }, {P(1), P(2), P(3), P(4), P(5)}},
         {"insert after an item", [](GQList& l) { l.InsertAfter(P(2), P(5)); }, {P(1), P(2), P(5), P(3), P(4)}},
-        {"remove first occurrence", [](GQList& l) { l.Append(P(2)); l.Remove(P(2)); }, {P(1), P(3), P(4), P(2)}},
+        {"remove first occurrence",
+         [](GQList& l) {
+             l.Append(P(2));
+             l.Remove(P(2));
+         },
+         {P(1), P(3), P(4), P(2)}},
         {"remove absent", [](GQList& l) { l.Remove(P(7)); }, {P(1), P(2), P(3), P(4)}},
         {"move forward", [](GQList& l) { EXPECT_EQ(l.Move(0, 2), 2); }, {P(2), P(3), P(1), P(4)}},
         {"move backward", [](GQList& l) { EXPECT_EQ(l.Move(3, 1), 1); }, {P(1), P(4), P(2), P(3)}},
         {"move past the end", [](GQList& l) { EXPECT_EQ(l.Move(1, 99), 3); }, {P(1), P(3), P(4), P(2)}},
-        {"move from outside", [](GQList& l) { EXPECT_EQ(l.Move(4, 0), GQList::kNotFound); },
-         {P(1), P(2), P(3), P(4)}},
+        {"move from outside", [](GQList& l) { EXPECT_EQ(l.Move(4, 0), GQList::kNotFound); }, {P(1), P(2), P(3), P(4)}},
     };
     for (const auto& c : cases) {
         GQList list = Four();

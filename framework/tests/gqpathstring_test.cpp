@@ -95,7 +95,13 @@ TEST(GQPathString, ValidatesNewFileNames)
         {"comx", P::kNameValid},
         {"console", P::kNameValid},
         // 64 characters of four bytes each: more than a file system holds.
-        {[] { std::string s; for (int i = 0; i < 64; ++i) s += "\xF0\x9F\x93\xB7"; return s; }(), P::kNameBad},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 64; ++i)
+                 s += "\xF0\x9F\x93\xB7";
+             return s;
+         }(),
+         P::kNameBad},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GQPathString(c.name.c_str()).ValidateFileName(), c.check) << c.name;

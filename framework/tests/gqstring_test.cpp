@@ -231,7 +231,8 @@ TEST(GQString, FormatUpToItsLimit)
 
 TEST(GQString, ScrambleRoundTripsWithBothEscapes)
 {
-    const char* key = "\x07Zq\x13L9\x1et\x02Rw\x0e" "8j\x15";
+    const char* key = "\x07Zq\x13L9\x1et\x02Rw\x0e"
+                      "8j\x15";
     struct Case {
         const char* text;
         const char* scrambled;

@@ -211,9 +211,8 @@ TEST(GQXDiskFile, ExtensionAndAttributes)
         const char* path;
         const char* extension;
     } cases[] = {
-        {"/x/a.b", ".b"},         {"/x/photo.jpeg", ".jpe"}, {".profile", ""},
-        {"/home/.profile", ""},   {"/my.dir/file", ""},      {"/x/noext", ""},
-        {"D:\\my.dir\\file", ""}, {"a.jpg", ".jpg"},
+        {"/x/a.b", ".b"},     {"/x/photo.jpeg", ".jpe"}, {".profile", ""},         {"/home/.profile", ""},
+        {"/my.dir/file", ""}, {"/x/noext", ""},          {"D:\\my.dir\\file", ""}, {"a.jpg", ".jpg"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(GQXDiskFile(GQPathString(c.path)).GetExtension().CStr(), c.extension) << c.path;

@@ -6,7 +6,7 @@
 namespace zvtest {
 
 struct ProgramResult {
-    int exitCode = -1; // -1 when it could not be started or did not exit normally
+    int exitCode = -1;  // -1 when it could not be started or did not exit normally
     std::string output; // its standard output
 };
 
