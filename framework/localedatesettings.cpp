@@ -1,6 +1,7 @@
 #include "localedatesettings.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <langinfo.h>
 #include <mutex>
 #include <optional>
@@ -145,14 +146,32 @@ std::string DatePictureFromFormat(const std::string& format)
     return out;
 }
 
+// The locale is the environment's, so it changes only with these variables;
+// reading it costs far more than a formatting.
+std::string LocaleKey()
+{
+    std::string key;
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(name);
+        key += value ? value : "";
+        key += '\n';
+    }
+    return key;
+}
+
 LocaleDateSettings LoadLocaleDateSettings()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (override)
-            return *override;
+    static std::string readFor;
+    static LocaleDateSettings read;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (override)
+        return *override;
+    std::string key = LocaleKey();
+    if (key != readFor) {
+        read = Read();
+        readFor = key;
     }
-    return Read();
+    return read;
 }
 
 void SetLocaleDateSettingsOverride(const LocaleDateSettings* settings)

@@ -12,30 +12,40 @@ char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+const char* NextCharacter(const char* s)
+{
+    ++s;
+    while (IsContinuation(*s))
+        ++s;
+    return s;
+}
+
+// Greedy matching that goes back only to the last '*': linear in practice,
+// never exponential, whatever the pattern.
 bool Match(const char* p, const char* n)
 {
-    for (; *p; ++p) {
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*n) {
         if (*p == '*') {
-            for (const char* rest = n;; ++rest) {
-                if (Match(p + 1, rest))
-                    return true;
-                if (!*rest)
-                    return false;
-            }
-        }
-        if (!*n)
-            return false;
-        if (*p == '?') {
+            starPattern = ++p;
+            starName = n;
+        } else if (*p == '?') {
+            ++p;
+            n = NextCharacter(n);
+        } else if (*p && Fold(*p) == Fold(*n)) {
+            ++p;
             ++n;
-            while (IsContinuation(*n))
-                ++n;
-        } else if (Fold(*p) == Fold(*n)) {
-            ++n;
+        } else if (starPattern) {
+            p = starPattern;
+            n = starName = NextCharacter(starName);
         } else {
             return false;
         }
     }
-    return !*n;
+    while (*p == '*')
+        ++p;
+    return !*p;
 }
 
 using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;

@@ -27,9 +27,20 @@ TEST(FileNames, PatternsIgnoreCase)
         {"*", "", true},
         {"a*b*c", "aXbYbZc", true},
         {"a*b*c", "aXbYbZ", false},
+        {"*.nvq", "pic.nvq.nvq", true},
+        {"*?", "", false},
+        {"**a", "ba", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesNamePattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(FileNames, PatternsWithManyStarsStayFast)
+{
+    // Would take exponential time with a backtracking matcher.
+    std::string name(5000, 'a');
+    EXPECT_FALSE(MatchesNamePattern("*a*a*a*a*a*a*a*a*a*a*a*a*b", name));
+    EXPECT_TRUE(MatchesNamePattern("*a*a*a*a*a*a*a*a*a*a*a*a*a", name));
 }
 
 TEST(FileNames, LookupAndResolutionIgnoreCase)
