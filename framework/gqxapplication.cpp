@@ -7,6 +7,7 @@
 #include "document.h"
 #include "documentfileservices.h"
 #include "folders.h"
+#include "gqcprogressdlg.h"
 #include "gqxappframewindow.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kTypeSelector = 0xFFFF0000u;
 
 GQXApplication::GQXApplication(int& argc, char** argv) : platform::Application(argc, argv)
 {
+    GQXBasicUIContext::SetDialogFactory([] { return new GQCProgressDlg; });
     OnCommand(kCmdFileNew, [this] { HideSplash(true); });
     OnCommand(kCmdFileOpen, [this] { OnFileOpen(); });
     OnCommand(kCmdAppAbout, [this] { ShowAboutBox(); });
@@ -52,7 +54,7 @@ GQXApplication::GQXApplication(int& argc, char** argv) : platform::Application(a
     }
 }
 
-GQXApplication::~GQXApplication() = default;
+GQXApplication::~GQXApplication() { GQXBasicUIContext::SetDialogFactory(nullptr); }
 
 GQXApplication* GQXApplication::Instance() { return dynamic_cast<GQXApplication*>(platform::Application::Instance()); }
 

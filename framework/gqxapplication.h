@@ -8,6 +8,7 @@
 // another instance runs. It also keeps the registry of document templates and
 // opens and creates documents through them.
 #include "application.h"
+#include "gqxapplicationuicontext.h"
 #include "windowplacement.h"
 
 #include <cstdint>
@@ -123,6 +124,8 @@ public:
     void SetStatusTextById(int pane, unsigned id);
 
     const CommandLineInfo& CommandLine() const { return commandLine_; }
+    // The program's UI context: its long operations show their progress dialog through it.
+    GQXApplicationUIContext& UIContext() { return uiContext_; }
 
 protected:
     bool ProcessShellCommand(const CommandLineInfo& info);
@@ -136,6 +139,7 @@ private:
     void OnFileOpen();
     void BringMainWindowToFront();
 
+    GQXApplicationUIContext uiContext_;
     uint32_t idleTimerStart_ = 0;
     bool idleTimerOn_ = false;
     std::string title_;

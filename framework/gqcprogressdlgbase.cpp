@@ -1,0 +1,45 @@
+#include "gqcprogressdlgbase.h"
+
+#include "application.h"
+#include "mainframe.h"
+
+#include <QApplication>
+
+GQCProgressDlgBase::GQCProgressDlgBase() = default;
+
+GQCProgressDlgBase::~GQCProgressDlgBase() { ReenableOwner(); }
+
+bool GQCProgressDlgBase::CreateFromTemplate(unsigned templateId, QWidget* owner)
+{
+    if (!owner)
+        if (platform::Application* app = platform::Application::Instance())
+            owner = app->GetMainFrame();
+    owner_ = owner;
+    if (owner && owner->isEnabled()) {
+        owner->setEnabled(false);
+        ownerDisabled_ = true;
+    }
+    setParent(owner, Qt::Dialog);
+    // The owner's disabling reaches its child windows too; this one stays usable.
+    setEnabled(true);
+    if (!BuildControls(templateId)) {
+        ReenableOwner();
+        return false;
+    }
+    return true;
+}
+
+void GQCProgressDlgBase::ReenableOwner()
+{
+    if (ownerDisabled_ && owner_)
+        owner_->setEnabled(true);
+    ownerDisabled_ = false;
+}
+
+void GQCProgressDlgBase::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+bool GQCProgressDlgBase::IsCancelled()
+{
+    PumpMessages();
+    return cancelRequested_;
+}
