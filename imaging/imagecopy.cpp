@@ -3,6 +3,7 @@
 #include "gqxframedimage.h"
 #include "gqximage.h"
 #include "gqxmodechangedimage.h"
+#include "gqxresizedimage.h"
 #include "gqxprogress.h"
 #include "memory.h"
 #include "pixeltables.h"
@@ -51,8 +52,11 @@ int CopyImageRect(GQXImage* dst, const GQRect* dstRect, GQXImage* src, const GQR
 int CopyImage(GQXImage* dst, GQXImage* src, ChannelMask channels, int blend, GQXProgress* progress, int quality)
 {
     if (dst->Width() != src->Width() || dst->Height() != src->Height()) {
-        // Scaling copies need the resized view, which this library does not hold yet.
-        return ImageNoMemory;
+        GQXResizedImage resized;
+        int result = resized.Create(src, dst->Width(), dst->Height(), quality);
+        if (result != ImageOk)
+            return result;
+        return CopyImage(dst, &resized, channels, blend, progress, quality);
     }
     const ChannelMask mask = channels & ChannelMaskPlane;
     ChannelMask rest = channels & ~ChannelMaskPlane;

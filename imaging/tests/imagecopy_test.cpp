@@ -138,5 +138,7 @@ TEST(ImageCopy, FailuresStopTheCopy)
     EXPECT_EQ(CopyImage(&dst, &src, ChannelsRGB, 0, nullptr, 1), ImageNoMemory);
     platform::FailAllocationsAfter(-1);
     ASSERT_EQ(small.Create(ModeRGB, 5, 5, nullptr), ImageOk);
-    EXPECT_EQ(CopyImage(&small, &src, ChannelsRGB, 0, nullptr, 1), ImageNoMemory); // no scaling yet
+    platform::FailAllocationsAfter(0);
+    EXPECT_EQ(CopyImage(&small, &src, ChannelsRGB, 0, nullptr, 1), ImageNoMemory); // the scaling view
+    platform::FailAllocationsAfter(-1);
 }

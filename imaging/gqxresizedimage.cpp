@@ -1,0 +1,197 @@
+#include "gqxresizedimage.h"
+
+#include "gqxbilinearinterp.h"
+#include "gqxnxmdnsampleimage.h"
+#include "gqxumsharp3x3.h"
+#include "pixelbuffer.h"
+#include "pixeltables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+bool IsColour(ColourMode mode) { return mode != ModeBilevel && mode != ModeIndexed; }
+} // namespace
+
+GQXResizedImage::~GQXResizedImage() { Release(); }
+
+void GQXResizedImage::Release()
+{
+    source_ = nullptr;
+    if (ownsEngines_) {
+        delete read_;
+        delete write_;
+    }
+    read_ = nullptr;
+    write_ = nullptr;
+    ownsEngines_ = false;
+    chain_.Release();
+    delete reduced_;
+    delete downSampled_;
+    reduced_ = nullptr;
+    downSampled_ = nullptr;
+    passThrough_ = false;
+}
+
+int GQXResizedImage::Create(GQXImage* source, int16_t width, int16_t height, int32_t quality)
+{
+    Release();
+    sharpening_ = 1;
+    const int sw = source->Width();
+    const int sh = source->Height();
+    if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0)
+        return ImageBadArgument;
+    if (sw == width && sh == height) {
+        passThrough_ = true;
+        source_ = source;
+        CopyAttributes(source);
+        return ImageOk;
+    }
+    const bool colour = IsColour(source->Mode());
+    if (sw > width && sh > height && quality != 0 && colour)
+        sharpening_ = int16_t((sw + width / 2) / width);
+    const int fx = std::max(1, sw / width);
+    const int fy = std::max(1, sh / height);
+    if ((fx >= 2 || fy >= 2) && quality != 0 && colour) {
+        downSampled_ = new (std::nothrow) GQXNxMDnSampleImage;
+        reduced_ = new (std::nothrow) GQXResizedImage;
+        if (!downSampled_ || !reduced_) {
+            Release();
+            return ImageNoMemory;
+        }
+        int result = downSampled_->Attach(source, uint16_t(fx), uint16_t(fy), 0);
+        if (result == ImageOk)
+            result = reduced_->Create(downSampled_, width, height, quality);
+        if (result != ImageOk) {
+            Release();
+            return result;
+        }
+        source_ = source;
+        CopyAttributes(source);
+        width_ = width;
+        height_ = height;
+        return ImageOk;
+    }
+    GQXBiResample* readEngine;
+    GQXBiResample* writeEngine;
+    if (colour && quality == 1) {
+        readEngine = new (std::nothrow) GQXBiLinearInterp(width, height, sw, sh);
+        writeEngine = new (std::nothrow) GQXBiLinearInterp(sw, sh, width, height);
+    } else {
+        readEngine = new (std::nothrow) GQXBiResample(width, height, sw, sh);
+        writeEngine = new (std::nothrow) GQXBiResample(sw, sh, width, height);
+    }
+    int result = readEngine && writeEngine ? Attach(source, width, height, readEngine, writeEngine) : ImageNoMemory;
+    if (result != ImageOk) {
+        delete readEngine;
+        delete writeEngine;
+        return result;
+    }
+    ownsEngines_ = true;
+    return ImageOk;
+}
+
+int GQXResizedImage::Attach(GQXImage* source, int16_t width, int16_t height, GQXBiResample* readEngine,
+                            GQXBiResample* writeEngine)
+{
+    Release();
+    if (source->Mode() == ModeBilevel) {
+        auto* inner = new (std::nothrow) GQXResizedImage;
+        int result = chain_.Build(source, inner, [&](GQXImage* gray) {
+            return inner->Attach(gray, width, height, readEngine, writeEngine);
+        });
+        if (result != ImageOk) {
+            Release();
+            return result;
+        }
+    }
+    source_ = source;
+    read_ = readEngine;
+    write_ = writeEngine;
+    CopyAttributes(source);
+    width_ = width;
+    height_ = height;
+    ownsEngines_ = false;
+    return ImageOk;
+}
+
+int GQXResizedImage::ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
+{
+    const int bytesPerPixel = ChannelCount(mask);
+    if (sharpening_ <= 1 || (bytesPerPixel != 1 && bytesPerPixel != 3))
+        return GQXImage::ReadRect(buffer, stride, rect, mask, flags);
+    GQRect band = *rect;
+    band.Inflate(1, 1);
+    const int32_t bandStride = bytesPerPixel * band.Width();
+    PixelBuffer bandPixels = AllocatePixels(std::size_t(bandStride) * band.Height());
+    if (bandPixels && GQXImage::ReadRect(bandPixels.get(), bandStride, &band, mask, flags) == ImageOk) {
+        GQXUMSharp3x3 sharpen(NeighbourMeanWeights, ReductionSharpenAmount(sharpening_), 0);
+        const int result =
+            bytesPerPixel == 3
+                ? sharpen.ProcessRGB(buffer, bandPixels.get(), rect->Width(), rect->Height(), stride, bandStride)
+                : sharpen.ProcessGray(buffer, bandPixels.get(), rect->Width(), rect->Height(), stride, bandStride);
+        if (result == 0)
+            return ImageOk;
+    }
+    // Short of memory the reduction is shown unsharpened rather than not at all.
+    return GQXImage::ReadRect(buffer, stride, rect, mask, flags);
+}
+
+int GQXResizedImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
+{
+    if (passThrough_)
+        return source_->ReadRect(buffer, stride, rect, mask, flags);
+    if (reduced_)
+        return reduced_->ReadRect(buffer, stride, rect, mask, flags);
+    if (chain_.IsBuilt())
+        return chain_.Back()->ReadRect(buffer, stride, rect, mask, flags);
+    return ReadResampled(buffer, stride, rect, mask, flags);
+}
+
+int GQXResizedImage::ReadResampled(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask,
+                                   uint32_t flags)
+{
+    if (rect->IsEmpty())
+        return ImageOk;
+    uint32_t x0, xSpan, y0, ySpan;
+    read_->GetSourceRect(&x0, &xSpan, &y0, &ySpan, rect->left, rect->Width(), rect->top, rect->Height());
+    const int n = ChannelCount(mask);
+    const int32_t blockStride = int32_t(n * xSpan);
+    PixelBuffer block = AllocatePixels(std::size_t(blockStride) * ySpan);
+    if (!block)
+        return ImageNoMemory;
+    // The block's part beyond the source's last column and row holds the
+    // bilinear kernel's neighbours: copies of that column and row, so the
+    // last samples blend with themselves. Only the part inside is read.
+    const int sw = source_->Width();
+    const int sh = source_->Height();
+    const int insideRight = std::min<int>(int(x0 + xSpan), sw);
+    const int insideBottom = std::min<int>(int(y0 + ySpan), sh);
+    const GQRect inside{int16_t(x0), int16_t(y0), int16_t(insideRight), int16_t(insideBottom)};
+    int result = source_->ReadRect(block.get(), blockStride, &inside, mask, flags);
+    if (result != ImageOk)
+        return result;
+    const int insideColumns = insideRight - int(x0);
+    const int insideRows = insideBottom - int(y0);
+    for (int y = 0; y < insideRows; ++y) {
+        uint8_t* row = block.get() + y * blockStride;
+        for (int x = insideColumns; x < int(xSpan); ++x)
+            std::memcpy(row + x * n, row + (x - 1) * n, size_t(n));
+    }
+    for (int y = insideRows; y < int(ySpan); ++y)
+        std::memcpy(block.get() + y * blockStride, block.get() + (insideRows - 1) * blockStride, size_t(blockStride));
+    read_->Resample(buffer, rect->left, rect->Width(), rect->top, rect->Height(), stride, block.get(), x0, y0,
+                    blockStride, mask);
+    return ImageOk;
+}
+
+int GQXResizedImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
+{
+    if (passThrough_)
+        return source_->WriteRect(buffer, stride, rect, mask, flags, 0);
+    if (chain_.IsBuilt())
+        return chain_.Back()->WriteRect(buffer, stride, rect, mask, flags, 0);
+    // Nothing writes through a real resize; the mapping of such a write is not defined.
+    return ImageNoMemory;
+}
