@@ -3,7 +3,8 @@
 #include "clock.h"
 #include "memory.h"
 #include "resourcestrings.h"
-#include "wholefile.h"
+#include "fileio.h"
+#include "gqxdiskfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,22 @@ void PutLe32(std::string& out, uint32_t v)
 uint32_t GetLe32(const unsigned char* p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool WriteRun(int fd, const std::string& bytes)
+{
+    return platform::WriteFully(fd, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
+}
+
+// A fresh version-2 file holding `record` in place of path, through a safe
+// save: the old file stays whole until the new one is complete.
+bool Replace(const std::string& path, const std::string& bytes)
+{
+    GQXDiskFile file(path.c_str());
+    if (!file.Open(GQXFile::kCreate | GQXFile::kWrite))
+        return false;
+    bool written = file.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+    return file.Close(written ? 0 : 1) && written;
 }
 
 std::string Header()
@@ -83,29 +100,33 @@ int CNVQLogFile::Append(int level, const std::string& text, int rollNumber)
         return -1;
     // Writers queue behind each other; readers take no lock and are not waited for.
     int result = -1;
+    bool replace = false;
     if (::flock(fd, LOCK_EX) == 0) {
         struct stat st {};
         int version = ::fstat(fd, &st) == 0 ? (st.st_size == 0 ? -1 : VersionOf(fd)) : 0;
         if (version == -1) {
             // A file this append created (or an empty one): it gets the header first.
-            if (WriteAll(fd, Header() + record))
+            if (WriteRun(fd, Header() + record))
                 result = 0;
             else if (::ftruncate(fd, 0) != 0)
                 result = -1;
         } else if (version == static_cast<int>(kVersion)) {
             off_t end = ::lseek(fd, 0, SEEK_END);
             if (end >= 0) {
-                if (WriteAll(fd, record))
+                if (WriteRun(fd, record))
                     result = 0;
                 else if (::ftruncate(fd, end) != 0) // no half record for readers to stop at
                     result = -1;
             }
         } else if (version != 0) {
-            // Another format: the log starts again in this one.
-            result = SafeSave(path_, Header() + record) ? 0 : -1;
+            replace = true;
         }
     }
     ::close(fd);
+    // Another format: the log starts again in this one (after letting go of
+    // the lock, which the safe save takes for itself).
+    if (replace)
+        result = Replace(path_, Header() + record) ? 0 : -1;
     return result;
 }
 
@@ -133,7 +154,7 @@ bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
         return false;
     unsigned char head[16];
     std::size_t headSize = readVersion_ == 1 ? 12 : 16;
-    if (ReadAll(readFd_, head, headSize) != static_cast<ssize_t>(headSize))
+    if (platform::ReadFully(readFd_, head, headSize) != static_cast<int64_t>(headSize))
         return false;
     OrderLogEntry e;
     e.time = GetLe32(head);
@@ -153,7 +174,7 @@ bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
     char* buffer = static_cast<char*>(platform::Allocate(e.length ? e.length : 1));
     if (!buffer)
         return false;
-    bool ok = ReadAll(readFd_, buffer, e.length) == static_cast<ssize_t>(e.length);
+    bool ok = platform::ReadFully(readFd_, buffer, e.length) == static_cast<int64_t>(e.length);
     if (ok) {
         entry = e;
         text.assign(buffer, strnlen(buffer, e.length));

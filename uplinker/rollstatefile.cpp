@@ -1,6 +1,6 @@
 #include "rollstatefile.h"
 
-#include "wholefile.h"
+#include "gqxdiskfile.h"
 #include "xmldocument.h"
 
 #include <cstdio>
@@ -10,7 +10,7 @@ namespace rollstatefile {
 
 namespace {
 // Far beyond any real roll.dat; a larger file is not ours.
-constexpr std::size_t kLimit = 16384;
+constexpr uint32_t kLimit = 16384;
 } // namespace
 
 std::string Format(const RollState& s)
@@ -25,13 +25,28 @@ std::string Format(const RollState& s)
     return buffer;
 }
 
-bool Write(const std::string& path, const RollState& state) { return SafeSave(path, Format(state)); }
+bool Write(const std::string& path, const RollState& state)
+{
+    // Through a safe save: a write that fails leaves the last good state.
+    std::string bytes = Format(state);
+    GQXDiskFile file(path.c_str());
+    if (!file.Open(GQXFile::kCreate | GQXFile::kWrite))
+        return false;
+    bool written = file.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+    return file.Close(written ? 0 : 1) && written;
+}
 
 bool Read(const std::string& path, RollState& state)
 {
-    std::string bytes;
+    GQXDiskFile file(path.c_str());
+    if (!file.Open(GQXFile::kRead))
+        return false;
+    uint32_t size = file.GetSize();
+    std::string bytes(size <= kLimit ? size : 0, '\0');
+    bool read = size <= kLimit && file.Read(bytes.data(), size) == static_cast<int32_t>(size);
+    file.Close();
     CXmlDocument doc;
-    if (!ReadSmallFile(path, bytes, kLimit) || !doc.Parse(bytes))
+    if (!read || !doc.Parse(bytes))
         return false;
     CXmlElement* root = doc.Root();
     CXmlElement* children = root ? root->FirstChild() : nullptr;

@@ -7,7 +7,8 @@
 #include "net/url.h"
 #include "orderfolders.h"
 #include "uploadhost.h"
-#include "wholefile.h"
+#include "fileio.h"
+#include "gqxdiskfile.h"
 #include "xmldocument.h"
 
 #include <cerrno>
@@ -55,8 +56,9 @@ constexpr char kDebugComment[] = "<!--METADATA TYPE=\"ASP_DEBUG_INFO\"\r\n-->\r\
 static_assert(sizeof kDebugComment - 1 == 41);
 
 constexpr std::size_t kMaxAddress = 1023;
-// Bytes handed to the FTP transfer at a time; the cancel button is polled between them.
-constexpr std::size_t kBlock = 4096;
+// Bytes handed to the FTP transfer at a time; the cancel button is polled
+// between them. Smaller blocks cost a third of the throughput on a fast link.
+constexpr std::size_t kBlock = 65536;
 // An order header far beyond any real one is not sent.
 constexpr std::size_t kMaxHeader = 64u << 20;
 
@@ -285,9 +287,14 @@ bool CRollUploader::TakeTransferData(const CXmlDocument& doc)
 
 bool CRollUploader::SendHeader()
 {
-    std::string path = orderfolders::FindFile(folder_, "order.dat");
-    std::string bytes;
-    if (path.empty() || !ReadSmallFile(path, bytes, kMaxHeader))
+    GQXDiskFile file((folder_ + "order.dat").c_str());
+    if (!file.Open(GQXFile::kRead))
+        return false;
+    uint32_t size = file.GetSize();
+    std::string bytes(size <= kMaxHeader ? size : 0, '\0');
+    bool read = size <= kMaxHeader && file.Read(bytes.data(), size) == static_cast<int32_t>(size);
+    file.Close();
+    if (!read)
         return false;
     GQString address;
     address.Format("%s/%d.txt", httpAddress_.CStr(), state_.rollId);
@@ -361,7 +368,7 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
         if (remaining < size && progress.IsCancelled())
             return net::kCancel;
         std::size_t want = static_cast<std::size_t>(std::min<uint64_t>({room, kBlock, remaining}));
-        ssize_t got = ReadAll(fd, buffer, want);
+        int64_t got = platform::ReadFully(fd, buffer, want);
         if (got <= 0) {
             // The file shrank under us: the transfer fails rather than wait.
             unreadable = true;

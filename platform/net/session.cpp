@@ -68,23 +68,31 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// This libcurl can miss the end of a name lookup (the data connection of each
+// FTP transfer after the first) and sleep out its full second; so a transfer
+// never waits longer than this before it looks again.
+constexpr int kLongestWaitMs = 1;
+
 } // namespace
 
 Session::Session(SessionOptions options) : options_(std::move(options))
 {
     GlobalInit();
-    curl_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    https_ = curl_easy_init();
+    ftp_ = curl_easy_init();
 }
 
 Session::~Session()
 {
-    if (curl_)
-        curl_easy_cleanup(static_cast<CURL*>(curl_));
+    curl_easy_cleanup(static_cast<CURL*>(https_));
+    curl_easy_cleanup(static_cast<CURL*>(ftp_));
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void Session::Prepare(const char* protocols)
+void Session::Prepare(void* handle, const char* protocols)
 {
-    CURL* curl = static_cast<CURL*>(curl_);
+    CURL* curl = static_cast<CURL*>(handle);
     // Reset keeps the live connections for reuse.
     curl_easy_reset(curl);
     errorBuffer_[0] = '\0';
@@ -101,6 +109,36 @@ void Session::Prepare(const char* protocols)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
 }
 
+int Session::Perform(void* handle)
+{
+    CURL* easy = static_cast<CURL*>(handle);
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    if (!multi)
+        return curl_easy_perform(easy);
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (!running)
+            break;
+        long timeout = -1;
+        curl_multi_timeout(multi, &timeout);
+        if (timeout < 0 || timeout > kLongestWaitMs)
+            timeout = kLongestWaitMs;
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout), nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            result = message->data.result;
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
 std::string Session::Failure(int code) const
 {
     return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
@@ -110,12 +148,12 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
                     std::string& error)
 {
     reply = HttpReply{};
-    if (!curl_) {
+    if (!https_) {
         error = curl_easy_strerror(CURLE_FAILED_INIT);
         return false;
     }
-    Prepare("https");
-    CURL* curl = static_cast<CURL*>(curl_);
+    Prepare(https_, "https");
+    CURL* curl = static_cast<CURL*>(https_);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -130,7 +168,7 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
         curl_easy_setopt(curl, CURLOPT_READDATA, &source);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = static_cast<CURLcode>(Perform(curl));
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.complete = code == CURLE_OK;
     if (code != CURLE_OK)
@@ -141,12 +179,12 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
 FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
                              const FtpSource& source, std::string& error)
 {
-    if (!curl_) {
+    if (!ftp_) {
         error = curl_easy_strerror(CURLE_FAILED_INIT);
         return FtpOutcome::Failed;
     }
-    Prepare("ftp");
-    CURL* curl = static_cast<CURL*>(curl_);
+    Prepare(ftp_, "ftp");
+    CURL* curl = static_cast<CURL*>(ftp_);
     std::string folder = target.folder;
     if (folder.empty() || folder.back() != '/')
         folder += '/';
@@ -165,7 +203,7 @@ FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteN
     SourceCall call{&source};
     curl_easy_setopt(curl, CURLOPT_READDATA, &call);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = static_cast<CURLcode>(Perform(curl));
     if (code == CURLE_OK) {
         curl_off_t sent = 0;
         curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);

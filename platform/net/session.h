@@ -66,11 +66,17 @@ public:
                         const FtpSource& source, std::string& error);
 
 private:
-    void Prepare(const char* protocols);
+    // Sets the options every transfer of a handle shares.
+    void Prepare(void* handle, const char* protocols);
+    // Runs one transfer of a handle to its end; the libcurl result code.
+    int Perform(void* handle);
     std::string Failure(int code) const;
 
     SessionOptions options_;
-    void* curl_ = nullptr;
+    // One handle per protocol, so that each keeps its own connections warm.
+    void* multi_ = nullptr; // drives both and holds their connections
+    void* https_ = nullptr;
+    void* ftp_ = nullptr;
     char errorBuffer_[256] = {};
 };
 

@@ -63,7 +63,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(peer.Ready()); }
 
-    // An order folder with an order.dat and pictures of random bytes, several blocks each.
+    // An order folder with an order.dat and pictures of random bytes, several transfer blocks each.
     Order MakeRandomOrder(const std::string& name, int pictures = 5)
     {
         Order order;
@@ -78,7 +78,7 @@ protected:
         order.header = bytes(3000);
         zvtest::WriteFile(order.folder + "order.dat", order.header);
         for (int n = 1; n <= pictures; ++n) {
-            order.pictures.push_back(bytes(9000 + 7919 * static_cast<std::size_t>(n)));
+            order.pictures.push_back(bytes(140000 + 7919 * static_cast<std::size_t>(n)));
             char pic[32];
             std::snprintf(pic, sizeof pic, "PIC%02d.NVQ", n);
             zvtest::WriteFile(order.folder + pic, order.pictures.back());
@@ -278,7 +278,7 @@ TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
          "Error: Unable to obtain status message for <EndOfImageResponse>  Code = 12"},
         {"EndOfRoll.asp", "version", 1, "Error: <EndOfRollResponse> returned an unsported version number"},
         {"ftp-login", "refuse-login", 13, ""},
-        {"ftp-data", "cut:20000", 13, ""},
+        {"ftp-data", "cut:70000", 13, ""},
         {"StartOfRoll.asp", "refuse-folder", 13, ""},
     };
     CUploadEngine engine(&host);

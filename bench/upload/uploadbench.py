@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Uploads 200 MB of pictures to the local service peer over loopback, once as a
+roll by our upload engine and once by `curl -T` to the same FTP server, and
+prints both throughputs and their ratio (ours / curl's; the goal is >= 0.8).
+A third line times our FTP transfers alone, without the roll's requests and
+its resume state, to show where the difference lies.
+
+    bench/upload/uploadbench.py [build folder, default build/release] [rounds, default 3]
+
+Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+             cmake --build build/release --target upload_roll
+"""
+import os
+import re
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import uuid
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PICTURES = 40
+PICTURE_BYTES = 5 * 1024 * 1024  # 40 x 5 MiB = 200 MiB
+
+
+def start_peer(state):
+    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "tools/servicepeer/servicepeer.py"),
+                             "--state", state, "--time-limit", "900"])
+    ports = os.path.join(state, "ports")
+    for _ in range(600):
+        if os.path.exists(ports):
+            values = dict(line.split("=", 1) for line in open(ports).read().split())
+            return peer, int(values["https"]), int(values["ftp"]), values["ca"]
+        if peer.poll() is not None:
+            sys.exit("the service peer did not start")
+        time.sleep(0.05)
+    sys.exit("the service peer did not get ready")
+
+
+def make_order(folder, source):
+    os.makedirs(folder)
+    with open(os.path.join(folder, "order.dat"), "wb") as f:
+        f.write(os.urandom(4000))
+    for n in range(1, PICTURES + 1):
+        # Hard links: the engine deletes the pictures it sent, the source stays.
+        os.link(os.path.join(source, f"PIC{n:02d}.NVQ"), os.path.join(folder, f"PIC{n:02d}.NVQ"))
+
+
+def ours(binary, folder, base, ca):
+    out = subprocess.run([binary, folder, base, ca], check=True, capture_output=True, text=True).stdout
+    return float(out.split()[0])
+
+
+def new_roll(base, ca):
+    """The FTP address, user and password of a fresh roll."""
+    context = ssl.create_default_context(cafile=ca)
+    guid = str(uuid.uuid4()).upper()
+    reply = urllib.request.urlopen(f"{base}/StartOfRoll.asp?Guid={guid}&Images={PICTURES}", context=context).read()
+    field = lambda name: re.search(rf"<{name}>([^<]*)<".encode(), reply).group(1).decode()
+    return field("FTPAddress"), field("User"), field("Password")
+
+
+def pictures(source):
+    return [os.path.join(source, f"PIC{n:02d}.NVQ") for n in range(1, PICTURES + 1)]
+
+
+def curls(source, base, ca):
+    address, user, password = new_roll(base, ca)
+    start = time.perf_counter()
+    subprocess.run(["curl", "-sS", "--user", f"{user}:{password}", "-T", "{" + ",".join(pictures(source)) + "}",
+                    f"{address}/"], check=True)
+    return time.perf_counter() - start
+
+
+def our_ftp(binary, source, base, ca):
+    address, user, password = new_roll(base, ca)
+    out = subprocess.run([binary, "--ftp", address, user, password] + pictures(source), check=True,
+                         capture_output=True, text=True).stdout
+    return float(out.split()[0])
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    binary = os.path.join(build, "bin/upload_roll")
+    if not os.path.exists(binary):
+        sys.exit(f"{binary} is missing; build the upload_roll target first")
+    if not shutil.which("curl"):
+        sys.exit("curl is missing (scripts/install-deps --bench)")
+    work = tempfile.mkdtemp(prefix="uploadbench-")
+    peer = None
+    try:
+        peer, https, ftp, ca = start_peer(os.path.join(work, "peer"))
+        base = f"https://127.0.0.1:{https}/uploader"
+        source = os.path.join(work, "pictures")
+        os.makedirs(source)
+        for n in range(1, PICTURES + 1):
+            with open(os.path.join(source, f"PIC{n:02d}.NVQ"), "wb") as f:
+                f.write(os.urandom(PICTURE_BYTES))
+        total = PICTURES * PICTURE_BYTES / 1e6
+        best_ours = best_curl = best_ftp = float("inf")
+        for r in range(rounds):
+            folder = os.path.join(work, "orders", f"ORDER.20240110.{r + 1:04d}")
+            make_order(folder, source)
+            best_ours = min(best_ours, ours(binary, folder, base, ca))
+            best_curl = min(best_curl, curls(source, base, ca))
+            best_ftp = min(best_ftp, our_ftp(binary, source, base, ca))
+            # Keep the disk use to one round's worth.
+            store = os.path.join(work, "peer", "store", "ftp")
+            for roll in os.listdir(store):
+                shutil.rmtree(os.path.join(store, roll), ignore_errors=True)
+        print(f"{PICTURES} pictures, {total:.0f} MB, best of {rounds}")
+        print(f"  upload engine (whole roll): {best_ours:7.3f} s  {total / best_ours:8.1f} MB/s")
+        print(f"  curl -T (FTP only)        : {best_curl:7.3f} s  {total / best_curl:8.1f} MB/s")
+        print(f"  our FTP transfers alone   : {best_ftp:7.3f} s  {total / best_ftp:8.1f} MB/s"
+              f"  (ratio {best_curl / best_ftp:.3f})")
+        print(f"  ratio (ours / curl)       : {best_curl / best_ours:7.3f}")
+    finally:
+        if peer:
+            peer.send_signal(signal.SIGTERM)
+            peer.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
