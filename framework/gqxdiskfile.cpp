@@ -152,10 +152,8 @@ int GQXDiskFile::Open(unsigned flags)
             KeepError(EACCES);
             return 0;
         }
-        int probe = platform::OpenShared(disk, platform::FileAccess::Write, false);
-        if (probe < 0)
+        if (!platform::MayReplace(disk))
             return Fail();
-        platform::CloseFile(probe);
         std::string temp;
         fd_ = platform::CreateTempBeside(disk, kTempPrefix, temp);
         if (fd_ < 0)

@@ -19,6 +19,20 @@ bool LockShared(int fd, FileAccess access)
     return false;
 }
 
+bool MayReplace(const std::string& path)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool free = LockShared(fd, FileAccess::Write);
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return free;
+}
+
 int OpenShared(const std::string& path, FileAccess access, bool create)
 {
     int flags = O_CLOEXEC;

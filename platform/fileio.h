@@ -15,6 +15,10 @@ enum class FileAccess { Read, Write, ReadWrite };
 // takes the share lock of the access; a file another opener holds against it
 // fails with EBUSY. Descriptors are not inherited by child processes.
 int OpenShared(const std::string& path, FileAccess access, bool create);
+// Whether a writer could open the existing file now: write permission on a
+// writable file system (EACCES, EROFS) and no other opener holding it (EBUSY).
+// Nothing is opened for writing, so watchers of the folder see no change.
+bool MayReplace(const std::string& path);
 // Takes the share lock of the access on an open descriptor (EBUSY when held).
 bool LockShared(int fd, FileAccess access);
 // Reads until count bytes or the end; the bytes read, or -1.

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -57,6 +58,23 @@ bool PrepareFile(const std::string& path)
     return ok;
 }
 
+// Opens the store file; error receives SQLite's code of a failure.
+sqlite3* OpenStoreFile(const std::string& path, int& error)
+{
+    sqlite3* db = nullptr;
+    error = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (error == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        error = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        if (error == SQLITE_OK)
+            error = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    }
+    if (error == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
 sqlite3* OpenStore()
 {
     if (!MakeFolders(ConfigFolder()))
@@ -64,18 +82,17 @@ sqlite3* OpenStore()
     std::string path = StorePath();
     if (!PrepareFile(path))
         return nullptr;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    int error = SQLITE_OK;
+    sqlite3* db = OpenStoreFile(path, error);
+    if (db || (error != SQLITE_NOTADB && error != SQLITE_CORRUPT))
+        return db;
+    // A damaged store would keep every setting from being saved: it is kept
+    // aside for inspection and a new one started.
+    if (::rename(path.c_str(), (path + ".damaged").c_str()) != 0)
         return nullptr;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
+    ::unlink((path + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+    return PrepareFile(path) ? OpenStoreFile(path, error) : nullptr;
 }
 
 // The connection of this process. A child made by fork opens its own and

@@ -1,6 +1,8 @@
 #include "registry.h"
 
+#include "folders.h"
 #include "runprogram.h"
+#include "testhome.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,16 @@ TEST(Registry, StoreFileIsForTheUserAlone)
         ASSERT_EQ(::stat((reg::StorePath() + suffix).c_str(), &st), 0) << suffix;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
     }
+}
+
+TEST(Registry, DamagedStoreIsKeptAsideAndANewOneStarted)
+{
+    ASSERT_TRUE(platform::MakeFolders(platform::ConfigFolder()));
+    std::string junk(8192, 'x');
+    ASSERT_TRUE(zvtest::WriteFile(reg::StorePath(), junk));
+    ASSERT_TRUE(reg::SetDword(Hive::CurrentUser, kKey, "ThumbNail Size", 2));
+    EXPECT_EQ(reg::GetDword(Hive::CurrentUser, kKey, "ThumbNail Size"), 2u);
+    EXPECT_EQ(zvtest::ReadFile(reg::StorePath() + ".damaged"), junk);
 }
 
 TEST(Registry, AnotherProcessReadsWhatThisOneWrote)
