@@ -1,10 +1,10 @@
 #include "orderlogfile.h"
 
 #include "clock.h"
+#include "fileio.h"
 #include "memory.h"
 #include "resourcestrings.h"
-#include "fileio.h"
-#include "gqxdiskfile.h"
+#include "wholefile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,17 +34,6 @@ uint32_t GetLe32(const unsigned char* p)
 bool WriteRun(int fd, const std::string& bytes)
 {
     return platform::WriteFully(fd, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
-}
-
-// A fresh version-2 file holding `record` in place of path, through a safe
-// save: the old file stays whole until the new one is complete.
-bool Replace(const std::string& path, const std::string& bytes)
-{
-    GQXDiskFile file(path.c_str());
-    if (!file.Open(GQXFile::kCreate | GQXFile::kWrite))
-        return false;
-    bool written = file.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
-    return file.Close(written ? 0 : 1) && written;
 }
 
 std::string Header()
@@ -126,7 +115,7 @@ int CNVQLogFile::Append(int level, const std::string& text, int rollNumber)
     // Another format: the log starts again in this one (after letting go of
     // the lock, which the safe save takes for itself).
     if (replace)
-        result = Replace(path_, Header() + record) ? 0 : -1;
+        result = SaveWholeFile(path_, Header() + record) ? 0 : -1;
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "rollstatefile.h"
 
-#include "gqxdiskfile.h"
+#include "wholefile.h"
 #include "xmldocument.h"
 
 #include <cstdio>
@@ -28,25 +28,14 @@ std::string Format(const RollState& s)
 bool Write(const std::string& path, const RollState& state)
 {
     // Through a safe save: a write that fails leaves the last good state.
-    std::string bytes = Format(state);
-    GQXDiskFile file(path.c_str());
-    if (!file.Open(GQXFile::kCreate | GQXFile::kWrite))
-        return false;
-    bool written = file.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
-    return file.Close(written ? 0 : 1) && written;
+    return SaveWholeFile(path, Format(state));
 }
 
 bool Read(const std::string& path, RollState& state)
 {
-    GQXDiskFile file(path.c_str());
-    if (!file.Open(GQXFile::kRead))
-        return false;
-    uint32_t size = file.GetSize();
-    std::string bytes(size <= kLimit ? size : 0, '\0');
-    bool read = size <= kLimit && file.Read(bytes.data(), size) == static_cast<int32_t>(size);
-    file.Close();
+    std::string bytes;
     CXmlDocument doc;
-    if (!read || !doc.Parse(bytes))
+    if (!ReadWholeFile(path, bytes, kLimit) || !doc.Parse(bytes))
         return false;
     CXmlElement* root = doc.Root();
     CXmlElement* children = root ? root->FirstChild() : nullptr;

@@ -1,5 +1,6 @@
 #include "rolluploader.h"
 
+#include "fileio.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
 #include "guidtext.h"
@@ -7,8 +8,7 @@
 #include "net/url.h"
 #include "orderfolders.h"
 #include "uploadhost.h"
-#include "fileio.h"
-#include "gqxdiskfile.h"
+#include "wholefile.h"
 #include "xmldocument.h"
 
 #include <cerrno>
@@ -60,7 +60,7 @@ constexpr std::size_t kMaxAddress = 1023;
 // between them. Smaller blocks cost a third of the throughput on a fast link.
 constexpr std::size_t kBlock = 65536;
 // An order header far beyond any real one is not sent.
-constexpr std::size_t kMaxHeader = 64u << 20;
+constexpr uint32_t kMaxHeader = 64u << 20;
 
 GQString Loaded(unsigned id)
 {
@@ -287,14 +287,8 @@ bool CRollUploader::TakeTransferData(const CXmlDocument& doc)
 
 bool CRollUploader::SendHeader()
 {
-    GQXDiskFile file((folder_ + "order.dat").c_str());
-    if (!file.Open(GQXFile::kRead))
-        return false;
-    uint32_t size = file.GetSize();
-    std::string bytes(size <= kMaxHeader ? size : 0, '\0');
-    bool read = size <= kMaxHeader && file.Read(bytes.data(), size) == static_cast<int32_t>(size);
-    file.Close();
-    if (!read)
+    std::string bytes;
+    if (!ReadWholeFile(folder_ + "order.dat", bytes, kMaxHeader))
         return false;
     GQString address;
     address.Format("%s/%d.txt", httpAddress_.CStr(), state_.rollId);
