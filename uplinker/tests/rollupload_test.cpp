@@ -402,4 +402,20 @@ TEST_F(RollUpload, AnOrderWithoutPicturesIsRefusedBeforeAnyRequest)
     EXPECT_EQ(peer.RequestLog(), "");
 }
 
+TEST_F(RollUpload, TrustsTheServiceOnlyThroughTheAuthoritySetting)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001", 1);
+    settings.DeleteValue("Service Authority");
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    GQString selected = Selected(a);
+    EXPECT_EQ(engine.UploadOrders(&selected), CUploadEngine::kFailed);
+    EXPECT_FALSE(engine.LastErrorText().IsEmpty());
+    EXPECT_EQ(peer.RequestLog(), ""); // refused during the handshake: nothing reached the service
+
+    settings.SetString("Service Authority", peer.AuthorityFile().c_str());
+    engine.LoadSettings();
+    EXPECT_EQ(engine.UploadOrders(&selected), 0) << engine.LastErrorText();
+}
+
 } // namespace
