@@ -18,7 +18,7 @@ namespace zvtest {
 namespace {
 // How long the peer may take to start (it makes a certificate authority first).
 constexpr auto kStartLimit = std::chrono::seconds(30);
-// The peer stops by itself after this long, should a test die without stopping it.
+// The peer stops by itself after this long whatever happens.
 constexpr const char* kTimeLimitSeconds = "300";
 } // namespace
 
@@ -28,8 +28,10 @@ ServicePeer::ServicePeer()
     state_ = TestHome() + "servicepeer" + std::to_string(++serial);
     std::string script = ZV_SERVICEPEER_SCRIPT;
     std::string python = ZV_SYSTEM_PYTHON3;
-    const char* argv[] = {python.c_str(), script.c_str(), "--state", state_.c_str(),
-                          "--time-limit", kTimeLimitSeconds, nullptr};
+    // The peer also stops once this process is gone, should a test die without stopping it.
+    std::string parent = std::to_string(::getpid());
+    const char* argv[] = {python.c_str(), script.c_str(), "--state",  state_.c_str(), "--time-limit",
+                          kTimeLimitSeconds, "--parent", parent.c_str(), nullptr};
     if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
         pid_ = -1;
         return;

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The local stand-in of the photo service, on 127.0.0.1, for tests and ./run.
 
-    servicepeer.py --state DIR [--time-limit SECONDS]
+    servicepeer.py --state DIR [--time-limit SECONDS] [--parent PID]
 
 Makes a fresh test certificate authority (DIR/ca.pem), serves HTTPS and FTP on
 free ports and then writes DIR/ports ("https=N", "ftp=N", "ca=PATH" lines; the
 file appears whole, so its presence means the peer is ready). Uploads land in
 DIR/store, every request is recorded in DIR/requests.log, and DIR/switches.json
-makes it misbehave (switches.py). Stops on SIGTERM or SIGINT, or after the time
-limit.
+makes it misbehave (switches.py). Stops on SIGTERM or SIGINT, after the time
+limit, or once the parent process (when given) is gone.
 """
 import argparse
 import os
@@ -71,10 +71,22 @@ class Peer:
         return []
 
 
+def watch_parent(pid, stop):
+    """Sets stop once the process that started the peer has gone."""
+    while not stop.wait(0.5):
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            stop.set()
+        except PermissionError:
+            pass
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--state", required=True)
     parser.add_argument("--time-limit", type=float, default=600)
+    parser.add_argument("--parent", type=int, default=0)
     args = parser.parse_args()
     os.makedirs(args.state, exist_ok=True)
 
@@ -102,6 +114,8 @@ def main():
         f.write(f"https={peer.https_port}\nftp={peer.ftp_port}\nca={paths['ca.pem']}\n")
     os.replace(ports + ".tmp", ports)
 
+    if args.parent:
+        threading.Thread(target=watch_parent, args=(args.parent, stop), daemon=True).start()
     stop.wait(args.time_limit)
     https.shutdown()
     ftp.close_all()
