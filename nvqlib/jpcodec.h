@@ -6,6 +6,7 @@
 #include "nvqapi.h"
 
 #include <cstdint>
+#include <cstdio>
 
 extern "C" {
 
@@ -77,6 +78,14 @@ struct JpDecodeParams {
     int scheme;     // marker scheme when there is no stream header
 };
 
+// Lossless transforms of a coded stream (TransformType): 1 flip left-right, 2 flip top-bottom,
+// 3 rotate 90 degrees clockwise, 4 rotate 180, 5 rotate 270 clockwise, 6 crop; any other value copies.
+// Partial iMCUs at edges that move are dropped.
+struct JpCropRect {
+    std::uint32_t x, y, width, height; // source pixels; used by type 6
+    int forceGray;                     // write only the luminance component
+};
+
 NVQ_API int JP_CompressExt2(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,
                             JpAbortProc abort, NvqProgressProc progress);
 NVQ_API int JP_CompressExt(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,
@@ -85,5 +94,19 @@ NVQ_API int JP_DeCompressExt2(JpRowSink* sink, JpIo* in, JpDecodeParams* params,
                               NvqProgressProc progress);
 NVQ_API int JP_DeCompressExt(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
                              NvqProgressProc progress);
+
+// Flips, rotates or crops a stream by moving its coefficient blocks. Of params only
+// readHeader and scheme count; with readHeader the stream header is copied to out.
+NVQ_API int JP_TransformImageExt2(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect* crop, int,
+                                  int);
+NVQ_API int JP_TransformImageExt(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect* crop, int, int);
+
+// Turns an NVQ image stream (scheme 2 without stream header; scheme 4 with it; 0 a
+// standard stream) into a standard JFIF stream with the picture's rows top-down and its
+// colours in the standard order. Bytes before the stream's first marker are skipped.
+NVQ_API int JP_ConvertNVQFormatToJPG(JpIo* out, JpIo* in, int scheme, int, int);
+// Translates a standard JPEG file into a scheme-2 stream in an anonymous temporary file,
+// positioned at its start (rows and samples as they were); the caller closes it.
+NVQ_API int JP_ConvertJPGFormatToNVQ(const char* path, int* width, int* height, std::FILE** stream);
 
 } // extern "C"

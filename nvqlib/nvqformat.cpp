@@ -218,22 +218,11 @@ unsigned CNvqFormat::WhichThumbnailsStored()
     return mask;
 }
 
-namespace {
-
-std::optional<PictureRecord> ReadRecord(CNvqChunkFile& file, std::uint32_t id)
-{
-    ChunkBuffer chunk;
-    if (!chunk.Read(file, id))
-        return std::nullopt;
-    return ReadPictureRecord(chunk.data, chunk.size);
-}
-
-} // namespace
 
 bool CNvqFormat::GetHeader(BitmapInfo*& out)
 {
     NeedOpened();
-    std::optional<PictureRecord> record = ReadRecord(*m_pChunkFile, kChunkPictureHeader);
+    std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
     if (!record)
         throw CNvqException(13);
     auto* info = static_cast<BitmapInfo*>(AllocateHandedOut(sizeof(BitmapInfo)));
@@ -264,7 +253,7 @@ BitmapInfo* CNvqFormat::ApplyStoredRotation(BitmapInfo* dib) const
 // The stored picture, decoded and turned by the stored rotation; null when the decode fails.
 BitmapInfo* CNvqFormat::ReadPicture(NvqProgressProc progress, void* user, int sharpen)
 {
-    std::optional<PictureRecord> record = ReadRecord(*m_pChunkFile, kChunkPictureHeader);
+    std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
     if (!record)
         throw CNvqException(13);
     BitmapInfo* dib = AllocateDib(record->width, record->height, static_cast<std::uint16_t>(record->bitCount),
@@ -322,7 +311,7 @@ bool CNvqFormat::GetThumbnail(BitmapInfo*& header, std::uint8_t*& bits, unsigned
         ++index;
     if (index == 4)
         index = 0;
-    if (std::optional<PictureRecord> record = ReadRecord(*m_pChunkFile, ThumbnailHeaderChunk(index))) {
+    if (std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, ThumbnailHeaderChunk(index))) {
         BitmapInfo* dib = AllocateDib(record->width, record->height, static_cast<std::uint16_t>(record->bitCount),
                                       record->xRes, record->yRes);
         if (!dib)

@@ -77,6 +77,26 @@ public:
     static std::uint32_t IsNvqFile(platform::File& file);
     static std::uint32_t IsNvqFile(const std::uint8_t* data, std::uint32_t length);
     unsigned WhichThumbnailsStored();
+
+    // Whole files turned (kTransform) or converted without decoding their pixels: by path
+    // (no output path: the input is replaced), by file, or in memory (the result is a
+    // buffer of the run-time allocator, which the caller releases with free).
+    static bool RotateNvq(const char* in, int transform, const char* out);
+    static bool RotateNvq(platform::File& in, int transform, platform::File& out);
+    static bool RotateNvq(std::uint8_t* in, std::uint32_t length, int transform, std::uint8_t** out,
+                          std::uint32_t* outLength);
+    static bool RotateJpeg(const char* in, int transform, const char* out);
+    static bool RotateJpeg(platform::File& in, int transform, platform::File& out);
+    static bool RotateJpeg(std::uint8_t* in, std::uint32_t length, int transform, std::uint8_t** out,
+                           std::uint32_t* outLength);
+    // The picture as a standard JPEG; no output path: the input's name with ".jpg" for ".nvq".
+    static bool NvqToJpeg(const char* in, const char* out);
+    static bool NvqToJpeg(platform::File& in, platform::File& out);
+    static bool NvqToJpeg(std::uint8_t* in, std::uint32_t length, std::uint8_t** out, std::uint32_t* outLength);
+    // Not offered: always false.
+    static bool JpegToNvq(const char* in, const char* out);
+    static bool JpegToNvq(platform::File& in, platform::File& out);
+    static bool JpegToNvq(std::uint8_t* in, std::uint32_t length, std::uint8_t** out, std::uint32_t* outLength);
     unsigned OpenFlags() const { return m_nOpenFlags; }
 
     // The file object that the flat interface wraps around a caller's descriptor.

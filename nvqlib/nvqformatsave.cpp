@@ -59,10 +59,7 @@ bool CNvqFormat::SaveBitsAndHeader(BitmapInfo* header, std::uint8_t* bits, NvqPr
     if (!bits)
         throw CNvqException(7);
     if (method == -1 || quality == -1) {
-        ChunkBuffer chunk;
-        std::optional<PictureRecord> stored;
-        if (chunk.Read(*m_pChunkFile, kChunkPictureHeader))
-            stored = ReadPictureRecord(chunk.data, chunk.size);
+        std::optional<PictureRecord> stored = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
         if (method == -1)
             method = stored ? int(stored->method) : int(kStoreArithmetic);
         if (quality == -1)

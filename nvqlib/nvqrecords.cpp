@@ -1,6 +1,7 @@
 #include "nvqrecords.h"
 
 #include "byteorder.h"
+#include "chunkbuffer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,14 @@ std::optional<PictureRecord> ReadPictureRecord(const void* data, std::uint32_t s
     r.method = GetU16(p + 32);
     r.quality = GetU16(p + 34);
     return r;
+}
+
+std::optional<PictureRecord> ReadRecordChunk(CNvqChunkFile& file, std::uint32_t id)
+{
+    ChunkBuffer chunk;
+    if (!chunk.Read(file, id))
+        return std::nullopt;
+    return ReadPictureRecord(chunk.data, chunk.size);
 }
 
 PictureRecord RecordOf(const BitmapInfoHeader& h, std::uint16_t method, std::uint16_t quality)

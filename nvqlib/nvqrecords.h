@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class CNvqChunkFile;
+
 namespace nvq {
 
 enum NvqChunkId : std::uint32_t {
@@ -41,6 +43,8 @@ constexpr std::uint32_t kThumbnailRecordSize = 44;
 void WritePictureRecord(const PictureRecord& record, std::uint8_t out[kPictureRecordSize]);
 // Nothing for a record shorter than 36 bytes.
 std::optional<PictureRecord> ReadPictureRecord(const void* data, std::uint32_t size);
+// The record of a container's chunk; nothing when absent or short.
+std::optional<PictureRecord> ReadRecordChunk(CNvqChunkFile& file, std::uint32_t id);
 PictureRecord RecordOf(const BitmapInfoHeader& header, std::uint16_t method, std::uint16_t quality);
 void FillHeader(BitmapInfoHeader& header, const PictureRecord& record);
 

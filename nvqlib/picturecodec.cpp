@@ -2,6 +2,8 @@
 
 #include "codeclock.h"
 #include "dibblock.h"
+#include "filejpio.h"
+#include "memoryjpio.h"
 #include "fileexception.h"
 #include "memory.h"
 #include "memoryexception.h"
@@ -12,26 +14,6 @@
 namespace nvq {
 
 namespace {
-
-// Feeds chunk data to the decoder.
-struct MemoryReader {
-    JpIo io;
-    const std::uint8_t* position;
-    std::uint32_t left;
-};
-
-int MemoryReaderProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
-{
-    auto* r = reinterpret_cast<MemoryReader*>(self);
-    if (op != kJpIoRead)
-        return 0;
-    std::uint32_t n = std::min(*length, r->left);
-    std::memcpy(buffer, r->position, n);
-    r->position += n;
-    r->left -= n;
-    *length = n;
-    return 1;
-}
 
 // Places decoded rows into a bitmap, after checking that the stream fits it.
 struct DibRows {
@@ -72,45 +54,12 @@ int DibSourceProc(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int 
     return 1;
 }
 
-// Writes the encoder's output at the file's position; a failed write is a short count.
-struct FileWriter {
-    JpIo io;
-    platform::File* file;
-};
-
-int FileWriterProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
-{
-    auto* w = reinterpret_cast<FileWriter*>(self);
-    try {
-        switch (op) {
-        case kJpIoWrite:
-            w->file->Write(buffer, *length);
-            return 1;
-        case kJpIoSeek:
-            w->file->Seek(*length, platform::File::begin);
-            return 1;
-        case kJpIoGetSize:
-            *length = static_cast<std::uint32_t>(w->file->GetLength());
-            return 1;
-        case kJpIoSetSize:
-            w->file->SetLength(*length);
-            return 1;
-        default:
-            return 0;
-        }
-    } catch (const platform::FileException&) {
-    } catch (const platform::MemoryException&) {
-    }
-    *length = 0;
-    return 0;
-}
-
 } // namespace
 
 bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool readHeader, BitmapInfo* dib,
                    NvqProgressProc progress, void* user, int sharpen)
 {
-    MemoryReader reader{{MemoryReaderProc}, static_cast<const std::uint8_t*>(stream), stream ? size : 0};
+    MemoryJpIo reader = MakeMemoryJpIo(stream, size);
     const BitmapInfoHeader& h = dib->bmiHeader;
     if (h.biBitCount != 24)
         return false;
@@ -159,7 +108,7 @@ bool EncodeDibToFile(const BitmapInfoHeader& header, std::uint8_t* bits, const S
     params.entropy = settings.entropy;
     params.writeHeader = settings.writeHeader;
     params.sharpen = sharpen;
-    FileWriter writer{{FileWriterProc}, &file};
+    FileJpIo writer = MakeFileJpIo(file);
     std::uint64_t start = file.GetPosition();
     int result;
     {

@@ -48,7 +48,7 @@ bool MemFile::Open(const std::string&, unsigned, FileException* error)
 
 unsigned MemFile::Read(void* buffer, unsigned count)
 {
-    if (m_position >= m_fileSize)
+    if (count == 0 || m_position >= m_fileSize)
         return 0;
     std::size_t n = std::min<std::size_t>(count, m_fileSize - m_position);
     std::memcpy(buffer, m_buffer + m_position, n);

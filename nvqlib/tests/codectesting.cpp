@@ -1,5 +1,7 @@
 #include "codectesting.h"
 
+#include "libjpeg.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -191,6 +193,27 @@ Picture Decode(const std::string& stream, bool readHeader, int scheme, int sharp
     if (result)
         *result = r;
     return sink.picture;
+}
+
+StreamFacts ReadFacts(const std::string& stream)
+{
+    StreamFacts facts;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
+    jpeg_read_header(&cinfo, TRUE);
+    facts.width = int(cinfo.image_width);
+    facts.height = int(cinfo.image_height);
+    facts.h0 = cinfo.comp_info[0].h_samp_factor;
+    facts.v0 = cinfo.comp_info[0].v_samp_factor;
+    for (int i = 0; i < 64; ++i)
+        facts.luminance.push_back(cinfo.quant_tbl_ptrs[cinfo.comp_info[0].quant_tbl_no]->quantval[i]);
+    facts.arithmetic = cinfo.arith_code;
+    facts.progressive = cinfo.progressive_mode;
+    jpeg_destroy_decompress(&cinfo);
+    return facts;
 }
 
 std::vector<Segment> SegmentsOf(const std::string& s)

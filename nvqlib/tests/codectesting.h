@@ -71,6 +71,15 @@ std::string Encode(Picture picture, JpEncodeParams params, bool wrapped = false,
 // Decodes with JP_DeCompressExt; the result code in *result.
 Picture Decode(const std::string& stream, bool readHeader, int scheme, int sharpen = 0, int* result = nullptr);
 
+// What a standard (scheme 0) stream declares in its header.
+struct StreamFacts {
+    int width = 0, height = 0;
+    int h0 = 0, v0 = 0;
+    std::vector<int> luminance; // quantisation table of component 0, natural order
+    bool arithmetic = false, progressive = false;
+};
+StreamFacts ReadFacts(const std::string& stream);
+
 // The segments of a standard (scheme 0) stream: marker code and offset of its 0xFF.
 struct Segment {
     std::uint8_t code;

@@ -439,3 +439,15 @@ TEST(NvqChunkFile, WorksOverAMemoryFile)
     file.CloseChunkFile();
     EXPECT_TRUE(memory.IsOpen());
 }
+
+TEST(NvqChunkFile, IndexWithoutSlotsInMemory)
+{
+    // Found by fuzzing: a header that announces no index slots.
+    std::string bytes("NVQ94A\x04\x00\x00\x00\x00\x00", 12);
+    platform::MemFile memory(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+    memory.SetHandle(0);
+    CNvqChunkFile file;
+    file.AttachChunkFile(&memory);
+    EXPECT_EQ(file.TestFileIntegrity(), 0);
+    file.CloseChunkFile();
+}

@@ -1,0 +1,165 @@
+#include "nvqformat.h"
+
+#include "codectesting.h"
+#include "dibblock.h"
+#include "nvqchunkfile.h"
+#include "nvqrecords.h"
+
+#include "fileexception.h"
+#include "testhome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using platform::File;
+
+namespace {
+
+std::string PathOf(const std::string& name) { return zvtest::TestHome() + name; }
+
+std::string SavePicture(const std::string& name, int width, int height, int method, unsigned thumbnails = 0)
+{
+    std::string path = PathOf(name);
+    BitmapInfo* dib = nvq::AllocateDib(width, height, 24, 2835, 2835);
+    codectest::Picture p = codectest::PhotoLike(width, height);
+    std::memcpy(nvq::DibBits(dib), p.bytes.data(), p.bytes.size());
+    CNvqFormat picture(path.c_str(), 0x1001);
+    picture.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, method, 85, thumbnails, 0);
+    CNvqFormat::Free(dib);
+    return path;
+}
+
+struct Read {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bits;
+    unsigned thumbnails = 0;
+};
+
+Read ReadPicture(const std::string& path)
+{
+    Read r;
+    CNvqFormat picture(path.c_str(), 0);
+    BitmapInfo* header = nullptr;
+    std::uint8_t* bits = nullptr;
+    if (picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0)) {
+        r.width = header->bmiHeader.biWidth;
+        r.height = header->bmiHeader.biHeight;
+        r.bits.assign(bits, bits + DibStride(24, r.width) * r.height);
+        CNvqFormat::Free(header);
+    }
+    r.thumbnails = picture.WhichThumbnailsStored();
+    return r;
+}
+
+} // namespace
+
+TEST(NvqFormatConvert, RotateNvqInPlaceTakesTheSizeFromTheResult)
+{
+    for (int method : {3, 4}) {
+        SCOPED_TRACE(method);
+        std::string path = SavePicture("turn" + std::to_string(method) + ".nvq", 640, 480, method, 1);
+        ASSERT_TRUE(CNvqFormat::RotateNvq(path.c_str(), CNvqFormat::kRotate90, nullptr));
+        Read turned = ReadPicture(path);
+        EXPECT_EQ(turned.width, 480);
+        EXPECT_EQ(turned.height, 640);
+        EXPECT_EQ(turned.thumbnails, 0u); // dropped: they showed the old orientation
+        // A size that is not whole blocks: the header follows the trimmed result.
+        std::string odd = SavePicture("odd" + std::to_string(method) + ".nvq", 100, 75, method);
+        ASSERT_TRUE(CNvqFormat::RotateNvq(odd.c_str(), CNvqFormat::kRotate90, nullptr));
+        Read oddTurned = ReadPicture(odd);
+        EXPECT_EQ(oddTurned.width, 75);
+        EXPECT_EQ(oddTurned.height, 96); // 100 columns cut to whole 16-pixel blocks
+    }
+}
+
+TEST(NvqFormatConvert, RotateNvqFormsAgree)
+{
+    std::string path = SavePicture("forms.nvq", 96, 64, 3);
+    std::string byPath = PathOf("forms-out.nvq");
+    ASSERT_TRUE(CNvqFormat::RotateNvq(path.c_str(), CNvqFormat::kRotate180, byPath.c_str()));
+    std::string bytes = zvtest::ReadFile(path);
+    std::uint8_t* out = nullptr;
+    std::uint32_t outLength = 0;
+    ASSERT_TRUE(CNvqFormat::RotateNvq(reinterpret_cast<std::uint8_t*>(bytes.data()), std::uint32_t(bytes.size()),
+                                      CNvqFormat::kRotate180, &out, &outLength));
+    std::string inMemory(reinterpret_cast<char*>(out), outLength);
+    std::free(out);
+    EXPECT_EQ(inMemory, zvtest::ReadFile(byPath));
+    File in, target;
+    ASSERT_TRUE(in.Open(path, File::modeRead));
+    ASSERT_TRUE(target.Open(PathOf("forms-file.nvq"), File::modeCreate | File::modeReadWrite));
+    ASSERT_TRUE(CNvqFormat::RotateNvq(in, CNvqFormat::kRotate180, target));
+    target.Close();
+    EXPECT_EQ(zvtest::ReadFile(PathOf("forms-file.nvq")), inMemory);
+    // Turning twice by 180 degrees gives the picture back.
+    ASSERT_TRUE(CNvqFormat::RotateNvq(byPath.c_str(), CNvqFormat::kRotate180, nullptr));
+    EXPECT_EQ(ReadPicture(byPath).bits, ReadPicture(path).bits);
+}
+
+TEST(NvqFormatConvert, RotateNvqRefusesFilesWithoutAPicture)
+{
+    std::string path = PathOf("nopicture.nvq");
+    {
+        CNvqFormat picture(path.c_str(), 0x1001);
+        picture.SetCaption("only a caption");
+    }
+    const std::string before = zvtest::ReadFile(path);
+    try {
+        CNvqFormat::RotateNvq(path.c_str(), CNvqFormat::kRotate90, nullptr);
+        FAIL();
+    } catch (const CNvqException& e) {
+        EXPECT_EQ(e.m_nError, 13);
+    }
+    EXPECT_EQ(zvtest::ReadFile(path), before); // the original is whole
+    EXPECT_THROW(CNvqFormat::RotateNvq(PathOf("missing.nvq").c_str(), 2, nullptr), platform::FileException);
+}
+
+TEST(NvqFormatConvert, RotateJpegMatchesJpegtran)
+{
+    int q[3] = {85, 85, 85};
+    std::string jpeg = codectest::Encode(codectest::PhotoLike(64, 48), codectest::EncodeParams(q, 0));
+    std::string path = PathOf("photo.jpg");
+    zvtest::WriteFile(path, jpeg);
+    ASSERT_TRUE(CNvqFormat::RotateJpeg(path.c_str(), CNvqFormat::kRotate90, PathOf("photo-90.jpg").c_str()));
+    std::string expected = PathOf("expected.jpg");
+    ASSERT_EQ(std::system(("jpegtran -rotate 90 -outfile '" + expected + "' '" + path + "'").c_str()), 0);
+    EXPECT_EQ(codectest::Decode(zvtest::ReadFile(PathOf("photo-90.jpg")), false, 0).bytes,
+              codectest::Decode(zvtest::ReadFile(expected), false, 0).bytes);
+    std::uint8_t* out = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(CNvqFormat::RotateJpeg(reinterpret_cast<std::uint8_t*>(jpeg.data()), std::uint32_t(jpeg.size()),
+                                       CNvqFormat::kRotate90, &out, &length));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), length), zvtest::ReadFile(PathOf("photo-90.jpg")));
+    std::free(out);
+    ASSERT_TRUE(CNvqFormat::RotateJpeg(path.c_str(), CNvqFormat::kMirror, nullptr));
+    EXPECT_NE(zvtest::ReadFile(path), jpeg);
+}
+
+TEST(NvqFormatConvert, NvqToJpegNamesAndForms)
+{
+    std::string heaven = SavePicture("heaven.NVQ", 48, 32, 4);
+    ASSERT_TRUE(CNvqFormat::NvqToJpeg(heaven.c_str(), nullptr));
+    std::string jpeg = zvtest::ReadFile(PathOf("heaven.jpg"));
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    codectest::Picture decoded = codectest::Decode(jpeg, false, 0);
+    EXPECT_EQ(decoded.width, 48);
+    EXPECT_EQ(decoded.height, 32);
+
+    std::string photo = SavePicture("photo.dat", 16, 16, 3);
+    ASSERT_TRUE(CNvqFormat::NvqToJpeg(photo.c_str(), nullptr));
+    EXPECT_FALSE(zvtest::ReadFile(PathOf("photo.dat.jpg")).empty());
+
+    std::string bytes = zvtest::ReadFile(heaven);
+    std::uint8_t* out = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(CNvqFormat::NvqToJpeg(reinterpret_cast<std::uint8_t*>(bytes.data()), std::uint32_t(bytes.size()), &out,
+                                      &length));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), length), jpeg);
+    std::free(out);
+    // A raw picture has no stream to convert.
+    std::string raw = SavePicture("raw.nvq", 16, 16, 0);
+    EXPECT_FALSE(CNvqFormat::NvqToJpeg(raw.c_str(), PathOf("raw.jpg").c_str()));
+    EXPECT_FALSE(CNvqFormat::JpegToNvq(PathOf("heaven.jpg").c_str(), nullptr));
+}
