@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "document.h"
+#include "mainframe.h"
 #include "view.h"
 #include "windowplacement.h"
 
@@ -64,8 +65,13 @@ void ChildFrame::ActivateFrame(int showCommand)
         show();
     else
         ShowWindow(this, static_cast<unsigned>(showCommand));
-    if (QMdiArea* area = mdiArea())
+    if (QMdiArea* area = mdiArea()) {
         area->setActiveSubWindow(this);
+        // While a progress dialog holds the main window disabled, activation
+        // does not last: the main frame activates this frame once it is enabled.
+        if (auto* main = dynamic_cast<MainFrame*>(area->window()); main && !main->isEnabled())
+            main->ActivateWhenEnabled(this);
+    }
 }
 
 void ChildFrame::RecalcLayout(bool)

@@ -14,9 +14,20 @@ MainFrame::MainFrame() : mdiArea_(new QMdiArea(this)) { setCentralWidget(mdiArea
 
 MainFrame::~MainFrame() = default;
 
-ChildFrame* MainFrame::MDIGetActive() const { return dynamic_cast<ChildFrame*>(mdiArea_->activeSubWindow()); }
+ChildFrame* MainFrame::MDIGetActive() const { return dynamic_cast<ChildFrame*>(mdiArea_->currentSubWindow()); }
 
 void MainFrame::AddChildFrame(ChildFrame* frame) { mdiArea_->addSubWindow(frame); }
+
+void MainFrame::ActivateWhenEnabled(ChildFrame* frame) { activateWhenEnabled_ = frame; }
+
+void MainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled() && activateWhenEnabled_) {
+        mdiArea_->setActiveSubWindow(activateWhenEnabled_);
+        activateWhenEnabled_ = nullptr;
+    }
+}
 
 QAction* MainFrame::CreateCommandAction(unsigned id, QObject* parent)
 {

@@ -25,6 +25,8 @@ public:
     // The active document frame, or null.
     ChildFrame* MDIGetActive() const;
     void AddChildFrame(ChildFrame* frame);
+    // Activates frame as soon as the main frame is enabled again.
+    void ActivateWhenEnabled(ChildFrame* frame);
 
     // An action that runs command id through the chain when triggered.
     QAction* CreateCommandAction(unsigned id, QObject* parent);
@@ -37,10 +39,12 @@ public:
 protected:
     // Closing the main frame asks the documents, closes them and ends the program.
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QMdiArea* mdiArea_;
     std::vector<QPointer<QAction>> actions_;
+    QPointer<ChildFrame> activateWhenEnabled_;
 };
 
 } // namespace platform

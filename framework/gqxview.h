@@ -1,0 +1,115 @@
+#pragma once
+// The framework's view: turns window events into a few operations in the
+// framework's own terms (16-bit points, key flags, rectangles), keeps the
+// rectangles of what it shows, scrolls either as a scroll view (line 8, page
+// the client size) or with its own scroll-bar rules, and runs a 10 ms timer
+// from the first mouse move until the mouse has left it.
+#include "gqmidleeventhandler.h"
+#include "gqrect.h"
+#include "view.h"
+
+#include <QRect>
+#include <QTimer>
+
+class QPainter;
+
+// Key flags passed with mouse positions.
+enum EditorMouseFlags : unsigned {
+    kMouseShift = 0x400,
+    kMouseCtrl = 0x1000,
+};
+
+class GQXView : public platform::View, public GQMIdleEventHandler {
+public:
+    enum class Scrolling {
+        ScrollView, // scroll bars as a scroll view has them
+        OwnBars,    // the view's own rules (contact sheets)
+    };
+    static constexpr int kLineStep = 16;
+    static constexpr int kScrollViewLine = 8;
+    static constexpr int kTrackingPeriodMs = 10;
+    static constexpr unsigned kFirstTimerId = 20000;
+    static constexpr QRgb kOutsideColour = 0xBBBBBB;
+
+    explicit GQXView(Scrolling scrolling);
+    ~GQXView() override;
+
+    bool IsScrollView() const { return scrolling_ == Scrolling::ScrollView; }
+
+    virtual void OnDocumentChanged() = 0;
+    virtual void FitFrameToView();
+    virtual bool OnSetCursor(GQPoint point, unsigned flags) { return false; }
+    virtual void OnLButtonDblClk(GQPoint point, unsigned message, unsigned flags) {}
+    // True makes the view capture the mouse.
+    virtual bool OnLButtonDown(GQPoint point, unsigned message, unsigned flags) { return false; }
+    virtual void OnMouseMove(GQPoint point, unsigned flags) {}
+    virtual void OnLButtonUp(GQPoint point, unsigned flags) {}
+    virtual void OnMouseEvent(GQPoint point, unsigned flags) {}
+    virtual void StartAutoScroll();
+    virtual void StopAutoScroll();
+    // Draws the part of the view in rect (client coordinates).
+    virtual void Draw(QPainter& painter, const GQRect& rect) = 0;
+    virtual void OnTimer(int timerId) {}
+    virtual void OnActivate() { active_ = true; }
+    virtual void OnDeactivate() { active_ = false; }
+    void Invalidate();
+    virtual void Invalidate(const GQRect& rect);
+    virtual void RecalcSizes() = 0;
+    virtual void ScrollBy(int dx, int dy);
+    virtual void OnRightClick(GQPoint point) {}
+    virtual void UpdateScrollSizes();
+    virtual unsigned GetViewType() = 0;
+    // The update rectangle of the paint in progress (cleared by the call).
+    virtual bool GetUpdateRect(QRect& rect);
+    virtual void SetScrollBarPositions(GQPoint point, bool redraw);
+    virtual void GetScrollPoint(GQPoint& point);
+
+    void OnInitialUpdate() override;
+    void OnActivateView(bool activate, platform::View* activated, platform::View* deactivated) override;
+    void OnIdle() override {}
+
+    unsigned TimerId() const { return timerId_; }
+    bool IsActive() const { return active_; }
+    bool IsTracking() const { return tracking_; }
+    const GQRect& ClientRect() const { return client_; }
+    const GQRect& ExtentRect() const { return extent_; }
+    const GQRect& VisibleRect() const { return visible_; }
+
+    // Where a scroll-bar action leaves the visible rectangle's top (vertical) or
+    // left (horizontal) with the view's own scroll bars.
+    int OwnBarPosition(Qt::Orientation orientation, int action, int thumb) const;
+
+protected:
+    void SetExtent(const GQRect& extent) { extent_ = extent; }
+    void SetVisible(const GQRect& visible) { visible_ = visible; }
+    int LineStep() const { return lineStep_; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void OnTrackingTimer();
+    void AskForCursor();
+    void ApplyOwnBarAction(Qt::Orientation orientation, int action);
+
+    Scrolling scrolling_;
+    int lineStep_ = kLineStep;
+    bool active_ = false;
+    bool tracking_ = false;
+    bool captured_ = false;
+    bool settingBars_ = false;
+    unsigned timerId_;
+    QTimer trackingTimer_;
+    GQRect client_;
+    GQRect extent_;
+    GQRect visible_;
+    QRect pendingUpdate_;
+};
