@@ -1,5 +1,6 @@
 #include "gqxresizedimage.h"
 
+#include "edgeextendedblock.h"
 #include "gqxbilinearinterp.h"
 #include "gqxnxmdnsampleimage.h"
 #include "gqxumsharp3x3.h"
@@ -7,7 +8,6 @@
 #include "pixeltables.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -161,26 +161,9 @@ int GQXResizedImage::ReadResampled(uint8_t* buffer, int32_t stride, const GQRect
     PixelBuffer block = AllocatePixels(std::size_t(blockStride) * ySpan);
     if (!block)
         return ImageNoMemory;
-    // The block's part beyond the source's last column and row holds the
-    // bilinear kernel's neighbours: copies of that column and row, so the
-    // last samples blend with themselves. Only the part inside is read.
-    const int sw = source_->Width();
-    const int sh = source_->Height();
-    const int insideRight = std::min<int>(int(x0 + xSpan), sw);
-    const int insideBottom = std::min<int>(int(y0 + ySpan), sh);
-    const GQRect inside{int16_t(x0), int16_t(y0), int16_t(insideRight), int16_t(insideBottom)};
-    int result = source_->ReadRect(block.get(), blockStride, &inside, mask, flags);
+    const int result = ReadEdgeExtendedBlock(source_, block.get(), int(x0), int(y0), int(xSpan), int(ySpan), mask, flags);
     if (result != ImageOk)
         return result;
-    const int insideColumns = insideRight - int(x0);
-    const int insideRows = insideBottom - int(y0);
-    for (int y = 0; y < insideRows; ++y) {
-        uint8_t* row = block.get() + y * blockStride;
-        for (int x = insideColumns; x < int(xSpan); ++x)
-            std::memcpy(row + x * n, row + (x - 1) * n, size_t(n));
-    }
-    for (int y = insideRows; y < int(ySpan); ++y)
-        std::memcpy(block.get() + y * blockStride, block.get() + (insideRows - 1) * blockStride, size_t(blockStride));
     read_->Resample(buffer, rect->left, rect->Width(), rect->top, rect->Height(), stride, block.get(), x0, y0,
                     blockStride, mask);
     return ImageOk;

@@ -16,20 +16,6 @@
 using namespace zvtest;
 
 namespace {
-// An image of the given size whose pixels are never read: for checking the
-// structure a view builds.
-class SizeOnly final : public GQXImage {
-public:
-    SizeOnly(ColourMode mode, int w, int h, const GQPalette* palette = nullptr)
-    {
-        mode_ = mode;
-        width_ = int16_t(w);
-        height_ = int16_t(h);
-        channels_ = mode == ModeRGB ? ChannelsRGB : ChannelsGray;
-        SetPaletteCopy(palette);
-    }
-};
-
 void MakePattern(GQXMemoryImage& image, ColourMode mode, int w, int h, int bytesPerPixel)
 {
     ASSERT_EQ(image.Create(mode, int16_t(w), int16_t(h), nullptr), ImageOk);
@@ -110,9 +96,9 @@ TEST(DownSampledImage, IndexedComesBackAsIndicesAndWritesAreRefused)
 TEST(ResizedImage, StructureChosenBySizesModeAndQuality)
 {
     std::unique_ptr<GQPalette> palette(MakeStandardPalette());
-    SizeOnly rgb(ModeRGB, 1000, 700);
-    SizeOnly indexed(ModeIndexed, 1000, 700, palette.get());
-    SizeOnly wide(ModeRGB, 1000, 300);
+    SizeOnlyImage rgb(ModeRGB, 1000, 700);
+    SizeOnlyImage indexed(ModeIndexed, 1000, 700, palette.get());
+    SizeOnlyImage wide(ModeRGB, 1000, 300);
     struct {
         GQXImage* source;
         int width, height, quality;

@@ -29,4 +29,29 @@ inline void WriteAll(GQXImage& image, Bytes pixels, int bytesPerPixel)
               ImageOk);
 }
 
+// Makes image a w x h Gray image whose pixel (x, y) is 10 * y + x.
+inline void MakeGrayRamp(GQXImage& image, int w, int h)
+{
+    ASSERT_EQ(image.Create(ModeGray, int16_t(w), int16_t(h), nullptr), ImageOk);
+    Bytes px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.push_back(uint8_t(10 * y + x));
+    WriteAll(image, px, 1);
+}
+
+// An image of a given size and mode whose pixels are never read: for
+// checking the sizes and structure that views build.
+class SizeOnlyImage final : public GQXImage {
+public:
+    SizeOnlyImage(ColourMode mode, int width, int height, const GQPalette* palette = nullptr)
+    {
+        mode_ = mode;
+        width_ = int16_t(width);
+        height_ = int16_t(height);
+        channels_ = mode == ModeRGB ? ChannelsRGB : ChannelsGray;
+        SetPaletteCopy(palette);
+    }
+};
+
 } // namespace zvtest

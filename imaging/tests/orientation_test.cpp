@@ -16,16 +16,6 @@
 using namespace zvtest;
 
 namespace {
-// A gray image whose pixel (x, y) is 10 * y + x.
-void MakeGray(GQXMemoryImage& image, int w, int h)
-{
-    ASSERT_EQ(image.Create(ModeGray, int16_t(w), int16_t(h), nullptr), ImageOk);
-    Bytes px;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px.push_back(uint8_t(10 * y + x));
-    WriteAll(image, px, 1);
-}
 uint8_t At(int x, int y) { return uint8_t(10 * y + x); }
 
 std::unique_ptr<GQXImage> Attached(int kind, GQXImage* source)
@@ -43,7 +33,7 @@ std::unique_ptr<GQXImage> Attached(int kind, GQXImage* source)
 TEST(Orientation, PixelMappings)
 {
     GQXMemoryImage src;
-    MakeGray(src, 3, 2);
+    MakeGrayRamp(src, 3, 2);
     // View pixel (x, y) shows this source pixel; W = 3, H = 2.
     struct {
         int kind;
@@ -80,7 +70,7 @@ TEST(Orientation, WritesLandTurnedAndLeaveTheBufferAsItWas)
 {
     for (int kind = 0; kind < 5; ++kind) {
         GQXMemoryImage src;
-        MakeGray(src, 3, 2);
+        MakeGrayRamp(src, 3, 2);
         auto view = Attached(kind, &src);
         Bytes before = ReadAll(*view, ChannelsGray, 1);
         Bytes ink = before;
