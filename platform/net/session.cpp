@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -70,8 +71,9 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
 
 // This libcurl can miss the end of a name lookup (the data connection of each
 // FTP transfer after the first) and sleep out its full second; so a transfer
-// never waits longer than this before it looks again.
-constexpr int kLongestWaitMs = 1;
+// looks again soon after any activity, and backs off while nothing happens.
+constexpr int kShortestWaitMs = 1;
+constexpr int kLongestWaitMs = 4;
 
 } // namespace
 
@@ -118,6 +120,7 @@ int Session::Perform(void* handle)
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
+    int wait = kShortestWaitMs;
     for (int running = 1; running;) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
@@ -127,9 +130,11 @@ int Session::Perform(void* handle)
             break;
         long timeout = -1;
         curl_multi_timeout(multi, &timeout);
-        if (timeout < 0 || timeout > kLongestWaitMs)
-            timeout = kLongestWaitMs;
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout), nullptr);
+        if (timeout < 0 || timeout > wait)
+            timeout = wait;
+        int active = 0;
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout), &active);
+        wait = active ? kShortestWaitMs : std::min(wait * 2, kLongestWaitMs);
     }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued))
