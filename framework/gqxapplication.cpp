@@ -7,6 +7,7 @@
 #include "document.h"
 #include "documentfileservices.h"
 #include "folders.h"
+#include "gqxapplicationaboutdlg.h"
 #include "gqcprogressdlg.h"
 #include "gqxappframewindow.h"
 #include "gqxprogress.h"
@@ -20,6 +21,9 @@
 #include "windowposvalue.h"
 
 #include <QDBusConnection>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QWidget>
 
 #include <filesystem>
@@ -41,6 +45,8 @@ GQXApplication::GQXApplication(int& argc, char** argv) : platform::Application(a
     OnCommand(kCmdFileNew, [this] { HideSplash(true); });
     OnCommand(kCmdFileOpen, [this] { OnFileOpen(); });
     OnCommand(kCmdAppAbout, [this] { ShowAboutBox(); });
+    OnCommand(kCmdFilePrintSetup, [this] { DoPrintSetup(); });
+    OnUpdateCommand(kCmdFilePrintSetup, [this](platform::CommandUpdate& u) { u.Enable(HasDefaultPrinter()); });
     OnCommand(kCmdAppExit, [this] {
         if (GetMainFrame())
             GetMainFrame()->close();
@@ -366,4 +372,28 @@ void GQXApplication::SetStatusTextById(int pane, unsigned id)
 {
     const char* text = platform::LoadResourceString(id);
     SetStatusText(pane, text ? text : "");
+}
+
+QPrinter& GQXApplication::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
+bool GQXApplication::HasDefaultPrinter() { return !QPrinterInfo::defaultPrinterName().isEmpty(); }
+
+int GQXApplication::DoPrintSetup()
+{
+    QPrintDialog dialog(&Printer(), GetMainWindowHandle());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec();
+}
+
+void GQXApplication::ShowAboutBox()
+{
+    GQXApplicationAboutDlg dialog(GetMainWindowHandle());
+    dialog.exec();
 }

@@ -18,6 +18,7 @@
 
 class FrameworkDocumentFile;
 class GQXImage;
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -81,7 +82,10 @@ public:
     virtual void ShowSplash() {}
     // byUser: a user action or a failed start-up ends the splash time; false when the idle timer ran out.
     virtual void HideSplash(bool byUser) {}
-    virtual void ShowAboutBox() {}
+    virtual void ShowAboutBox();
+    // The print-setup dialog; the printer and settings chosen become the program's. The dialog's result.
+    virtual int DoPrintSetup();
+    virtual bool HasDefaultPrinter();
     virtual void* GetCameraProxy() { return nullptr; }
     virtual bool BackupCameraDownload(const std::string& path) { return false; }
     // A string table that replaces the current one, or null.
@@ -111,7 +115,7 @@ public:
     void UpdateAllDocuments();
     // Opens a file by name (command line, recent files); a file that cannot be
     // read is reported (string 1184).
-    virtual platform::Document* OpenDocumentFile(const std::string& name);
+    platform::Document* OpenDocumentFile(const std::string& name) override;
 
     // The folder of the last file chosen in the open and save-as dialogs.
     void SetCurrentFolder(const std::string& filePath);
@@ -124,6 +128,8 @@ public:
     void SetStatusTextById(int pane, unsigned id);
 
     const CommandLineInfo& CommandLine() const { return commandLine_; }
+    // The program's printer and its settings.
+    QPrinter& Printer();
     // The program's UI context: its long operations show their progress dialog through it.
     GQXApplicationUIContext& UIContext() { return uiContext_; }
 
@@ -150,4 +156,5 @@ private:
     CommandLineInfo commandLine_;
     unsigned showCommand_ = platform::kShowNormal;
     std::unique_ptr<platform::SingleInstance> instance_;
+    std::unique_ptr<QPrinter> printer_;
 };

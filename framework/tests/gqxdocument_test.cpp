@@ -1,4 +1,8 @@
 #include "childframe.h"
+#include "commandupdate.h"
+#include "folders.h"
+#include "mainframe.h"
+#include "testhome.h"
 #include "doctemplate.h"
 #include "fakedocumentfiles.h"
 #include "gqxdocframewindow.h"
@@ -10,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+
+#include <filesystem>
 
 const platform::StringTable& quelvar_strings();
 
@@ -203,4 +212,47 @@ TEST(Documents, ClosingAskstoSaveNoDiscardsCancelKeeps)
     f.messages.Answer(platform::MessageAnswer::No);
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(f.pictures->GetDocuments().empty());
+}
+
+TEST(Documents, FilesDroppedOnTheMainFrameAreOpened)
+{
+    Fixture f;
+    std::string path = zvtest::TestHome() + "dropped.jpg";
+    ASSERT_TRUE(zvtest::WriteFile(path, "picture"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    platform::MainFrame* main = f.app.GetMainFrame();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main, &drop);
+    ASSERT_EQ(f.pictures->GetDocuments().size(), 1u);
+    EXPECT_EQ(f.pictures->GetDocuments()[0]->GetPathName(), path);
+}
+
+TEST(Documents, PrintSetupIsEnabledExactlyWithADefaultPrinter)
+{
+    struct WithPrinter : TestApplication {
+        bool printer = false;
+        bool HasDefaultPrinter() override { return printer; }
+    } app;
+    for (bool printer : {false, true}) {
+        app.printer = printer;
+        platform::CommandUpdate update(kCmdFilePrintSetup);
+        update.DoUpdate(app);
+        EXPECT_EQ(update.IsEnabled(), printer);
+    }
+}
+
+TEST(Documents, TheCurrentFolderIsTheChosenFilesFolder)
+{
+    TestApplication app;
+    app.SetCurrentFolder("");
+    EXPECT_EQ(app.GetCurrentFolder(), "");
+    std::string folder = zvtest::TestHome() + "chosen";
+    ASSERT_TRUE(platform::MakeFolders(folder));
+    app.SetCurrentFolder(folder + "/a.jpg");
+    EXPECT_EQ(app.GetCurrentFolder(), folder);
+    EXPECT_EQ(std::filesystem::current_path().string(), folder);
 }

@@ -172,3 +172,29 @@ TEST(DocumentFrame, TheViewSitsCentredWithItsEdge)
     EXPECT_EQ(min.Width(), 128);
     EXPECT_EQ(min.Height(), 128);
 }
+
+TEST(DocumentFrame, FitsItsSizeToWhatTheViewWants)
+{
+    TestApplication app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Frame : GQXDocFrameWindow {
+        bool GetIdealClientRect(const GQRect& current, const GQRect& largest, GQRect& result) override
+        {
+            result = GQRect{current.left, current.top, static_cast<int16_t>(current.left + 300),
+                            static_cast<int16_t>(current.top + 200)};
+            return true;
+        }
+    };
+    auto* frame = new Frame;
+    frame->AttachView(new ListView, nullptr);
+    app.GetMainFrame()->AddChildFrame(frame);
+    frame->resize(500, 400);
+    frame->show();
+    QApplication::processEvents();
+    frame->FitFrameToView();
+    EXPECT_TRUE(frame->IsFitted());
+    QRect area = frame->Client()->rect();
+    frame->DeflateClientRect(area);
+    EXPECT_EQ(area.size(), QSize(300, 200));
+    app.ExitInstance();
+}

@@ -16,6 +16,7 @@ namespace platform {
 
 class AppProfile;
 class DocTemplate;
+class Document;
 class MainFrame;
 
 class Application : public QApplication, public CommandTarget {
@@ -51,6 +52,9 @@ public:
     const std::vector<std::unique_ptr<DocTemplate>>& DocTemplates() const { return templates_; }
     bool SaveAllModified();
     void CloseAllDocuments();
+    // Opens a file by name (command line, recent files, files dropped on the
+    // main frame); the base opens nothing.
+    virtual Document* OpenDocumentFile(const std::string& name) { return nullptr; }
 
     // The program's name: its settings key and its title.
     const std::string& AppName() const { return appName_; }

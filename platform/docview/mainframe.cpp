@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QMdiArea>
+#include <QMimeData>
 
 namespace platform {
 
@@ -72,6 +74,38 @@ void MainFrame::closeEvent(QCloseEvent* event)
     if (app)
         app->CloseAllDocuments();
     event->accept();
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    if (Application* app = Application::Instance())
+        for (const QString& file : files)
+            app->OpenDocumentFile(file.toStdString());
 }
 
 } // namespace platform

@@ -40,6 +40,9 @@ protected:
     // Closing the main frame asks the documents, closes them and ends the program.
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Files dropped on the frame (once the program accepts drops) are opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QMdiArea* mdiArea_;
