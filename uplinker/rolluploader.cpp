@@ -178,11 +178,11 @@ int CRollUploader::SendRoll()
         }
     }
     if (state_.headerSent && state_.numUploaded != state_.numImages) {
-        for (int16_t n = static_cast<int16_t>(state_.numUploaded + 1); n <= state_.numImages; ++n) {
+        for (int n = state_.numUploaded + 1; n <= state_.numImages; ++n) {
             GQString text;
-            text.Format(kUploadingImage, static_cast<int>(n));
+            text.Format(kUploadingImage, n);
             progress.SetText(text.CStr());
-            int r = SendPicture(n);
+            int r = SendPicture(static_cast<int16_t>(n));
             if (r != kSent) {
                 result = r;
                 break;
