@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 
 const platform::StringTable& quelvar_strings();
@@ -80,6 +81,21 @@ TEST(ProgressDialog, AQuickOperationNeverShowsIt)
     EXPECT_FALSE(everVisible);
     EXPECT_TRUE(app.GetMainFrame()->isEnabled());
     app.ExitInstance();
+}
+
+TEST(ProgressDialog, TheSamePercentageLeavesTheControlsAlone)
+{
+    TestApplication app;
+    GQCProgressDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.SetPercent(5);
+    EXPECT_EQ(dialog.PercentText(), " 5% ");
+    // Something else wrote the control; the same percentage does not write it again.
+    dialog.findChildren<QLabel*>()[1]->setText("x");
+    dialog.SetPercent(5);
+    EXPECT_EQ(dialog.PercentText(), "x");
+    dialog.SetPercent(6);
+    EXPECT_EQ(dialog.PercentText(), " 6% ");
 }
 
 TEST(ProgressDialog, BusyFigureMovesEverySecondTickAndStartsOverAtTheEnd)

@@ -150,7 +150,26 @@ TEST(ApplicationPlacement, CloseBeforeTheFirstPaintIsIgnoredAfterItThePositionIs
     next.ExitInstance();
 }
 
-TEST(ApplicationPlacement, AMaximisedWindowSavesItsShowCommandAndNormalRectangle)
+TEST(ApplicationPlacement, ClosingAMaximisedWindowSavesTheScreenItsShowCommandAndNormalRectangle)
+{
+    TestApplication app;
+    ASSERT_TRUE(app.InitInstance());
+    GQXAppFrameWindow* frame = app.Frame();
+    Expose(frame);
+    QRect normal = frame->geometry();
+    frame->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->close());
+    QSize screen;
+    platform::WindowPlacement saved;
+    ASSERT_TRUE(ParseWindowPos(Profile().GetProfileString("Settings", "WindowPos", "*"), screen, saved));
+    EXPECT_EQ(screen, platform::ScreenSize());
+    EXPECT_EQ(saved.showCommand, unsigned(platform::kShowMaximized));
+    EXPECT_EQ(saved.normal, normal.translated(-platform::WorkArea().topLeft()));
+    app.ExitInstance();
+}
+
+TEST(ApplicationPlacement, WindowPosValueRoundTrips)
 {
     platform::WindowPlacement p;
     p.showCommand = platform::kShowMaximized;

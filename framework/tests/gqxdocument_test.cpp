@@ -256,3 +256,32 @@ TEST(Documents, TheCurrentFolderIsTheChosenFilesFolder)
     EXPECT_EQ(app.GetCurrentFolder(), folder);
     EXPECT_EQ(std::filesystem::current_path().string(), folder);
 }
+
+TEST(Documents, AFileNamedOnTheCommandLineIsOpenedAtStart)
+{
+    zvtest::ScriptedMessages messages;
+    FakeDocumentFileServices files;
+    std::string path = zvtest::TestHome() + "start.jpg";
+    ASSERT_TRUE(zvtest::WriteFile(path, "picture"));
+    int argc = 2;
+    char program[] = "frameworktest";
+    char* argv[] = {program, path.data(), nullptr};
+    {
+        TestApplication app(argc, argv);
+        auto* pictures = new platform::DocTemplate(3, [] { return new PictureDocument; },
+                                                   [] { return new GQXDocFrameWindow; }, [] { return new PlainView; });
+        app.RegisterDocTemplate(pictures, 0x10000);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(pictures->GetDocuments().size(), 1u);
+        EXPECT_EQ(pictures->GetDocuments()[0]->GetPathName(), path);
+        app.ExitInstance();
+    }
+    // Without a file nothing is created.
+    TestApplication plain;
+    auto* none = new platform::DocTemplate(3, [] { return new PictureDocument; }, [] { return new GQXDocFrameWindow; },
+                                           [] { return new PlainView; });
+    plain.RegisterDocTemplate(none, 0x10000);
+    ASSERT_TRUE(plain.InitInstance());
+    EXPECT_TRUE(none->GetDocuments().empty());
+    plain.ExitInstance();
+}

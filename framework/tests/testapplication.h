@@ -11,7 +11,9 @@ class TestApplication : public GQXApplication {
 public:
     static constexpr const char* kName = "FrameworkTest";
 
-    TestApplication() : GQXApplication(argc_, argv_)
+    TestApplication() : TestApplication(argc_, argv_) {}
+    // A start with its own command line (argv[0] first).
+    TestApplication(int& argc, char** argv) : GQXApplication(argc, argv)
     {
         SetAppName(kName);
         platform::RegisterToolBarResource(2, {{kCmdFileNew, "new"}, {0, nullptr}, {kCmdAppAbout, "about"}});
