@@ -229,11 +229,9 @@ const char* GQString::CStr() const { return buffer_ ? buffer_ + 1 : ""; }
 
 const char* GQString::CharPtrAt(int i) const
 {
-    static char empty[1];
-    if (error_ || !buffer_ || i < 0 || i >= GetLength()) {
-        empty[0] = 0;
-        return empty;
-    }
+    // Read-only, so no caller can leave anything in it for the next one.
+    if (error_ || !buffer_ || i < 0 || i >= GetLength())
+        return "";
     return buffer_ + 1 + i;
 }
 
