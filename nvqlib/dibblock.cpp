@@ -37,10 +37,12 @@ void* AllocateHandedOut(std::size_t bytes)
     return address;
 }
 
-BitmapInfo* AllocateDib(std::int32_t width, std::int32_t height, std::uint16_t bitCount, std::int32_t xRes,
+BitmapInfo* AllocateDib(std::int32_t width, std::int32_t height, std::uint32_t bitCount, std::int32_t xRes,
                         std::int32_t yRes)
 {
-    if (width <= 0 || height <= 0 || bitCount == 0 || bitCount > 32)
+    const bool depth = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
+                       bitCount == 32;
+    if (width <= 0 || height <= 0 || !depth)
         return nullptr;
     std::uint64_t bytes = sizeof(BitmapInfoHeader) + DibStride(bitCount, std::uint64_t(width)) * std::uint64_t(height);
     if (bytes > kMaxDibBytes)
@@ -53,7 +55,7 @@ BitmapInfo* AllocateDib(std::int32_t width, std::int32_t height, std::uint16_t b
     h.biWidth = width;
     h.biHeight = height;
     h.biPlanes = 1;
-    h.biBitCount = bitCount;
+    h.biBitCount = static_cast<std::uint16_t>(bitCount);
     h.biXPelsPerMeter = xRes;
     h.biYPelsPerMeter = yRes;
     return dib;

@@ -236,61 +236,57 @@ bool CNvqFormat::GetHeader(BitmapInfo*& out)
     return true;
 }
 
-// Turns a picture read from the file by the stored rotation (pictures of three bytes a pixel only).
-BitmapInfo* CNvqFormat::ApplyStoredRotation(BitmapInfo* dib) const
+// A picture turned by a stored rotation (pictures of three bytes a pixel only).
+DibPtr CNvqFormat::TurnBy(DibPtr dib, int rotation)
 {
-    int rotation = StoredRotation();
     if (rotation == 0 || dib->bmiHeader.biBitCount != 24)
         return dib;
-    BitmapInfo* turned = RotateDib(dib, rotation);
-    if (!turned) {
-        FreeDib(dib);
+    BitmapInfo* turned = RotateDib(dib.get(), rotation);
+    if (!turned)
         throw platform::MemoryException();
-    }
-    return turned;
+    dib.release(); // freed by RotateDib
+    return DibPtr(turned);
 }
 
-// The stored picture, decoded and turned by the stored rotation; null when the decode fails.
-BitmapInfo* CNvqFormat::ReadPicture(NvqProgressProc progress, void* user, int sharpen)
+// The stored picture, decoded and turned by the stored rotation; null when it cannot be read.
+DibPtr CNvqFormat::ReadPicture(NvqProgressProc progress, void* user, int sharpen)
 {
     std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
     if (!record)
         throw CNvqException(13);
-    BitmapInfo* dib = AllocateDib(record->width, record->height, static_cast<std::uint16_t>(record->bitCount),
-                                  record->xRes, record->yRes);
-    if (!dib)
-        return nullptr; // a size no block can hold is a picture that cannot be read
     ChunkBuffer data;
     data.Read(*m_pChunkFile, kChunkPictureData);
-    bool ok = true;
+    const int rotation = StoredRotation();
+    DibPtr dib(AllocateDib(record->width, record->height, record->bitCount, record->xRes, record->yRes));
+    if (!dib)
+        return nullptr; // a size or depth no block can hold is a picture that cannot be read
     if (record->method == kStoreStream || record->method == kStoreArithmetic) {
         bool four = record->method == kStoreArithmetic;
-        ok = DecodeIntoDib(data.data, data.size, four ? 4 : 2, four, dib, progress, user, sharpen);
+        if (!DecodeIntoDib(data.data, data.size, four ? 4 : 2, four, dib.get(), progress, user, sharpen))
+            return nullptr;
     } else {
-        std::uint64_t bytes = DibStride(record->bitCount, std::uint64_t(record->width)) * std::uint64_t(record->height);
+        std::uint64_t bytes = DibStride(dib->bmiHeader.biBitCount, std::uint64_t(record->width)) *
+                              std::uint64_t(record->height);
         if (data.data)
-            std::memcpy(DibBits(dib), data.data, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, data.size)));
+            std::memcpy(DibBits(dib.get()), data.data,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(bytes, data.size)));
         if (progress) {
             progress(0, 1, user);
             progress(1, 1, user);
         }
     }
-    if (!ok) {
-        FreeDib(dib);
-        return nullptr;
-    }
-    return ApplyStoredRotation(dib);
+    return TurnBy(std::move(dib), rotation);
 }
 
 bool CNvqFormat::GetBitsAndHeader(BitmapInfo*& header, std::uint8_t*& bits, NvqProgressProc progress, void* user,
                                   int sharpen)
 {
     NeedOpened();
-    BitmapInfo* dib = ReadPicture(progress, user, sharpen);
+    DibPtr dib = ReadPicture(progress, user, sharpen);
     if (!dib)
         return false;
-    header = dib;
-    bits = DibBits(dib);
+    header = dib.release();
+    bits = DibBits(header);
     return true;
 }
 
@@ -312,36 +308,27 @@ bool CNvqFormat::GetThumbnail(BitmapInfo*& header, std::uint8_t*& bits, unsigned
     if (index == 4)
         index = 0;
     if (std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, ThumbnailHeaderChunk(index))) {
-        BitmapInfo* dib = AllocateDib(record->width, record->height, static_cast<std::uint16_t>(record->bitCount),
-                                      record->xRes, record->yRes);
-        if (!dib)
-            return false;
         ChunkBuffer data;
         data.Read(*m_pChunkFile, ThumbnailDataChunk(index));
+        const int rotation = StoredRotation();
+        DibPtr dib(AllocateDib(record->width, record->height, record->bitCount, record->xRes, record->yRes));
         bool three = record->method == kStoreStream;
-        if (!DecodeIntoDib(data.data, data.size, three ? 2 : 4, !three, dib, nullptr, nullptr, 0)) {
-            FreeDib(dib);
+        if (!dib || !DecodeIntoDib(data.data, data.size, three ? 2 : 4, !three, dib.get(), nullptr, nullptr, 0))
             return false;
-        }
-        dib = ApplyStoredRotation(dib);
-        header = dib;
-        bits = DibBits(dib);
+        header = TurnBy(std::move(dib), rotation).release();
+        bits = DibBits(header);
         return true;
     }
-    BitmapInfo* picture = nullptr;
-    std::uint8_t* pictureBits = nullptr;
-    if (!GetBitsAndHeader(picture, pictureBits, nullptr, nullptr, 0))
+    BitmapInfo* full = nullptr;
+    std::uint8_t* fullBits = nullptr;
+    if (!GetBitsAndHeader(full, fullBits, nullptr, nullptr, 0))
         return false;
-    BitmapInfo* thumb = picture->bmiHeader.biBitCount == 24 ? MakeThumbnail(index, picture) : nullptr;
-    bool stored = thumb && (!(m_nOpenFlags & File::modeWrite) || SetThumbnail(thumb, DibBits(thumb), 1u << index));
-    FreeDib(picture);
-    if (!stored) {
-        if (thumb)
-            FreeDib(thumb);
+    DibPtr picture(full);
+    DibPtr thumb(picture->bmiHeader.biBitCount == 24 ? MakeThumbnail(index, picture.get()) : nullptr);
+    if (!thumb || ((m_nOpenFlags & File::modeWrite) && !SetThumbnail(thumb.get(), DibBits(thumb.get()), 1u << index)))
         return false;
-    }
-    header = thumb;
-    bits = DibBits(thumb);
+    header = thumb.release();
+    bits = DibBits(header);
     return true;
 }
 

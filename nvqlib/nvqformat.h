@@ -20,6 +20,9 @@
 #include <string>
 
 class CNvqChunkFile;
+namespace nvq {
+struct DibFree;
+}
 
 class NVQ_API CNvqFormat {
 public:
@@ -113,9 +116,10 @@ private:
     std::string ChunkText(std::uint32_t id) const;
     bool SaveText(std::uint32_t id, const char* text, std::uint32_t granularity);
     int StoredRotation() const;
-    BitmapInfo* ApplyStoredRotation(BitmapInfo* dib) const;
+    static std::unique_ptr<BitmapInfo, nvq::DibFree> TurnBy(std::unique_ptr<BitmapInfo, nvq::DibFree> dib,
+                                                             int rotation);
     void PrepareContainer();
-    BitmapInfo* ReadPicture(NvqProgressProc progress, void* user, int sharpen);
+    std::unique_ptr<BitmapInfo, nvq::DibFree> ReadPicture(NvqProgressProc progress, void* user, int sharpen);
     bool StoreThumbnail(int index, const BitmapInfo* picture);
     std::string FindCompanion(const std::string& path) const;
 

@@ -98,12 +98,8 @@ bool CNvqFormat::SaveBitsAndHeader(BitmapInfo* header, std::uint8_t* bits, NvqPr
     for (int index = 0; index < 4; ++index) {
         if (!m_pChunkFile->QueryChunk(ThumbnailHeaderChunk(index)) && !(thumbnailMask & (1u << index)))
             continue;
-        BitmapInfo* thumb = MakeThumbnail(index, header);
-        if (!thumb)
-            return false;
-        bool stored = SetThumbnail(thumb, DibBits(thumb), 1u << index);
-        FreeDib(thumb);
-        if (!stored)
+        DibPtr thumb(MakeThumbnail(index, header));
+        if (!thumb || !SetThumbnail(thumb.get(), DibBits(thumb.get()), 1u << index))
             return false;
     }
     if (sharpen > 0) {
@@ -118,27 +114,19 @@ bool CNvqFormat::SaveBitsAndHeader(BitmapInfo* header, std::uint8_t* bits, NvqPr
 
 bool CNvqFormat::StoreThumbnail(int index, const BitmapInfo* picture)
 {
-    BitmapInfo* thumb = MakeThumbnail(index, picture);
-    if (!thumb)
+    DibPtr made(MakeThumbnail(index, picture));
+    if (!made)
         return false;
-    int rotation = StoredRotation();
-    if (rotation != 0) {
-        BitmapInfo* turned = RotateDib(thumb, -rotation);
-        if (!turned) {
-            FreeDib(thumb);
-            return false;
-        }
-        thumb = turned;
-    }
+    // Stored in the orientation of the stored picture.
+    DibPtr thumb = TurnBy(std::move(made), -StoredRotation());
     std::uint8_t record[kThumbnailRecordSize] = {};
     WritePictureRecord(RecordOf(thumb->bmiHeader, kStoreStream, 75), record);
-    bool ok = SaveStreamChunk(*m_pChunkFile, ThumbnailDataChunk(index), thumb->bmiHeader, DibBits(thumb),
-                              ThumbnailSettings(), nullptr, nullptr, 0);
+    if (!SaveStreamChunk(*m_pChunkFile, ThumbnailDataChunk(index), thumb->bmiHeader, DibBits(thumb.get()),
+                         ThumbnailSettings(), nullptr, nullptr, 0))
+        return false;
     // The header record follows its data, so a failed encode leaves the old thumbnail whole.
-    if (ok)
-        m_pChunkFile->SaveChunk(ThumbnailHeaderChunk(index), record, kThumbnailRecordSize, 0, 0, 0);
-    FreeDib(thumb);
-    return ok;
+    m_pChunkFile->SaveChunk(ThumbnailHeaderChunk(index), record, kThumbnailRecordSize, 0, 0, 0);
+    return true;
 }
 
 bool CNvqFormat::SetThumbnail(BitmapInfo* header, std::uint8_t* bits, unsigned mask)
@@ -151,14 +139,12 @@ bool CNvqFormat::SetThumbnail(BitmapInfo* header, std::uint8_t* bits, unsigned m
     if (bits != DibBits(header)) {
         std::uint64_t bytes = DibStride(24, std::uint64_t(header->bmiHeader.biWidth)) *
                               std::uint64_t(header->bmiHeader.biHeight);
-        BitmapInfo* packed = AllocateDib(header->bmiHeader.biWidth, header->bmiHeader.biHeight, 24,
-                                         header->bmiHeader.biXPelsPerMeter, header->bmiHeader.biYPelsPerMeter);
+        DibPtr packed(AllocateDib(header->bmiHeader.biWidth, header->bmiHeader.biHeight, 24,
+                                  header->bmiHeader.biXPelsPerMeter, header->bmiHeader.biYPelsPerMeter));
         if (!packed)
             return false;
-        std::memcpy(DibBits(packed), bits, static_cast<std::size_t>(bytes));
-        bool ok = SetThumbnail(packed, DibBits(packed), mask);
-        FreeDib(packed);
-        return ok;
+        std::memcpy(DibBits(packed.get()), bits, static_cast<std::size_t>(bytes));
+        return SetThumbnail(packed.get(), DibBits(packed.get()), mask);
     }
     for (int index = 0; index < 4; ++index)
         if ((mask & (1u << index)) && !StoreThumbnail(index, header))

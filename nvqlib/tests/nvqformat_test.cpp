@@ -486,3 +486,24 @@ TEST(NvqFormat, TwoThreadsSaveAsOneAfterTheOther)
     CNvqFormat::Free(a);
     CNvqFormat::Free(b);
 }
+
+TEST(NvqFormat, RawPictureWithAnImpossibleDepthIsRefused)
+{
+    // Found by fuzzing: a bit count whose low 16 bits look sound.
+    std::string path = PathOf("depth.nvq");
+    {
+        CNvqChunkFile file;
+        file.CreateOpenChunkFile(path, true, true);
+        nvq::PictureRecord record{17, 11, 0x10018, 0, 0, 0, 75};
+        std::uint8_t raw[nvq::kPictureRecordSize];
+        nvq::WritePictureRecord(record, raw);
+        file.SaveChunk(nvq::kChunkPictureHeader, raw, sizeof raw, 0, 0, 0);
+        std::string data(4096, 'd');
+        file.SaveChunk(nvq::kChunkPictureData, data.data(), std::uint32_t(data.size()), 0, 0, 0);
+        file.CloseChunkFile();
+    }
+    CNvqFormat picture(path.c_str(), 0);
+    BitmapInfo* header = nullptr;
+    std::uint8_t* bits = nullptr;
+    EXPECT_FALSE(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0));
+}
