@@ -193,7 +193,8 @@ int GQPathString::EnsureTrailingBackslash(bool append)
 GQPathString::FileNameCheck GQPathString::ValidateFileName() const
 {
     const char* name = CStr();
-    if (name[0] == '.')
+    // No name at all is no more a file name than one that starts with a dot.
+    if (name[0] == '.' || name[0] == 0)
         return kNameBad;
     if (CountCharacters(name) > kMaxNameCharacters)
         return kNameTooLong;

@@ -75,6 +75,7 @@ TEST(GQPathString, ValidatesNewFileNames)
     } cases[] = {
         {"readme.txt", P::kNameValid},
         {".hidden", P::kNameBad},
+        {"", P::kNameBad},
         {longName, P::kNameValid},
         {longName + "a", P::kNameTooLong},
         {wide, P::kNameValid},
