@@ -28,6 +28,16 @@ private:
     void Filter(uint8_t* dst, uint8_t* band, int width, int rows, int32_t dstStride, int32_t srcStride,
                 int bytesPerPixel)
     {
+        if (Taps >= 5 && kernel_.HasEqualOuterTaps()) {
+            SlideDown(band, (width + Taps - 1) * bytesPerPixel, rows, srcStride);
+            for (int r = 0; r < rows; ++r) {
+                if (bytesPerPixel == 3)
+                    SlideAlong<3>(dst + r * dstStride, band + r * srcStride, width);
+                else
+                    SlideAlong<1>(dst + r * dstStride, band + r * srcStride, width);
+            }
+            return;
+        }
         constexpr int h = Taps / 2;
         const uint8_t* p[Taps];
         for (int r = 0; r < rows; ++r) {
@@ -45,6 +55,47 @@ private:
             else
                 kernel_.RowGray(dst + r * dstStride, centre, width);
         }
+    }
+
+    // The vertical pass by sliding sums, column by column, in place: row r
+    // is read (leaving the window) before it is overwritten.
+    void SlideDown(uint8_t* band, int bytes, int rows, int32_t stride)
+    {
+        constexpr int h = Taps / 2;
+        const int32_t* outer = kernel_.table[0];
+        const int32_t* centre = kernel_.table[h];
+        for (int i = 0; i < bytes; ++i) {
+            int32_t window = 0;
+            for (int k = 0; k < Taps - 1; ++k)
+                window += outer[band[k * stride + i]];
+            for (int r = 0; r < rows; ++r) {
+                uint8_t* p = band + r * stride + i;
+                window += outer[p[(Taps - 1) * stride]];
+                const uint8_t middle = p[h * stride];
+                const int32_t sum = window - outer[middle] + centre[middle];
+                window -= outer[*p];
+                *p = uint8_t(sum >> 16);
+            }
+        }
+    }
+    // The horizontal pass of one row by sliding sums, a sum per channel.
+    template <int N>
+    void SlideAlong(uint8_t* dst, const uint8_t* src, int width)
+    {
+        constexpr int h = Taps / 2;
+        const int32_t* outer = kernel_.table[0];
+        const int32_t* centre = kernel_.table[h];
+        int32_t window[N] = {};
+        for (int k = 0; k < Taps - 1; ++k)
+            for (int c = 0; c < N; ++c)
+                window[c] += outer[src[k * N + c]];
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < N; ++c) {
+                window[c] += outer[src[(x + Taps - 1) * N + c]];
+                const uint8_t middle = src[(x + h) * N + c];
+                dst[x * N + c] = uint8_t((window[c] - outer[middle] + centre[middle]) >> 16);
+                window[c] -= outer[src[x * N + c]];
+            }
     }
 
     GQKernel<Taps> kernel_;

@@ -5,6 +5,7 @@
 // independent bytes, so the RGB forms are the gray ones over three times the
 // bytes with neighbours a pixel (three bytes) apart.
 #include <cstdint>
+#include <cstring>
 
 template <int Taps>
 struct GQKernel {
@@ -24,7 +25,15 @@ struct GQKernel {
         for (int j = 0; j < Taps; ++j)
             for (int i = 0; i < 256; ++i)
                 table[j][i] = int32_t(double(i) * 65536.0 * weights[j]);
+        equalOuterTaps_ = true;
+        for (int j = 1; j < Taps; ++j)
+            if (j != Half && std::memcmp(table[j], table[0], sizeof table[0]) != 0)
+                equalOuterTaps_ = false;
     }
+    // Every tap but the centre has the same table: sums over a window can
+    // then slide (add the entering tap, drop the leaving one), which gives
+    // the same integers with fewer look-ups.
+    bool HasEqualOuterTaps() const { return equalOuterTaps_; }
 
     // dst[i] = (sum over j of table[j][p[j][i]]) >> 16. dst may be p[0].
     void SumGray(uint8_t* dst, const uint8_t* const* p, int count) const { Sum(dst, p, count); }
@@ -36,6 +45,8 @@ struct GQKernel {
     int32_t table[Taps][256];
 
 private:
+    bool equalOuterTaps_ = false;
+
     void Sum(uint8_t* dst, const uint8_t* const* p, int bytes) const
     {
         const uint8_t* q[Taps];

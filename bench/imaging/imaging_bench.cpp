@@ -8,6 +8,7 @@
 // ours / (ImageMagick - that baseline), the stricter figure.
 //
 //   imaging_bench [width height]   (default 4000 x 3000)
+#include "benchpicture.h"
 #include "gqpalette.h"
 #include "gqxmemoryimage.h"
 #include "gqxmodechangedimage.h"
@@ -24,54 +25,7 @@
 #include <vector>
 
 namespace {
-constexpr int kRepeats = 3;
-
-double Ms(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-template <typename F>
-double Best(F f)
-{
-    double best = 1e300;
-    for (int i = 0; i < kRepeats; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (!f())
-            return -1;
-        best = std::min(best, Ms(start));
-    }
-    return best;
-}
-
-// A photograph-like test picture: smooth gradients with some texture.
-std::vector<uint8_t> MakePicture(int width, int height)
-{
-    std::vector<uint8_t> px(std::size_t(width) * height * 3);
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            uint8_t* p = &px[(std::size_t(y) * width + x) * 3];
-            int n = int(noise >> 28) - 8;
-            p[0] = uint8_t(std::clamp(x * 255 / width + n, 0, 255));
-            p[1] = uint8_t(std::clamp(y * 255 / height + n, 0, 255));
-            p[2] = uint8_t(std::clamp(((x + y) / 7) % 256 + n, 0, 255));
-        }
-    return px;
-}
-
-bool WritePpm(const std::string& path, int width, int height, const uint8_t* rgb)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-    bool ok = std::fwrite(rgb, 3, std::size_t(width) * height, f) == std::size_t(width) * height;
-    return std::fclose(f) == 0 && ok;
-}
-
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using namespace bench;
 
 void Report(const char* what, double ours, double theirs, double baseline)
 {
@@ -84,19 +38,13 @@ void Report(const char* what, double ours, double theirs, double baseline)
 
 int main(int argc, char** argv)
 {
-    const int width = argc > 2 ? std::atoi(argv[1]) : 4000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 3000;
-    char folder[] = "/tmp/imaging-bench-XXXXXX";
-    if (!mkdtemp(folder))
+    BenchPicture picture;
+    if (!picture.Make(argc, argv))
         return 1;
-    const std::string dir = folder;
-
-    std::vector<uint8_t> pixels = MakePicture(width, height);
-    GQXMemoryImage source;
-    if (source.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != ImageOk)
-        return 1;
-    GQRect all = source.Bounds();
-    source.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0);
+    const int width = picture.width, height = picture.height;
+    const std::string& dir = picture.dir;
+    std::vector<uint8_t>& pixels = picture.pixels;
+    GQXMemoryImage& source = picture.image;
     std::unique_ptr<GQPalette> palette(MakeStandardPalette());
     std::vector<uint8_t> paletteRgb;
     for (int i = 0; i < palette->Count(); ++i)

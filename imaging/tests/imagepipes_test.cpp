@@ -92,6 +92,66 @@ TEST(ImagePipes, TwoPassBlursLoseALevelToTableTruncation)
     }
 }
 
+namespace {
+// The two passes written out with the kernel's per-row sums: what every
+// blur must give byte for byte, however it adds its taps up.
+template <int Taps>
+Bytes ReferenceBlur(const double (&weights)[Taps], const Bytes& band, int width, int rows, int bpp)
+{
+    GQKernel<Taps> kernel;
+    kernel.SetWeights(weights);
+    const int bandBytes = (width + Taps - 1) * bpp;
+    Bytes vertical(std::size_t(bandBytes) * rows), out(std::size_t(width) * rows * bpp);
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* p[Taps];
+        for (int j = 0; j < Taps; ++j)
+            p[j] = band.data() + (r + j) * bandBytes;
+        kernel.SumGray(vertical.data() + r * bandBytes, p, bandBytes);
+        const uint8_t* centre = vertical.data() + r * bandBytes + (Taps / 2) * bpp;
+        if (bpp == 3)
+            kernel.RowRGB(out.data() + r * width * 3, centre, width);
+        else
+            kernel.RowGray(out.data() + r * width, centre, width);
+    }
+    return out;
+}
+
+template <int Taps>
+void ExpectBlurMatchesReference(GQBlur2Pass<Taps>& blur, const double (&weights)[Taps])
+{
+    const int width = 23, rows = 11;
+    for (int bpp : {1, 3}) {
+        const int bandBytes = (width + Taps - 1) * bpp;
+        Bytes band(std::size_t(bandBytes) * (rows + Taps - 1));
+        uint32_t noise = 7;
+        for (uint8_t& b : band)
+            b = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+        Bytes out(std::size_t(width) * rows * bpp);
+        ASSERT_EQ(bpp == 3 ? blur.ProcessRGB(out.data(), band.data(), width, rows, width * 3, bandBytes)
+                           : blur.ProcessGray(out.data(), band.data(), width, rows, width, bandBytes),
+                  0);
+        EXPECT_EQ(out, ReferenceBlur(weights, band, width, rows, bpp)) << Taps << " taps, " << bpp;
+    }
+}
+} // namespace
+
+TEST(ImagePipes, BlursGiveThePerTapSumsExactly)
+{
+    GQBlur2Pass3x3 b3;
+    GQBlur2Pass5x5 b5;
+    GQBlur2Pass7x7 b7;
+    GQBlur2Pass9x9 b9;
+    ExpectBlurMatchesReference(b3, {0.33, 0.34, 0.33});
+    ExpectBlurMatchesReference(b5, {0.2, 0.2, 0.2, 0.2, 0.2});
+    ExpectBlurMatchesReference(b7, {0.14, 0.14, 0.14, 0.16, 0.14, 0.14, 0.14});
+    ExpectBlurMatchesReference(b9, {0.11, 0.11, 0.11, 0.11, 0.12, 0.11, 0.11, 0.11, 0.11});
+    // Unequal outer taps take the per-tap path and still agree.
+    const double skewed[5] = {0.1, 0.3, 0.2, 0.25, 0.15};
+    b5.Kernel().SetWeights(skewed);
+    EXPECT_FALSE(b5.Kernel().HasEqualOuterTaps());
+    ExpectBlurMatchesReference(b5, skewed);
+}
+
 TEST(ImagePipes, BlurAveragesAcrossBothAxes)
 {
     // A single bright pixel in a dark 3 x 3 band: the centre weight of each

@@ -1,0 +1,93 @@
+#pragma once
+// What the imaging benchmarks share: a photograph-like test picture, its
+// PPM file for the peer tools, running a peer command, and best-of timing.
+#include "gqxmemoryimage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+constexpr int kRepeats = 3;
+
+inline double Ms(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+template <typename F>
+double Best(F f)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        if (!f())
+            return -1;
+        best = std::min(best, Ms(start));
+    }
+    return best;
+}
+
+// A photograph-like test picture: smooth gradients with some texture.
+inline std::vector<uint8_t> MakePicture(int width, int height)
+{
+    std::vector<uint8_t> px(std::size_t(width) * height * 3);
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            uint8_t* p = &px[(std::size_t(y) * width + x) * 3];
+            int n = int(noise >> 28) - 8;
+            p[0] = uint8_t(std::clamp(x * 255 / width + n, 0, 255));
+            p[1] = uint8_t(std::clamp(y * 255 / height + n, 0, 255));
+            p[2] = uint8_t(std::clamp(((x + y) / 7) % 256 + n, 0, 255));
+        }
+    return px;
+}
+
+inline bool WritePpm(const std::string& path, int width, int height, const uint8_t* rgb)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    bool ok = std::fwrite(rgb, 3, std::size_t(width) * height, f) == std::size_t(width) * height;
+    return std::fclose(f) == 0 && ok;
+}
+
+inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The picture of every benchmark: its size from the command line (width
+// height, default 4000 x 3000), its pixels, an RGB memory image holding
+// them, and a new temporary folder for the peers' files.
+struct BenchPicture {
+    int width = 4000;
+    int height = 3000;
+    std::string dir;
+    std::vector<uint8_t> pixels;
+    GQXMemoryImage image;
+
+    bool Make(int argc, char** argv)
+    {
+        if (argc > 2) {
+            width = std::atoi(argv[1]);
+            height = std::atoi(argv[2]);
+        }
+        char folder[] = "/tmp/imaging-bench-XXXXXX";
+        if (!mkdtemp(folder))
+            return false;
+        dir = folder;
+        pixels = MakePicture(width, height);
+        if (image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != ImageOk)
+            return false;
+        GQRect all = image.Bounds();
+        return image.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0) == ImageOk;
+    }
+};
+
+} // namespace bench
