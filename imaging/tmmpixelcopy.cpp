@@ -1,146 +1,125 @@
 #include "tmmpixelcopy.h"
 
 #include <cstring>
+#include <type_traits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
-#define TMM_HAVE_SSSE3_PATH 1
+#include <immintrin.h>
+#define TMM_HAVE_AVX2_PATH 1
 #endif
 
 namespace {
 
-uint64_t Load64(const uint8_t* p)
+template <int Bytes>
+void SplitPlain(uint8_t* __restrict colour, uint8_t* __restrict mask, const uint8_t* __restrict pixels, int count)
 {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
-
-// Fixed steps let the compiler unroll the loop.
-template <int Bytes, int DstStep, int SrcStep>
-void MoveFixed(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
-{
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i, pixels += Bytes + 1) {
+        mask[i] = pixels[0];
         for (int b = 0; b < Bytes; ++b)
-            dst[i * DstStep + b] = src[i * SrcStep + b];
+            colour[i * Bytes + b] = pixels[1 + b];
+    }
 }
 
-// The byte order of the 64-bit moves below is that of a little-endian machine.
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-#ifdef TMM_HAVE_SSSE3_PATH
-bool HasSsse3()
+template <int Bytes>
+void JoinPlain(uint8_t* __restrict pixels, const uint8_t* __restrict colour, const uint8_t* __restrict mask, int count)
 {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    for (int i = 0; i < count; ++i, pixels += Bytes + 1) {
+        pixels[0] = mask[i];
+        for (int b = 0; b < Bytes; ++b)
+            pixels[1 + b] = colour[i * Bytes + b];
+    }
+}
+
+// Calls move(std::integral_constant<int, colourBytes>) for colour widths of 1 to 4
+// bytes, so that the plain loops have fixed widths.
+template <typename Move>
+void ForColourBytes(int colourBytes, Move move)
+{
+    switch (colourBytes) {
+    case 1: return move(std::integral_constant<int, 1>());
+    case 2: return move(std::integral_constant<int, 2>());
+    case 3: return move(std::integral_constant<int, 3>());
+    default: return move(std::integral_constant<int, 4>());
+    }
+}
+
+#ifdef TMM_HAVE_AVX2_PATH
+// RGB pixels with their mask, 32 at a time: the moves of a picture being edited
+// are almost all of these, and the byte shuffles of AVX2 take half the time of
+// the plain loops. Each returns the pixels it moved; the caller moves the rest.
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
-// Four pixels per shuffle. Returns the pixels it moved.
-__attribute__((target("ssse3"))) int PackColourSsse3(uint8_t* dst, const uint8_t* src, int count)
+__attribute__((target("avx2"))) int SplitRgbAvx2(uint8_t* colour, uint8_t* mask, const uint8_t* pixels, int count)
 {
-    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    // Within each 128-bit lane, the colour bytes of four M R G B pixels, packed low.
+    const __m256i order = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1,  //
+                                           1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+    // packs work per lane: put the four-byte groups of mask bytes back in pixel order.
+    const __m256i maskOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // After the shuffle each register holds eight pixels' 24 colour bytes as
+    // 32-bit words 0-2 and 4-6; three stores take them from pairs of registers.
+    const __m256i take0 = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 1);
+    const __m256i take1 = _mm256_setr_epi32(2, 4, 5, 6, 0, 1, 2, 4);
+    const __m256i take2 = _mm256_setr_epi32(5, 6, 0, 1, 2, 4, 5, 6);
     int i = 0;
-    for (; i + 6 <= count; i += 4) {  // the 16-byte store reaches into the next pixels
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * i), _mm_shuffle_epi8(v, order));
+    for (; i + 32 <= count; i += 32) {
+        const auto* in = reinterpret_cast<const __m256i*>(pixels + 4 * i);
+        __m256i a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
+        __m256i c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
+        __m256i ab = _mm256_packs_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+        __m256i cd = _mm256_packs_epi32(_mm256_and_si256(c, low), _mm256_and_si256(d, low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + i),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), maskOrder));
+        a = _mm256_shuffle_epi8(a, order);
+        b = _mm256_shuffle_epi8(b, order);
+        c = _mm256_shuffle_epi8(c, order);
+        d = _mm256_shuffle_epi8(d, order);
+        auto* out = reinterpret_cast<__m256i*>(colour + 3 * i);
+        _mm256_storeu_si256(out, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, take0),
+                                                     _mm256_permutevar8x32_epi32(b, take0), 0xC0));
+        _mm256_storeu_si256(out + 1, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, take1),
+                                                         _mm256_permutevar8x32_epi32(c, take1), 0xF0));
+        _mm256_storeu_si256(out + 2, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, take2),
+                                                         _mm256_permutevar8x32_epi32(d, take2), 0xFC));
     }
     return i;
 }
 
-__attribute__((target("ssse3"))) int SpreadColourSsse3(uint8_t* dst, const uint8_t* src, int count)
+__attribute__((target("avx2"))) int JoinRgbAvx2(uint8_t* pixels, const uint8_t* colour, const uint8_t* mask, int count)
 {
-    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    // Eight pixels' 24 colour bytes per register, as 32-bit words 0-2 and 4-6
+    // (words 3 and 7 unused), gathered from the three loaded registers.
+    const __m256i take0 = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i take1 = _mm256_setr_epi32(6, 7, 0, 0, 1, 2, 3, 0);
+    const __m256i take2 = _mm256_setr_epi32(4, 5, 6, 0, 7, 0, 1, 0);
+    const __m256i take3 = _mm256_setr_epi32(2, 3, 4, 0, 5, 6, 7, 0);
+    // Within each lane, four pixels of colour bytes spread to M R G B with M = 0.
+    const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
+                                            -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
     int i = 0;
-    for (; i + 6 <= count; i += 4) {  // the 16-byte load reaches into the next pixels
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_shuffle_epi8(v, order));
+    for (; i + 32 <= count; i += 32) {
+        const auto* in = reinterpret_cast<const __m256i*>(colour + 3 * i);
+        __m256i x = _mm256_loadu_si256(in), y = _mm256_loadu_si256(in + 1), z = _mm256_loadu_si256(in + 2);
+        __m256i groups[4] = {
+            _mm256_permutevar8x32_epi32(x, take0),
+            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(x, take1), _mm256_permutevar8x32_epi32(y, take1), 0x7C),
+            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(y, take2), _mm256_permutevar8x32_epi32(z, take2), 0x60),
+            _mm256_permutevar8x32_epi32(z, take3),
+        };
+        auto* out = reinterpret_cast<__m256i*>(pixels + 4 * i);
+        for (int k = 0; k < 4; ++k) {
+            __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i + 8 * k)));
+            _mm256_storeu_si256(out + k, _mm256_or_si256(_mm256_shuffle_epi8(groups[k], spread), m));
+        }
     }
     return i;
 }
 #endif
-
-// Three colour bytes out of four-byte pixels (R G B and the next pixel's mask
-// byte), four pixels per shuffle or two per 64-bit move.
-void PackColour(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
-{
-    int i = 0;
-#ifdef TMM_HAVE_SSSE3_PATH
-    if (HasSsse3())
-        i = PackColourSsse3(dst, src, count);
-#endif
-    for (; kLittleEndian && i + 3 <= count; i += 2) {
-        uint64_t v = Load64(src + 4 * i);
-        Store64(dst + 3 * i, (v & 0xFFFFFF) | ((v >> 8) & 0xFFFFFF000000));
-    }
-    MoveFixed<3, 3, 4>(dst + 3 * i, src + 4 * i, count - i);
-}
-
-// Three colour bytes into four-byte pixels; the byte after each (a mask byte)
-// is overwritten with 0.
-void SpreadColour(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
-{
-    int i = 0;
-#ifdef TMM_HAVE_SSSE3_PATH
-    if (HasSsse3())
-        i = SpreadColourSsse3(dst, src, count);
-#endif
-    for (; kLittleEndian && i + 3 <= count; i += 2) {
-        uint64_t v = Load64(src + 3 * i);
-        Store64(dst + 4 * i, (v & 0xFFFFFF) | ((v & 0xFFFFFF000000) << 8));
-    }
-    MoveFixed<3, 4, 3>(dst + 4 * i, src + 3 * i, count - i);
-}
-
-// The first byte of each four-byte pixel, packed.
-void GatherMask(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i low = _mm_set1_epi32(0xFF);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i* p = reinterpret_cast<const __m128i*>(src + 4 * i);
-        __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
-        __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
-        __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
-        __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
-        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), bytes);
-    }
-#endif
-    MoveFixed<1, 1, 4>(dst + i, src + 4 * i, count - i);
-}
-
-// Packed bytes into the first byte of each four-byte pixel; the others stay.
-void ScatterMask(uint8_t* __restrict dst, const uint8_t* __restrict src, int count)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i keep = _mm_set1_epi32(int(0xFFFFFF00));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= count; i += 16) {
-        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i lo = _mm_unpacklo_epi8(m, zero);
-        __m128i hi = _mm_unpackhi_epi8(m, zero);
-        __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                            _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-        auto* p = reinterpret_cast<__m128i*>(dst + 4 * i);
-        for (int k = 0; k < 4; ++k)
-            _mm_storeu_si128(p + k, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p + k), keep), parts[k]));
-    }
-#endif
-    MoveFixed<1, 4, 1>(dst + 4 * i, src + i, count - i);
-}
-
-void MoveAny(uint8_t* dst, int dstStep, const uint8_t* src, int srcStep, int bytes, int count)
-{
-    for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep)
-        std::memcpy(dst, src, bytes);
-}
 
 } // namespace
 
@@ -150,17 +129,30 @@ void TmmMovePixels(uint8_t* dst, int dstStep, const uint8_t* src, int srcStep, i
         std::memcpy(dst, src, std::size_t(bytes) * count);
         return;
     }
-    switch (bytes * 100 + dstStep * 10 + srcStep) {
-    case 114: return GatherMask(dst, src, count);
-    case 141: return ScatterMask(dst, src, count);
-    case 334: return PackColour(dst, src, count);
-    case 343: return SpreadColour(dst, src, count);
-    case 112: return MoveFixed<1, 1, 2>(dst, src, count);
-    case 121: return MoveFixed<1, 2, 1>(dst, src, count);
-    case 115: return MoveFixed<1, 1, 5>(dst, src, count);
-    case 151: return MoveFixed<1, 5, 1>(dst, src, count);
-    case 445: return MoveFixed<4, 4, 5>(dst, src, count);
-    case 454: return MoveFixed<4, 5, 4>(dst, src, count);
-    default: return MoveAny(dst, dstStep, src, srcStep, bytes, count);
-    }
+    for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep)
+        std::memcpy(dst, src, bytes);
+}
+
+void TmmSplitMaskedPixels(uint8_t* colour, uint8_t* mask, const uint8_t* pixels, int colourBytes, int count)
+{
+    int done = 0;
+#ifdef TMM_HAVE_AVX2_PATH
+    if (colourBytes == 3 && HasAvx2())
+        done = SplitRgbAvx2(colour, mask, pixels, count);
+#endif
+    ForColourBytes(colourBytes, [&](auto bytes) {
+        SplitPlain<bytes()>(colour + done * bytes, mask + done, pixels + done * (bytes + 1), count - done);
+    });
+}
+
+void TmmJoinMaskedPixels(uint8_t* pixels, const uint8_t* colour, const uint8_t* mask, int colourBytes, int count)
+{
+    int done = 0;
+#ifdef TMM_HAVE_AVX2_PATH
+    if (colourBytes == 3 && HasAvx2())
+        done = JoinRgbAvx2(pixels, colour, mask, count);
+#endif
+    ForColourBytes(colourBytes, [&](auto bytes) {
+        JoinPlain<bytes()>(pixels + done * (bytes + 1), colour + done * bytes, mask + done, count - done);
+    });
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Buffer bytes moved per colour and mask pass of a rectangle with mask.
-constexpr int kMaskChunkBytes = 256 * 1024;
+// A tile row is at most this long (128 pixels of four bytes, 256 of one).
+constexpr int kMaxTileRowBytes = 512;
 
 // How the request's buffer meets the tiles of one record.
 struct Run {
@@ -25,6 +25,42 @@ struct Run {
     int wholeTileFill = -1; // a 1-bit fill: a tile it covers whole becomes this constant
 };
 
+// One record of a walk. A rectangle with mask walks two, the colour record and
+// the mask plane, and holds a tile of each at once (in lock slots 0 and 1), so
+// that every buffer byte is moved in one pass.
+struct Part {
+    int handle;
+    Run run;
+};
+
+// A piece of the walk's rectangle that lies inside one tile of every part.
+struct Segment {
+    int y, x;       // in the image
+    int rows, count;
+    long offset;    // of its first pixel in the buffer, from the rectangle's
+};
+
+// Where one part's tile of a segment is: the record, and the locked tile's bytes
+// (null for a constant tile of `fill`).
+struct Held {
+    const TmmImageRecord* record = nullptr;
+    int16_t tile = 0;
+    uint8_t* bytes = nullptr;
+    uint8_t fill = 0;
+};
+
+// The width of a record's tiles in the units of a run: pixels, or bytes of
+// packed 1-bit rows moved byte-wide.
+int TileWidth(const TmmImageRecord& record, const Run& run)
+{
+    return record.bits == 1 && run.bitPixels ? record.tileWidth * 8 : record.tileWidth;
+}
+
+int TileIndex(const TmmImageRecord& record, const Run& run, const Segment& s)
+{
+    return (s.y / record.tileHeight) * record.tilesAcross + s.x / TileWidth(record, run);
+}
+
 void FillPixels(uint8_t* dst, int step, int bytes, uint8_t value, int count)
 {
     if (step == bytes) {
@@ -35,67 +71,137 @@ void FillPixels(uint8_t* dst, int step, int bytes, uint8_t value, int count)
         std::memset(dst, value, bytes);
 }
 
-// One band of one tile: `tile` is null for a constant tile of `fill` (reads only).
-void MoveSegment(const Run& run, const TmmImageRecord& record, const uint8_t* constant, uint8_t* tile,
-                 int tileY, int tileX, int rows, int count, uint8_t* buffer)
+// One part's bytes of a segment.
+void MovePart(const Run& run, const Held& held, const Segment& s)
 {
-    int pixelBytes = record.PixelBytes();
-    for (int r = 0; r < rows; ++r, buffer += run.rowBytes) {
+    const TmmImageRecord& record = *held.record;
+    const int tileY = s.y % record.tileHeight;
+    const int tileX = s.x % TileWidth(record, run);
+    const int pixelBytes = record.PixelBytes();
+    uint8_t* buffer = run.buffer + s.offset;
+    for (int r = 0; r < s.rows; ++r, buffer += run.rowBytes) {
         if (run.bitPixels) {
             // Packed bits, most significant first; a constant tile repeats its byte.
-            uint8_t* row = tile ? tile + (tileY + r) * record.tileWidth : nullptr;
+            uint8_t* row = held.bytes ? held.bytes + (tileY + r) * record.tileWidth : nullptr;
             uint8_t* p = buffer;
-            for (int i = 0; i < count; ++i, p += run.pixelStep) {
+            for (int i = 0; i < s.count; ++i, p += run.pixelStep) {
                 int x = tileX + i;
                 uint8_t mask = uint8_t(0x80 >> (x & 7));
                 if (run.write)
                     row[x >> 3] = *p >= 128 ? uint8_t(row[x >> 3] | mask) : uint8_t(row[x >> 3] & ~mask);
                 else
-                    *p = ((row ? row[x >> 3] : *constant) & mask) ? 255 : 0;
+                    *p = ((row ? row[x >> 3] : held.fill) & mask) ? 255 : 0;
             }
             continue;
         }
-        if (!tile) {
-            FillPixels(buffer, run.pixelStep, run.bytes, *constant, count);
+        if (!held.bytes) {
+            FillPixels(buffer, run.pixelStep, run.bytes, held.fill, s.count);
             continue;
         }
-        uint8_t* t = tile + (long(tileY + r) * record.tileWidth + tileX) * pixelBytes + run.tileChannel;
+        uint8_t* t = held.bytes + (long(tileY + r) * record.tileWidth + tileX) * pixelBytes + run.tileChannel;
         if (run.write)
-            TmmMovePixels(t, pixelBytes, buffer, run.pixelStep, run.bytes, count);
+            TmmMovePixels(t, pixelBytes, buffer, run.pixelStep, run.bytes, s.count);
         else
-            TmmMovePixels(buffer, run.pixelStep, t, pixelBytes, run.bytes, count);
+            TmmMovePixels(buffer, run.pixelStep, t, pixelBytes, run.bytes, s.count);
     }
 }
 
-int16_t ReadSegment(int handle, int index, const Run& run, int tileY, int tileX, int rows, int count,
-                    uint8_t* buffer)
+// Where a part's rows of a segment start inside its tile, and the distance
+// between them; a constant tile reads as one row of its fill.
+struct TileRows {
+    uint8_t* first;
+    long step;
+};
+
+TileRows RowsOf(const Held& held, const Run& run, const Segment& s, uint8_t* constantRow)
 {
-    TmmImageRecord* record = TmmRecord(handle);
-    int16_t tile = record->Tiles()[index];
-    if (TmmIsConstantTile(tile)) {
-        uint8_t fill = TmmTileFill(tile);
-        MoveSegment(run, *record, &fill, nullptr, tileY, tileX, rows, count, buffer);
-        return 0;
+    const TmmImageRecord& record = *held.record;
+    if (!held.bytes) {
+        std::memset(constantRow, held.fill, std::size_t(s.count) * record.PixelBytes());
+        return {constantRow, 0};
     }
-    if (int16_t r = TmmLockTile(tile, 0); r < 0)
-        return r;
-    if (!TmmRecord(handle))  // the low-memory handler deleted this very image
+    long rowBytes = long(record.tileWidth) * record.PixelBytes();
+    return {held.bytes + (s.y % record.tileHeight) * rowBytes + (s.x % TileWidth(record, run)) * record.PixelBytes(),
+            rowBytes};
+}
+
+// Pixels with their mask byte first, between the buffer and a colour tile and a
+// mask tile, in one pass.
+void MoveMaskedPixels(const Part parts[2], const Held held[2], const Segment& s)
+{
+    const Run& run = parts[1].run;  // the mask plane's run starts at each pixel's first byte
+    uint8_t constantRows[2][kMaxTileRowBytes];
+    TileRows colour = RowsOf(held[0], parts[0].run, s, constantRows[0]);
+    TileRows mask = RowsOf(held[1], run, s, constantRows[1]);
+    const int colourBytes = held[0].record->PixelBytes();
+    uint8_t* buffer = run.buffer + s.offset;
+    for (int r = 0; r < s.rows; ++r, buffer += run.rowBytes, colour.first += colour.step, mask.first += mask.step) {
+        if (run.write)
+            TmmSplitMaskedPixels(colour.first, mask.first, buffer, colourBytes, s.count);
+        else
+            TmmJoinMaskedPixels(buffer, colour.first, mask.first, colourBytes, s.count);
+    }
+}
+
+void MoveSegment(const Part parts[], int partCount, const Held held[], const Segment& s)
+{
+    if (partCount == 2 && !parts[0].run.bitPixels)
+        return MoveMaskedPixels(parts, held, s);
+    for (int k = 0; k < partCount; ++k)  // colour bytes first, then the mask bytes
+        MovePart(parts[k].run, held[k], s);
+}
+
+// Whether every part's image still exists: the low-memory handler, called while
+// tiles are made resident, may delete images.
+bool PartsExist(const Part parts[], int partCount)
+{
+    for (int k = 0; k < partCount; ++k)
+        if (!TmmRecord(parts[k].handle))
+            return false;
+    return true;
+}
+
+// Looks the parts' tiles up again after the last call that may have run the
+// handler, since records move when images are deleted.
+void Hold(const Part parts[], int partCount, const Segment& s, Held held[])
+{
+    for (int k = 0; k < partCount; ++k) {
+        TmmImageRecord* record = TmmRecord(parts[k].handle);
+        int16_t tile = record->Tiles()[TileIndex(*record, parts[k].run, s)];
+        held[k] = TmmIsConstantTile(tile)
+                      ? Held{record, tile, nullptr, TmmTileFill(tile)}
+                      : Held{record, tile, reinterpret_cast<uint8_t*>(TmmSlotAddress(k)), 0};
+    }
+}
+
+int16_t ReadSegment(const Part parts[], int partCount, const Segment& s)
+{
+    for (int k = 0; k < partCount; ++k) {
+        TmmImageRecord* record = TmmRecord(parts[k].handle);
+        if (!record)
+            return kTmmBadHandle;
+        int16_t tile = record->Tiles()[TileIndex(*record, parts[k].run, s)];
+        if (TmmIsConstantTile(tile))
+            continue;
+        if (int16_t r = TmmLockTile(tile, k); r < 0)
+            return r;
+    }
+    if (!PartsExist(parts, partCount))  // the low-memory handler deleted this very image
         return kTmmBadHandle;
-    MoveSegment(run, *TmmRecord(handle), nullptr, reinterpret_cast<uint8_t*>(TmmSlotAddress(0)), tileY, tileX,
-                rows, count, buffer);
+    Held held[2];
+    Hold(parts, partCount, s, held);
+    MoveSegment(parts, partCount, held, s);
     return 0;
 }
 
-int16_t WriteSegment(int handle, int index, const Run& run, int tileY, int tileX, int rows, int count,
-                     int tileWidth, uint8_t* buffer)
+// Makes the tile at `index` of the record private to it (copy on write) and
+// resident, locked in slot 0. The tile number or an error.
+int16_t PrivateTile(int handle, int index)
 {
     TmmImageRecord* record = TmmRecord(handle);
+    if (!record)
+        return kTmmBadHandle;
     int16_t tile = record->Tiles()[index];
-    if (run.wholeTileFill >= 0 && tileY == 0 && tileX == 0 && rows == record->tileHeight && count == tileWidth) {
-        TmmDropTileRef(tile);
-        record->Tiles()[index] = TmmConstantTile(uint8_t(run.wholeTileFill));
-        return 0;
-    }
     if (TmmIsConstantTile(tile) || TmmShareCount(tile) != 1) {
         int16_t fresh = TmmNewTileForWrite(tile);
         if (fresh < 0)
@@ -105,13 +211,50 @@ int16_t WriteSegment(int handle, int index, const Run& run, int tileY, int tileX
             TmmDropTileRef(fresh);
             return kTmmBadHandle;
         }
-        record->Tiles()[index] = tile = fresh;
-    } else if (int16_t r = TmmLockTile(tile, 0); r < 0) {
-        return r;
+        record->Tiles()[index] = fresh;
+        return fresh;
     }
-    MoveSegment(run, *TmmRecord(handle), nullptr, reinterpret_cast<uint8_t*>(TmmSlotAddress(0)), tileY, tileX,
-                rows, count, buffer);
-    TmmMarkDirty(tile);
+    if (int16_t r = TmmLockTile(tile, 0); r < 0)
+        return r;
+    return TmmRecord(handle) ? tile : int16_t(kTmmBadHandle);
+}
+
+int16_t WriteSegment(const Part parts[], int partCount, const Segment& s)
+{
+    const Run& run = parts[0].run;
+    TmmImageRecord* record = TmmRecord(parts[0].handle);
+    if (!record)
+        return kTmmBadHandle;
+    if (run.wholeTileFill >= 0 && s.y % record->tileHeight == 0 && s.x % TileWidth(*record, run) == 0 &&
+        s.rows == record->tileHeight && s.count == TileWidth(*record, run)) {
+        int16_t& tile = record->Tiles()[TileIndex(*record, run, s)];
+        TmmDropTileRef(tile);
+        tile = TmmConstantTile(uint8_t(run.wholeTileFill));
+        return 0;
+    }
+    // The colour tile last, so that it ends in slot 0; the mask tile then goes to slot 1.
+    int16_t tiles[2];
+    for (int k = partCount - 1; k >= 0; --k) {
+        record = TmmRecord(parts[k].handle);
+        if (!record)
+            return kTmmBadHandle;
+        tiles[k] = PrivateTile(parts[k].handle, TileIndex(*record, parts[k].run, s));
+        if (tiles[k] < 0)
+            return tiles[k];
+    }
+    for (int k = 1; k < partCount; ++k) {
+        if (!PartsExist(parts, partCount))
+            return kTmmBadHandle;
+        if (int16_t r = TmmLockTile(tiles[k], k); r < 0)
+            return r;
+    }
+    if (!PartsExist(parts, partCount))
+        return kTmmBadHandle;
+    Held held[2];
+    Hold(parts, partCount, s, held);
+    MoveSegment(parts, partCount, held, s);
+    for (int k = 0; k < partCount; ++k)
+        TmmMarkDirty(tiles[k]);
     return 0;
 }
 
@@ -123,27 +266,33 @@ bool Inside(const TmmImageRecord& record, int row, int col, int nrows, int ncols
     return row >= 0 && col >= 0 && nrows >= 0 && ncols >= 0 && row + nrows <= record.rows && col + ncols <= units;
 }
 
-int16_t Walk(int handle, int row, int col, int nrows, int ncols, const Run& run)
+// Moves the rectangle in bands that end at a tile row of every part and
+// segments that end at a tile column of every part.
+int16_t Walk(const Part parts[], int partCount, int row, int col, int nrows, int ncols)
 {
-    TmmImageRecord* record = TmmRecord(handle);
-    if (!record)
-        return kTmmBadHandle;
-    if (!Inside(*record, row, col, nrows, ncols, run))
+    int tileHeight[2], tileWidth[2];
+    for (int k = 0; k < partCount; ++k) {
+        const TmmImageRecord* record = TmmRecord(parts[k].handle);
+        if (!record)
+            return kTmmBadHandle;
+        tileHeight[k] = record->tileHeight;
+        tileWidth[k] = TileWidth(*record, parts[k].run);
+    }
+    if (!Inside(*TmmRecord(parts[0].handle), row, col, nrows, ncols, parts[0].run))
         return kTmmOutside;
-    int tileWidth = record->bits == 1 && run.bitPixels ? record->tileWidth * 8 : record->tileWidth;
-    int tileHeight = record->tileHeight;
-    int across = record->tilesAcross;
+    const Run& run = parts[0].run;
     int16_t result = 0;
     for (int y = row; y < row + nrows && result == 0;) {
-        int bandEnd = std::min((y / tileHeight + 1) * tileHeight, row + nrows);
+        int bandEnd = row + nrows;
+        for (int k = 0; k < partCount; ++k)
+            bandEnd = std::min(bandEnd, (y / tileHeight[k] + 1) * tileHeight[k]);
         for (int x = col; x < col + ncols;) {
-            int segmentEnd = std::min((x / tileWidth + 1) * tileWidth, col + ncols);
-            int index = (y / tileHeight) * across + x / tileWidth;
-            uint8_t* buffer = run.buffer + long(y - row) * run.rowBytes + long(x - col) * run.pixelStep;
-            result = run.write ? WriteSegment(handle, index, run, y % tileHeight, x % tileWidth, bandEnd - y,
-                                              segmentEnd - x, tileWidth, buffer)
-                               : ReadSegment(handle, index, run, y % tileHeight, x % tileWidth, bandEnd - y,
-                                             segmentEnd - x, buffer);
+            int segmentEnd = col + ncols;
+            for (int k = 0; k < partCount; ++k)
+                segmentEnd = std::min(segmentEnd, (x / tileWidth[k] + 1) * tileWidth[k]);
+            Segment s{y, x, bandEnd - y, segmentEnd - x, long(y - row) * run.rowBytes + long(x - col) * run.pixelStep};
+            TmmUnlockSlots();  // the tiles of the previous segment may go, so that two tiles of budget do
+            result = run.write ? WriteSegment(parts, partCount, s) : ReadSegment(parts, partCount, s);
             if (result)
                 break;
             x = segmentEnd;
@@ -152,6 +301,12 @@ int16_t Walk(int handle, int row, int col, int nrows, int ncols, const Run& run)
     }
     TmmUnlockSlots();
     return result;
+}
+
+int16_t Walk(int handle, int row, int col, int nrows, int ncols, const Run& run)
+{
+    Part part{handle, run};
+    return Walk(&part, 1, row, col, nrows, ncols);
 }
 
 int16_t MoveChannel(const uint8_t* buffer, int row, int col, int nrows, int ncols, int step, bool write,
@@ -169,8 +324,7 @@ int16_t MoveChannel(const uint8_t* buffer, int row, int col, int nrows, int ncol
 
 int16_t MoveRect(const uint8_t* buffer, int row, int col, int nrows, int ncols, uint8_t format, bool write)
 {
-    TmmManager& m = Tmm();
-    int handle = m.current;
+    int handle = Tmm().current;
     TmmImageRecord* record = TmmRecord(handle);
     if (!record)
         return kTmmBadHandle;
@@ -182,26 +336,16 @@ int16_t MoveRect(const uint8_t* buffer, int row, int col, int nrows, int ncols, 
     int step = withMask ? pixelBytes + 1 : pixelBytes;
     auto* bytes = const_cast<uint8_t*>(buffer);
     bool bits = record->bits == 1;
-    Run whole{bytes, long(ncols) * step, step, pixelBytes, 0, write, bits};
+    long rowBytes = long(ncols) * step;
     if (!withMask)
-        return Walk(handle, row, col, nrows, ncols, whole);
-    if (!Inside(*record, row, col, nrows, ncols, whole))  // before any chunk is moved
-        return kTmmOutside;
-    // Colour bytes first, then the mask plane's, a few rows at a time so that
-    // the buffer's rows are still in the cache for the second pass.
-    const int chunk = std::max(1, kMaskChunkBytes / (ncols * step + 1));
-    int16_t r = 0;
-    for (int top = row; top < row + nrows && r == 0; top += chunk) {
-        int rows = std::min(chunk, row + nrows - top);
-        uint8_t* at = bytes + long(top - row) * ncols * step;
-        r = Walk(handle, top, col, rows, ncols, Run{at + 1, long(ncols) * step, step, pixelBytes, 0, write, bits});
-        if (r == 0) {
-            m.current = int16_t(plane);
-            r = Walk(plane, top, col, rows, ncols, Run{at, long(ncols) * step, step, 1, 0, write, bits});
-            m.current = int16_t(handle);
-        }
-    }
-    return r;
+        return Walk(handle, row, col, nrows, ncols, Run{bytes, rowBytes, step, pixelBytes, 0, write, bits});
+    const Part parts[2] = {{handle, Run{bytes + 1, rowBytes, step, pixelBytes, 0, write, bits}},
+                           {plane, Run{bytes, rowBytes, step, 1, 0, write, bits}}};
+    if (Tmm().residentLimit >= 2)
+        return Walk(parts, 2, row, col, nrows, ncols);
+    // A budget of one tile cannot hold both: the colour bytes move first, then the mask bytes.
+    int16_t r = Walk(&parts[0], 1, row, col, nrows, ncols);
+    return r ? r : Walk(&parts[1], 1, row, col, nrows, ncols);
 }
 
 } // namespace

@@ -76,9 +76,10 @@ TmmManager& Tmm();
 // order, and locks it in lock slot 0 or 1. 0 or an error.
 int16_t TmmLockTile(int16_t tile, int slot);
 std::byte* TmmSlotAddress(int slot);
-// Unlocks whatever both lock slots hold.
+// Unlocks whatever one or both lock slots hold.
+void TmmUnlockSlot(int slot);
 void TmmUnlockSlots();
-// Copy on write: a new private tile with the old tile's bytes, locked in slot 0;
+// Copy on write: a new private tile with the old tile's bytes, locked in slot 0 (slot 1 left empty);
 // drops one reference of the old tile. The new tile number or an error.
 int16_t TmmNewTileForWrite(int16_t oldTile);
 void TmmDropTileRef(int16_t tile);

@@ -42,21 +42,13 @@ void LruPushNewest(int16_t tile)
         m.oldest = uint16_t(tile);
 }
 
-void UnlockSlot(int slot)
-{
-    TmmLockSlot& s = Tmm().slots[slot];
-    if (s.block)
-        platform::BlockUnlock(s.block);
-    s = TmmLockSlot{};
-}
-
 // Pins the tile's block in the slot; its bytes are then at the slot's address.
 int16_t LockInSlot(int16_t tile, int slot)
 {
     TmmLockSlot& s = Tmm().slots[slot];
     platform::BlockHandle block = Desc(tile).block;
     if (s.block != block || s.tile != tile) {
-        UnlockSlot(slot);
+        TmmUnlockSlot(slot);
         s.block = block;
         s.tile = tile;
         s.address = static_cast<std::byte*>(platform::BlockLock(block));
@@ -68,7 +60,7 @@ void ForgetSlotsHolding(int16_t tile)
 {
     for (int slot = 0; slot < 2; ++slot)
         if (Tmm().slots[slot].tile == tile)
-            UnlockSlot(slot);
+            TmmUnlockSlot(slot);
 }
 
 // Calls the low-memory handler with the current handle and the lock slots kept,
@@ -87,12 +79,15 @@ int CallHandler(int reason)
         if (locked[slot] && IsLive(locked[slot]) && (Desc(locked[slot]).flags & kTmmTileResident))
             LockInSlot(locked[slot], slot);
         else
-            UnlockSlot(slot);
+            TmmUnlockSlot(slot);
     }
     return result;
 }
 
-bool GetTileMemory(int16_t tile)
+// A block within the budget, asking the low-memory handler for room while there
+// is none: 0, -1 when the handler has nothing left to free, or kTileGone when it
+// freed this very tile meanwhile (it deleted the tile's image).
+int16_t GetTileMemory(int16_t tile)
 {
     TmmManager& m = Tmm();
     for (;;) {
@@ -101,11 +96,13 @@ bool GetTileMemory(int16_t tile)
                 Desc(tile).block = block;
                 Desc(tile).flags |= kTmmTileResident;
                 ++m.residentCount;
-                return true;
+                return 0;
             }
         }
         if (!CallHandler(1))
-            return false;
+            return -1;
+        if (!IsLive(tile))
+            return kTileGone;
     }
 }
 
@@ -182,20 +179,26 @@ int16_t PickVictim()
 int16_t MakeResident(int16_t tile, int slot)
 {
     TmmManager& m = Tmm();
-    while (!GetTileMemory(tile)) {
+    for (int16_t got; (got = GetTileMemory(tile)) != 0;) {
+        if (got == kTileGone)
+            return kTmmBadHandle;  // a freed tile takes no block: it is on a free list
         int16_t victim = PickVictim();
         if (!victim || m.openCount == 0)
             return kTmmNoTileMemory;
         if (LockInSlot(victim, slot) < 0)
             return kTmmNoAddress;
         int16_t written = WriteTileOut(victim, slot);
+        if (!IsLive(tile)) {
+            TmmUnlockSlot(slot);
+            return kTmmBadHandle;
+        }
         if (written == kTileGone)
             continue;  // the handler freed the victim: try again for its memory
         if (written < 0) {
-            UnlockSlot(slot);
+            TmmUnlockSlot(slot);
             return kTmmWriteFailed;
         }
-        UnlockSlot(slot);
+        TmmUnlockSlot(slot);
         TmmTileDescriptor& v = Desc(victim);
         LruRemove(victim);
         Desc(tile).block = v.block;
@@ -273,10 +276,18 @@ TmmManager& Tmm()
 
 std::byte* TmmSlotAddress(int slot) { return Tmm().slots[slot].address; }
 
+void TmmUnlockSlot(int slot)
+{
+    TmmLockSlot& s = Tmm().slots[slot];
+    if (s.block)
+        platform::BlockUnlock(s.block);
+    s = TmmLockSlot{};
+}
+
 void TmmUnlockSlots()
 {
-    UnlockSlot(0);
-    UnlockSlot(1);
+    TmmUnlockSlot(0);
+    TmmUnlockSlot(1);
 }
 
 int16_t TmmLockTile(int16_t tile, int slot)
@@ -344,6 +355,7 @@ int16_t TmmNewTileForWrite(int16_t oldTile)
             return r;
         }
         std::memcpy(TmmSlotAddress(0), TmmSlotAddress(1), kTmmTileBytes);
+        TmmUnlockSlot(1);  // the old tile may go now
         TmmDropTileRef(oldTile);
     }
     return tile;

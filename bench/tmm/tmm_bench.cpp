@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kBand = 128;
-constexpr int kRepeats = 9;
+constexpr int kRepeats = 25;
 
 struct Result {
     double writeMs = 0;
@@ -71,11 +71,17 @@ Result Run(GQXImage& image, int width, int height, ChannelMask mask)
         start = std::chrono::steady_clock::now();
         for (int top = 0; top < height; top += kBand) {
             GQRect rect{0, int16_t(top), int16_t(width), int16_t(std::min(top + kBand, height))};
+            if (image.ReadRect(back.data(), width * bytes, &rect, mask, 1) != ImageOk)
+                result.exact = false;
+        }
+        result.readMs = std::min(result.readMs, Ms(start));
+        // Checked outside the timing: a comparison would add the same time to every image.
+        for (int top = 0; top < height; top += kBand) {
+            GQRect rect{0, int16_t(top), int16_t(width), int16_t(std::min(top + kBand, height))};
             if (image.ReadRect(back.data(), width * bytes, &rect, mask, 1) != ImageOk || back[0] != uint8_t(top) ||
                 std::memcmp(back.data() + 1, band.data() + 1, std::size_t(rect.Height()) * width * bytes - 1) != 0)
                 result.exact = false;
         }
-        result.readMs = std::min(result.readMs, Ms(start));
     }
     result.peakKB = ResidentKB("VmHWM:");
     return result;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -98,6 +99,101 @@ TEST_F(TmmImages, MaskTravelsFirstAndChannelsCanBeReadAlone)
     EXPECT_EQ(TmmSelectImage(int16_t(h + 3)), kTmmBadHandle);  // RGB has no fourth channel
     EXPECT_EQ(TmmSelectImage(int16_t(h + 4)), kTmmBadHandle);  // nor a plane 0x10
     EXPECT_EQ(TmmSelectImage(2056), kTmmBadHandle);
+}
+
+// The colour and mask bytes of an image, kept beside it to check what it reads.
+struct MaskedModel {
+    int cols;
+    std::vector<uint8_t> colour, mask;
+    MaskedModel(int rows, int columns, uint8_t fill)
+        : cols(columns), colour(std::size_t(rows) * columns * 3, fill), mask(std::size_t(rows) * columns, fill)
+    {
+    }
+    // Pixels with the mask byte first.
+    void Put(const std::vector<uint8_t>& pixels, int row, int col, int nrows, int ncols)
+    {
+        for (int y = 0; y < nrows; ++y)
+            for (int x = 0; x < ncols; ++x) {
+                const uint8_t* p = &pixels[(std::size_t(y) * ncols + x) * 4];
+                std::size_t at = std::size_t(row + y) * cols + col + x;
+                mask[at] = p[0];
+                std::copy_n(p + 1, 3, &colour[at * 3]);
+            }
+    }
+    std::vector<uint8_t> Get(int row, int col, int nrows, int ncols) const
+    {
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < nrows; ++y)
+            for (int x = 0; x < ncols; ++x) {
+                std::size_t at = std::size_t(row + y) * cols + col + x;
+                pixels.push_back(mask[at]);
+                pixels.insert(pixels.end(), &colour[at * 3], &colour[at * 3 + 3]);
+            }
+        return pixels;
+    }
+};
+
+// A rectangle with mask holds a colour tile and a mask tile at once: either may
+// still be a constant tile or shared with a copy, the rectangle may start and
+// end inside tiles of both shapes, and two tiles of budget are enough.
+TEST(TmmImagesWithMask, PlanesMoveTogetherOverConstantSharedAndWrittenTiles)
+{
+    const int rows = 400, cols = 600;
+    for (uint16_t budgetKB : {uint16_t(96), uint16_t(3072)}) {
+        Stopper stop;
+        ASSERT_EQ(Start(budgetKB), 0);
+        int16_t h = TmmCreateImage(rows, cols, 40, 0, 8, 0x87);
+        ASSERT_GT(h, 0);
+        MaskedModel model(rows, cols, 40);
+        // Colour alone over one area and the mask alone over another, so that some
+        // tiles of each plane stay constant.
+        auto rgb = Pattern(std::size_t(200) * 300 * 3, 1);
+        ASSERT_EQ(TmmPutRect(rgb.data(), 10, 100, 200, 300, 0x07), 0);
+        for (int y = 0; y < 200; ++y)
+            std::copy_n(&rgb[std::size_t(y) * 900], 900, &model.colour[(std::size_t(10 + y) * cols + 100) * 3]);
+        auto plane = Pattern(std::size_t(200) * 300, 2);
+        ASSERT_EQ(TmmSelectImage(int16_t(h + 7)), h + 7);
+        ASSERT_EQ(TmmPutRows(plane.data(), 150, 250, 200, 300), 0);
+        for (int y = 0; y < 200; ++y)
+            std::copy_n(&plane[std::size_t(y) * 300], 300, &model.mask[std::size_t(150 + y) * cols + 250]);
+        TmmSelectImage(h);
+        auto pixels = Pattern(std::size_t(61) * 333 * 4, 3);
+        ASSERT_EQ(TmmPutRect(pixels.data(), 180, 131, 61, 333, 0x87), 0);
+        model.Put(pixels, 180, 131, 61, 333);
+
+        // The copy shares every tile: writing the original copies the tiles it touches.
+        int16_t copy = TmmDuplicateImage(h);
+        ASSERT_GT(copy, 0);
+        MaskedModel copied = model;
+        TmmSelectImage(h);
+        pixels = Pattern(std::size_t(250) * 419 * 4, 4);
+        ASSERT_EQ(TmmPutRect(pixels.data(), 97, 101, 250, 419, 0x87), 0);
+        model.Put(pixels, 97, 101, 250, 419);
+
+        std::vector<uint8_t> back(std::size_t(rows) * cols * 4);
+        for (auto [image, expected] : {std::pair{h, &model}, std::pair{copy, &copied}}) {
+            TmmSelectImage(image);
+            ASSERT_EQ(TmmGetRect(back.data(), 0, 0, rows, cols, 0x87), 0);
+            EXPECT_TRUE(back == expected->Get(0, 0, rows, cols)) << budgetKB << " KB, image " << image;
+            ASSERT_EQ(TmmGetRect(back.data(), 191, 255, 2, 3, 0x87), 0);  // a few pixels across four tiles
+            back.resize(2 * 3 * 4);
+            EXPECT_EQ(back, expected->Get(191, 255, 2, 3)) << budgetKB << " KB, image " << image;
+            back.resize(std::size_t(rows) * cols * 4);
+        }
+    }
+}
+
+// A budget of one tile cannot hold both planes' tiles: they move one after the other.
+TEST(TmmImagesWithMask, OneTileBudgetMovesThePlanesInTurn)
+{
+    Stopper stop;
+    ASSERT_EQ(Start(48), 0);
+    ASSERT_GT(TmmCreateImage(100, 100, 0, 0, 8, 0x87), 0);
+    auto pixels = Pattern(std::size_t(20) * 30 * 4, 5);
+    ASSERT_EQ(TmmPutRect(pixels.data(), 5, 7, 20, 30, 0x87), 0);
+    std::vector<uint8_t> back(pixels.size());
+    ASSERT_EQ(TmmGetRect(back.data(), 5, 7, 20, 30, 0x87), 0);
+    EXPECT_EQ(back, pixels);
 }
 
 TEST_F(TmmImages, FillWritesEveryPixel)
@@ -234,6 +330,10 @@ TEST_F(TmmImages, OneBitImagesTravelAsBytesOrPackedBits)
     uint8_t withMask[4];
     ASSERT_EQ(TmmGetRect(withMask, 10, 2046, 1, 2, 0x81), 0);
     EXPECT_EQ(std::vector<uint8_t>(withMask, withMask + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+    uint8_t written[4] = {0, 255, 200, 0};  // mask, value: across the tile boundary again
+    ASSERT_EQ(TmmPutRect(written, 11, 2047, 1, 2, 0x81), 0);
+    ASSERT_EQ(TmmGetRect(withMask, 11, 2047, 1, 2, 0x81), 0);
+    EXPECT_EQ(std::vector<uint8_t>(withMask, withMask + 4), (std::vector<uint8_t>{0, 255, 255, 0}));
 }
 
 TEST_F(TmmImages, OneBitWholeTileFillsBecomeConstantTiles)

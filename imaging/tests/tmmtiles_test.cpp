@@ -43,6 +43,19 @@ int ReadTile(int16_t image, int tile)
     return r < 0 ? -1000 + r : value;
 }
 
+// A low-memory handler that, asked for `reason`, deletes the image `doomed`
+// names (when it names one) and clears it.
+TmmLowMemoryHandler Deleting(int reason, int16_t& doomed)
+{
+    return [reason, &doomed](int asked) {
+        if (asked != reason || !doomed)
+            return 0;
+        TmmDeleteImage(doomed);
+        doomed = 0;
+        return 1;
+    };
+}
+
 off_t FileSize(const std::string& path)
 {
     struct stat s;
@@ -160,14 +173,7 @@ TEST(TmmTiles, HandlerThatFreesMemorySparesTheSpillFile)
 {
     Stopper stop;
     int16_t undo = 0;
-    ASSERT_EQ(Start(96, 4096, 0, [&](int reason) {
-                  if (reason != 1 || !undo)
-                      return 0;
-                  TmmDeleteImage(undo);  // an undo state the editor can do without
-                  undo = 0;
-                  return 1;
-              }),
-              0);
+    ASSERT_EQ(Start(96, 4096, 0, Deleting(1, undo)), 0);  // an undo state the editor can do without
     undo = ColumnImage(2);
     ASSERT_EQ(WriteTile(undo, 0, 1), 0);
     ASSERT_EQ(WriteTile(undo, 1, 2), 0);
@@ -221,14 +227,7 @@ TEST(TmmTiles, HandlerMayFreeTheTileBeingEvicted)
     Stopper stop;
     TmmSetFreeSpaceQuery([](const std::string&) { return uint64_t(0); });
     int16_t doomed = 0;
-    ASSERT_EQ(Start(96, 0, 0, [&](int reason) {
-                  if (reason != 2 || !doomed)
-                      return 0;
-                  TmmDeleteImage(doomed);
-                  doomed = 0;
-                  return 1;
-              }),
-              0);
+    ASSERT_EQ(Start(96, 0, 0, Deleting(2, doomed)), 0);
     int16_t kept = ColumnImage(1);
     doomed = ColumnImage(1);
     int16_t image = ColumnImage(2);
@@ -239,6 +238,30 @@ TEST(TmmTiles, HandlerMayFreeTheTileBeingEvicted)
     EXPECT_EQ(doomed, 0);
     EXPECT_EQ(ReadTile(image, 0), 3);
     EXPECT_EQ(ReadTile(image, 1), 4);
+}
+
+// The handler, asked for room while a spilled tile comes back, deletes the very
+// image being read or written: the request fails, and the freed tiles get no
+// memory and serve again.
+TEST(TmmTiles, HandlerMayDeleteTheImageInUse)
+{
+    for (bool write : {false, true}) {
+        Stopper stop;
+        int16_t doomed = 0;
+        ASSERT_EQ(Start(96, 4096, 0, Deleting(1, doomed)), 0);
+        int16_t image = ColumnImage(3);
+        WriteTiles(image, 3, 1);  // tile 0 goes to the spill file
+        doomed = image;
+        int result = write ? WriteTile(image, 0, 9) : ReadTile(image, 0) + 1000;
+        EXPECT_EQ(result, kTmmBadHandle) << (write ? "write" : "read");
+        EXPECT_EQ(doomed, 0);
+        EXPECT_EQ(TmmGetStats().residentCount, 0);
+        int16_t next = ColumnImage(4);
+        WriteTiles(next, 4, 10);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(ReadTile(next, t), 10 + t);
+        EXPECT_EQ(TmmGetStats().tileNumbers, 4);  // the three freed tiles and one more
+    }
 }
 
 TEST(TmmTiles, TruncatedSpillFileFailsTheReadBack)
