@@ -5,6 +5,7 @@
 #include "markertranslator.h"
 #include "memoryjpio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -60,8 +61,9 @@ int Reencode(JpIo* out, JpIo* in, int scheme, int key)
             continue;
         if (!dst.quant_tbl_ptrs[t])
             dst.quant_tbl_ptrs[t] = jpeg_alloc_quant_table(reinterpret_cast<j_common_ptr>(&dst));
-        std::memcpy(dst.quant_tbl_ptrs[t]->quantval, src.quant_tbl_ptrs[t]->quantval,
-                    sizeof dst.quant_tbl_ptrs[t]->quantval);
+        // A damaged stream may declare zero steps: the encoder divides by them.
+        for (int k = 0; k < DCTSIZE2; ++k)
+            dst.quant_tbl_ptrs[t]->quantval[k] = std::max<UINT16>(1, src.quant_tbl_ptrs[t]->quantval[k]);
         dst.quant_tbl_ptrs[t]->sent_table = FALSE;
     }
     for (int ci = 0; ci < dst.num_components && ci < src.num_components; ++ci) {

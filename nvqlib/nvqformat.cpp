@@ -236,6 +236,18 @@ bool CNvqFormat::GetHeader(BitmapInfo*& out)
     return true;
 }
 
+namespace {
+
+// Whether a stream announces exactly the 24-bit picture its record describes.
+bool StreamFits(const ChunkBuffer& data, const PictureRecord& record, bool schemeFour)
+{
+    StreamShape shape;
+    return record.bitCount == 24 && ProbeStream(data.data, data.size, schemeFour ? 4 : 2, schemeFour, shape) &&
+           shape.width == record.width && shape.height == record.height && shape.components == 3;
+}
+
+} // namespace
+
 // A picture turned by a stored rotation (pictures of three bytes a pixel only).
 DibPtr CNvqFormat::TurnBy(DibPtr dib, int rotation)
 {
@@ -257,10 +269,16 @@ DibPtr CNvqFormat::ReadPicture(NvqProgressProc progress, void* user, int sharpen
     ChunkBuffer data;
     data.Read(*m_pChunkFile, kChunkPictureData);
     const int rotation = StoredRotation();
+    // The data must hold the picture the record announces before a block is made for it.
+    const bool stream = record->method == kStoreStream || record->method == kStoreArithmetic;
+    if (stream ? !StreamFits(data, *record, record->method == kStoreArithmetic)
+               : data.size < DibStride(record->bitCount, std::uint64_t(std::max(record->width, 0))) *
+                                 std::uint64_t(std::max(record->height, 0)))
+        return nullptr;
     DibPtr dib(AllocateDib(record->width, record->height, record->bitCount, record->xRes, record->yRes));
     if (!dib)
         return nullptr; // a size or depth no block can hold is a picture that cannot be read
-    if (record->method == kStoreStream || record->method == kStoreArithmetic) {
+    if (stream) {
         bool four = record->method == kStoreArithmetic;
         if (!DecodeIntoDib(data.data, data.size, four ? 4 : 2, four, dib.get(), progress, user, sharpen))
             return nullptr;
@@ -311,8 +329,10 @@ bool CNvqFormat::GetThumbnail(BitmapInfo*& header, std::uint8_t*& bits, unsigned
         ChunkBuffer data;
         data.Read(*m_pChunkFile, ThumbnailDataChunk(index));
         const int rotation = StoredRotation();
-        DibPtr dib(AllocateDib(record->width, record->height, record->bitCount, record->xRes, record->yRes));
         bool three = record->method == kStoreStream;
+        if (!StreamFits(data, *record, !three))
+            return false;
+        DibPtr dib(AllocateDib(record->width, record->height, record->bitCount, record->xRes, record->yRes));
         if (!dib || !DecodeIntoDib(data.data, data.size, three ? 2 : 4, !three, dib.get(), nullptr, nullptr, 0))
             return false;
         header = TurnBy(std::move(dib), rotation).release();

@@ -7,6 +7,7 @@
 #include "filejpio.h"
 #include "nvqchunkfile.h"
 #include "nvqrecords.h"
+#include "picturecodec.h"
 
 #include "fileexception.h"
 #include "filenames.h"
@@ -48,37 +49,6 @@ bool Transform(File& in, File& out, StreamKind kind, int type)
     JpDecodeParams params{nullptr, 0, kind.header, kind.scheme};
     std::lock_guard<std::mutex> lock(CodecLock());
     return JP_TransformImageExt(&source.io, &target.io, &params, type, nullptr, 0, 0) == 1;
-}
-
-// The picture size a stream announces (its header read, nothing decoded).
-struct SizeProbe {
-    JpRowSink sink;
-    int width = 0, height = 0;
-};
-
-int ProbeSize(JpRowSink* self, JpImageDesc* band, std::uint8_t**, int op)
-{
-    auto* probe = reinterpret_cast<SizeProbe*>(self);
-    if (op == kJpRowStart) {
-        probe->width = band->width;
-        probe->height = band->height;
-    }
-    return 0; // nothing more is wanted
-}
-
-bool StreamSize(platform::MemFile& stream, StreamKind kind, int& width, int& height)
-{
-    stream.SeekToBegin();
-    FileJpIo io = MakeFileJpIo(stream);
-    SizeProbe probe{{ProbeSize}};
-    JpDecodeParams params{nullptr, 0, kind.header, kind.scheme};
-    {
-        std::lock_guard<std::mutex> lock(CodecLock());
-        JP_DeCompressExt2(&probe.sink, &io.io, &params, nullptr, nullptr);
-    }
-    width = probe.width;
-    height = probe.height;
-    return width > 0 && height > 0;
 }
 
 void CopyRest(File& in, File& out)
@@ -184,8 +154,11 @@ bool CNvqFormat::RotateNvq(File& in, int transform, File& out)
     if (!Transform(source, turned, kind, NvqTransformType(transform)))
         return false;
     // The size comes from the turned stream: turning drops partial blocks at moving edges.
-    if (!StreamSize(turned, kind, record->width, record->height))
+    StreamShape shape;
+    if (!ProbeStream(turned.Data(), static_cast<std::uint32_t>(turned.GetLength()), kind.scheme, kind.header, shape))
         return false;
+    record->width = shape.width;
+    record->height = shape.height;
     std::uint8_t raw[kPictureRecordSize];
     WritePictureRecord(*record, raw);
     container.SaveChunk(kChunkPictureHeader, raw, kPictureRecordSize, 0, 0, 0);

@@ -56,6 +56,33 @@ int DibSourceProc(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int 
 
 } // namespace
 
+namespace {
+
+struct ShapeProbe {
+    JpRowSink sink;
+    StreamShape* shape;
+};
+
+int ProbeShape(JpRowSink* self, JpImageDesc* band, std::uint8_t**, int op)
+{
+    if (op == kJpRowStart)
+        *reinterpret_cast<ShapeProbe*>(self)->shape = StreamShape{band->width, band->height, band->components};
+    return 0; // nothing more is wanted
+}
+
+} // namespace
+
+bool ProbeStream(const void* stream, std::uint32_t size, int scheme, bool readHeader, StreamShape& shape)
+{
+    shape = StreamShape{};
+    MemoryJpIo reader = MakeMemoryJpIo(stream, size);
+    ShapeProbe probe{{ProbeShape}, &shape};
+    JpDecodeParams params{nullptr, 0, readHeader, scheme};
+    std::lock_guard<std::mutex> lock(CodecLock());
+    JP_DeCompressExt2(&probe.sink, &reader.io, &params, nullptr, nullptr);
+    return shape.width > 0 && shape.height > 0;
+}
+
 bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool readHeader, BitmapInfo* dib,
                    NvqProgressProc progress, void* user, int sharpen)
 {

@@ -17,6 +17,13 @@ namespace nvq {
 bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool readHeader, BitmapInfo* dib,
                    NvqProgressProc progress, void* user, int sharpen);
 
+// The picture a stream announces in its header (nothing is decoded); false
+// when the header cannot be read.
+struct StreamShape {
+    int width = 0, height = 0, components = 0;
+};
+bool ProbeStream(const void* stream, std::uint32_t size, int scheme, bool readHeader, StreamShape& shape);
+
 struct StreamSettings {
     int qualities[3];
     int tableSet, scheme, entropy;

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the picture object opened from memory: header,
-// picture, every thumbnail size and the texts.
+// picture, every thumbnail size and the texts; then to the lossless turn and
+// the conversion to JPEG, in memory.
 #include "nvqformat.h"
 
 #include "fileexception.h"
@@ -8,10 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size == 0)
+        return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
     try {
         CNvqFormat picture(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -41,6 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::FileException&) {
     } catch (const platform::NotSupportedException&) {
     } catch (const platform::MemoryException&) {
+    }
+    for (int operation = 0; operation < 2; ++operation) {
+        std::vector<std::uint8_t> input(data, data + size);
+        std::uint8_t* out = nullptr;
+        std::uint32_t length = 0;
+        try {
+            if (operation == 0)
+                CNvqFormat::RotateNvq(input.data(), std::uint32_t(input.size()), data[0] % 5, &out, &length);
+            else
+                CNvqFormat::NvqToJpeg(input.data(), std::uint32_t(input.size()), &out, &length);
+        } catch (const CNvqException&) {
+        } catch (const platform::FileException&) {
+        } catch (const platform::NotSupportedException&) {
+        } catch (const platform::MemoryException&) {
+        }
+        std::free(out);
     }
     return 0;
 }

@@ -191,3 +191,16 @@ TEST(JpegConversion, StandardJpegBecomesASchemeTwoStream)
     EXPECT_EQ(JP_ConvertJPGFormatToNVQ(path.c_str(), &width, &height, &stream), 0);
     std::fclose(stream);
 }
+
+TEST(JpegConversion, ZeroQuantisationStepsDoNotStopTheConversion)
+{
+    // Found by fuzzing: a damaged stream whose table holds zero steps.
+    int q[3] = {85, 85, 85};
+    std::string standard = Encode(PhotoLike(24, 16), EncodeParams(q, 0));
+    for (const Segment& s : SegmentsOf(standard))
+        if (s.code == 0xDB)
+            standard[s.offset + 5 + 10] = 0; // one step of the first table
+    StringIo in(standard), out;
+    EXPECT_EQ(JP_ConvertNVQFormatToJPG(&out.io, &in.io, 0, 0, 0), 1);
+    EXPECT_EQ(Decode(out.data, false, 0).width, 24);
+}

@@ -487,14 +487,16 @@ TEST(NvqFormat, TwoThreadsSaveAsOneAfterTheOther)
     CNvqFormat::Free(b);
 }
 
-TEST(NvqFormat, RawPictureWithAnImpossibleDepthIsRefused)
+TEST(NvqFormat, RawPicturesThatTheirDataCannotHoldAreRefused)
 {
-    // Found by fuzzing: a bit count whose low 16 bits look sound.
+    // Found by fuzzing: a bit count whose low 16 bits look sound; and a small
+    // file that announces a picture of gigabytes.
+    for (nvq::PictureRecord record : {nvq::PictureRecord{17, 11, 0x10018, 0, 0, 0, 75},
+                                      nvq::PictureRecord{30000, 30000, 24, 0, 0, 0, 75}}) {
     std::string path = PathOf("depth.nvq");
     {
         CNvqChunkFile file;
         file.CreateOpenChunkFile(path, true, true);
-        nvq::PictureRecord record{17, 11, 0x10018, 0, 0, 0, 75};
         std::uint8_t raw[nvq::kPictureRecordSize];
         nvq::WritePictureRecord(record, raw);
         file.SaveChunk(nvq::kChunkPictureHeader, raw, sizeof raw, 0, 0, 0);
@@ -506,4 +508,5 @@ TEST(NvqFormat, RawPictureWithAnImpossibleDepthIsRefused)
     BitmapInfo* header = nullptr;
     std::uint8_t* bits = nullptr;
     EXPECT_FALSE(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0));
+    }
 }
