@@ -140,6 +140,9 @@ bool CNvqFormat::RotateNvq(File& in, int transform, File& out)
     CopyRest(in, out);
     CNvqChunkFile container;
     container.AttachChunkFile(&out);
+    // A damaged index is not rewritten: its chunks could lie anywhere, new ones beyond them.
+    if (container.TestFileIntegrity() < 0)
+        FileException::Throw(FileException::generic, out.GetFilePath());
     std::optional<PictureRecord> record = ReadRecordChunk(container, kChunkPictureHeader);
     if (!record)
         throw CNvqException(13);

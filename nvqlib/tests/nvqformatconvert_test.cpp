@@ -4,6 +4,7 @@
 #include "dibblock.h"
 #include "nvqchunkfile.h"
 #include "nvqrecords.h"
+#include "byteorder.h"
 
 #include "fileexception.h"
 #include "testhome.h"
@@ -162,4 +163,17 @@ TEST(NvqFormatConvert, NvqToJpegNamesAndForms)
     std::string raw = SavePicture("raw.nvq", 16, 16, 0);
     EXPECT_FALSE(CNvqFormat::NvqToJpeg(raw.c_str(), PathOf("raw.jpg").c_str()));
     EXPECT_FALSE(CNvqFormat::JpegToNvq(PathOf("heaven.jpg").c_str(), nullptr));
+}
+
+TEST(NvqFormatConvert, RotateNvqRefusesADamagedIndex)
+{
+    // Found by fuzzing: an index entry far beyond the file made the turn place its new chunk there.
+    std::string bytes = zvtest::ReadFile(SavePicture("far.nvq", 32, 32, 3));
+    nvq::PutU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 16, 0x60000000u); // offset of the first chunk
+    std::uint8_t* out = nullptr;
+    std::uint32_t length = 0;
+    EXPECT_THROW(CNvqFormat::RotateNvq(reinterpret_cast<std::uint8_t*>(bytes.data()), std::uint32_t(bytes.size()),
+                                       CNvqFormat::kRotate90, &out, &length),
+                 platform::FileException);
+    std::free(out);
 }
