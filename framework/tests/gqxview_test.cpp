@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -196,5 +198,78 @@ TEST(DocumentFrame, FitsItsSizeToWhatTheViewWants)
     QRect area = frame->Client()->rect();
     frame->DeflateClientRect(area);
     EXPECT_EQ(area.size(), QSize(300, 200));
+    app.ExitInstance();
+}
+
+TEST(Views, AScrollViewPaintsGreyOutsideItsExtent)
+{
+    TestApplication app;
+    struct Small : ListView {
+        Small() : ListView(50, Scrolling::ScrollView) {}
+        void RecalcSizes() override
+        {
+            SetExtent(GQRect{0, 0, 50, 50});
+            SetVisible(GQRect{0, 0, static_cast<int16_t>(ClientRect().Width()), static_cast<int16_t>(ClientRect().Height())});
+        }
+        void Draw(QPainter& painter, const GQRect& rect) override
+        {
+            drawn = rect;
+            painter.fillRect(QRect(0, 0, 50, 50), Qt::red);
+        }
+        GQRect drawn;
+    } view;
+    ShowWithClient(view, 200, 150);
+    QImage image = view.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixel(100, 100) & 0xFFFFFF, GQXView::kOutsideColour);
+    EXPECT_EQ(view.drawn.Width(), 200);
+    EXPECT_EQ(view.drawn.Height(), 150);
+}
+
+TEST(DocumentFrame, CannotBeMadeSmallerThanItsMinimumClientWithFrameAndScrollBars)
+{
+    TestApplication app;
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = new GQXDocFrameWindow;
+    frame->AttachView(new ListView, nullptr);
+    app.GetMainFrame()->AddChildFrame(frame);
+    frame->resize(400, 300);
+    frame->show();
+    QApplication::processEvents();
+    QSize decoration = frame->size() - frame->Client()->size();
+    int scroll = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(frame->minimumSize(), QSize(128 + decoration.width() + scroll, 128 + decoration.height() + scroll));
+    app.ExitInstance();
+}
+
+TEST(DocumentFrame, AMaximisedFrameShowsEtchedBands)
+{
+    TestApplication app;
+    ASSERT_TRUE(app.InitInstance());
+    struct Frame : GQXDocFrameWindow {
+        void AdjustViewRect(QRect& r) override { r.setSize(QSize(20, 20)); }
+    };
+    auto* frame = new Frame;
+    frame->AttachView(new ListView, nullptr);
+    app.GetMainFrame()->AddChildFrame(frame);
+    frame->resize(300, 300);
+    frame->show();
+    QApplication::processEvents();
+    QRgb face = frame->palette().color(QPalette::Button).rgb();
+    QRgb dark = frame->palette().color(QPalette::Dark).rgb();
+    QRgb light = frame->palette().color(QPalette::Light).rgb();
+    QImage restored = frame->Client()->grab().toImage();
+    int h = restored.height();
+    for (int y : {0, 1, h - 3, h - 1})
+        EXPECT_EQ(restored.pixel(5, y), face) << y;
+    frame->showMaximized();
+    QApplication::processEvents();
+    QImage maximised = frame->Client()->grab().toImage();
+    h = maximised.height();
+    EXPECT_EQ(maximised.pixel(5, 0), dark);
+    EXPECT_EQ(maximised.pixel(5, 1), light);
+    EXPECT_EQ(maximised.pixel(5, 2), face);
+    EXPECT_EQ(maximised.pixel(5, h - 3), dark);
+    EXPECT_EQ(maximised.pixel(5, h - 1), light);
     app.ExitInstance();
 }
