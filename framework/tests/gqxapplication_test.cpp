@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QStatusBar>
 #include <QProcess>
 #include <QWindow>
 
@@ -242,4 +244,19 @@ TEST(ApplicationSingleInstance, ASecondStartBringsTheFirstToTheFrontAndEnds)
 
     app.ExitInstance();
     EXPECT_EQ(runHelper(), 0); // after the first has ended the next start is a first one
+}
+
+TEST(ApplicationStatusBar, StatusTextGoesToThePanes)
+{
+    TestApplication app;
+    app.SetStatusText(0, "nothing happens without a main frame");
+    ASSERT_TRUE(app.InitInstance());
+    app.SetStatusText(0, "Ready");
+    EXPECT_EQ(app.Frame()->statusBar()->currentMessage(), "Ready");
+    app.SetStatusText(2, "NUM");
+    QStringList panes;
+    for (QLabel* l : app.Frame()->statusBar()->findChildren<QLabel*>())
+        panes << l->text();
+    EXPECT_TRUE(panes.contains("NUM"));
+    app.ExitInstance();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -272,4 +273,31 @@ TEST(DocumentFrame, AMaximisedFrameShowsEtchedBands)
     EXPECT_EQ(maximised.pixel(5, h - 3), dark);
     EXPECT_EQ(maximised.pixel(5, h - 1), light);
     app.ExitInstance();
+}
+
+TEST(Views, ShiftOrCtrlOverTheViewAsksForTheCursorAgain)
+{
+    TestApplication app;
+    struct Asking : ListView {
+        bool OnSetCursor(GQPoint, unsigned flags) override
+        {
+            ++asked;
+            return true;
+        }
+        int asked = 0;
+    } view;
+    ShowWithClient(view, 200, 150);
+    QCursor::setPos(view.viewport()->mapToGlobal(QPoint(50, 50)));
+    if (view.viewport()->mapFromGlobal(QCursor::pos()) != QPoint(50, 50))
+        GTEST_SKIP() << "this platform cannot place the mouse";
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        int before = view.asked;
+        QKeyEvent key(type, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(&view, &key);
+        EXPECT_EQ(view.asked, before + 1);
+    }
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    int before = view.asked;
+    QApplication::sendEvent(&view, &letter);
+    EXPECT_EQ(view.asked, before);
 }
