@@ -285,3 +285,15 @@ TEST(Documents, AFileNamedOnTheCommandLineIsOpenedAtStart)
     EXPECT_TRUE(none->GetDocuments().empty());
     plain.ExitInstance();
 }
+
+TEST(Documents, FileOpenOpensWhatTheDialogChose)
+{
+    Fixture f;
+    f.app.GetMainFrame()->RouteCommand(kCmdFileOpen); // Cancel: nothing
+    EXPECT_TRUE(f.pictures->GetDocuments().empty());
+    f.files.openDialogChoice = "/pictures/chosen.jpg";
+    f.app.GetMainFrame()->RouteCommand(kCmdFileOpen);
+    ASSERT_EQ(f.pictures->GetDocuments().size(), 1u);
+    EXPECT_EQ(f.pictures->GetDocuments()[0]->GetTitle(), "chosen.jpg");
+    EXPECT_EQ(GetOpeningDocumentFile(), nullptr); // the document took the file over
+}

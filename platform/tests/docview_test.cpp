@@ -183,3 +183,22 @@ TEST(DocView, PathNamesTitleTheDocumentAndItsFrame)
     ASSERT_EQ(f.app.RecentFiles().size(), 1u);
     EXPECT_EQ(f.app.RecentFiles()[0], "/home/u/Pictures/a.jpg");
 }
+
+TEST(DocView, RecentFilesKeepTheNewestAndOutliveTheProgram)
+{
+    {
+        Fixture f;
+        f.app.SetAppName("DocViewTest");
+        f.app.SetRegistryKey("Zentova");
+        f.app.LoadStdProfileSettings(4);
+        for (const char* path : {"/p/1.jpg", "/p/2.jpg", "/p/3.jpg", "/p/4.jpg", "/p/5.jpg", "/p/3.jpg"})
+            f.app.AddToRecentFileList(path);
+        EXPECT_EQ(f.app.RecentFiles(), (std::vector<std::string>{"/p/3.jpg", "/p/5.jpg", "/p/4.jpg", "/p/2.jpg"}));
+        f.app.ExitInstance();
+    }
+    Fixture next;
+    next.app.SetAppName("DocViewTest");
+    next.app.SetRegistryKey("Zentova");
+    next.app.LoadStdProfileSettings(4);
+    EXPECT_EQ(next.app.RecentFiles(), (std::vector<std::string>{"/p/3.jpg", "/p/5.jpg", "/p/4.jpg", "/p/2.jpg"}));
+}
