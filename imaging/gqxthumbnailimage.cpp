@@ -19,8 +19,9 @@ GQXThumbnailImage::GQXThumbnailImage(const GQXThumbnailImage& other)
     // finish to the same picture as the original.
     const std::size_t cellBytes = sizeof(Cell) * thumbWidth_ * thumbHeight_;
     cells_ = static_cast<Cell*>(platform::Allocate(cellBytes));
+    runs_ = static_cast<Run*>(platform::Allocate(sizeof(Run) * thumbWidth_));
     pixels_ = platform::BlockAlloc(platform::BlockSize(other.pixels_));
-    if (!cells_ || !pixels_) {
+    if (!cells_ || !runs_ || !pixels_) {
         Release();
         return;
     }
@@ -46,8 +47,10 @@ void GQXThumbnailImage::Release()
 {
     platform::BlockFree(pixels_);
     platform::Release(cells_);
+    platform::Release(runs_);
     pixels_ = nullptr;
     cells_ = nullptr;
+    runs_ = nullptr;
 }
 
 int GQXThumbnailImage::Create(ColourMode mode, int16_t sourceWidth, int16_t sourceHeight, int32_t,
@@ -78,7 +81,8 @@ int GQXThumbnailImage::Create(ColourMode mode, int16_t sourceWidth, int16_t sour
     std::memset(platform::BlockLock(pixels_), 255, platform::BlockSize(pixels_));
     platform::BlockUnlock(pixels_);
     cells_ = static_cast<Cell*>(platform::AllocateZeroed(sizeof(Cell) * thumbWidth_ * thumbHeight_));
-    if (!cells_) {
+    runs_ = static_cast<Run*>(platform::Allocate(sizeof(Run) * thumbWidth_));
+    if (!cells_ || !runs_) {
         Release();
         return ImageNoMemory;
     }
@@ -93,29 +97,66 @@ int GQXThumbnailImage::ReadRaw(uint8_t*, int32_t, const GQRect*, ChannelMask, ui
     return SetLastError(ImageNoMemory);
 }
 
+// Where the pixels of a source row from column left fall: runs of pixels
+// that share a cell, found by the 16.16 stepping once for every row of a write.
+int GQXThumbnailImage::MeasureRuns(int left, int count)
+{
+    uint32_t column = (uint32_t(left) * stepX_) >> 16;
+    uint32_t fraction = (uint32_t(left) * stepX_) & 0xFFFF;
+    int runs = 0;
+    uint32_t length = 0;
+    for (int x = 0; x < count; ++x) {
+        ++length;
+        fraction += stepX_;
+        if (fraction > 0xFFFF) {
+            runs_[runs++] = Run{column, length};
+            length = 0;
+            column += fraction >> 16;
+            fraction &= 0xFFFF;
+        }
+    }
+    if (length)
+        runs_[runs++] = Run{column, length};
+    return runs;
+}
+
+// Adds one source row into its row of cells, a run at a time.
+template <int N>
+void GQXThumbnailImage::AccumulateRow(Cell* cells, const uint8_t* pixels, int runs) const
+{
+    for (int r = 0; r < runs; ++r) {
+        const Run& run = runs_[r];
+        Cell& cell = cells[run.column];
+        cell.count += run.length;
+        uint32_t s0 = 0, s1 = 0, s2 = 0;
+        for (uint32_t x = 0; x < run.length; ++x, pixels += N) {
+            s0 += pixels[0];
+            if constexpr (N == 3) {
+                s1 += pixels[1];
+                s2 += pixels[2];
+            }
+        }
+        cell.sum[0] += s0;
+        if constexpr (N == 3) {
+            cell.sum[1] += s1;
+            cell.sum[2] += s2;
+        }
+    }
+}
+
 int GQXThumbnailImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t)
 {
     if (!cells_)
         return ImageNoMemory;
-    const int n = IsRGB() ? 3 : 1;
+    const int runs = MeasureRuns(rect->left, rect->Width());
     uint32_t targetRow = (uint32_t(rect->top) * stepY_) >> 16;
     uint32_t rowFraction = (uint32_t(rect->top) * stepY_) & 0xFFFF;
-    const uint32_t firstColumn = (uint32_t(rect->left) * stepX_) >> 16;
-    const uint32_t firstFraction = (uint32_t(rect->left) * stepX_) & 0xFFFF;
     for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
         Cell* cellRow = cells_ + std::size_t(targetRow) * thumbWidth_;
-        uint32_t column = firstColumn;
-        uint32_t fraction = firstFraction;
-        const uint8_t* p = buffer;
-        for (int x = rect->left; x < rect->right; ++x, p += n) {
-            Cell& cell = cellRow[column];
-            ++cell.count;
-            for (int c = 0; c < n; ++c)
-                cell.sum[c] += p[c];
-            fraction += stepX_;
-            column += fraction >> 16;
-            fraction &= 0xFFFF;
-        }
+        if (IsRGB())
+            AccumulateRow<3>(cellRow, buffer, runs);
+        else
+            AccumulateRow<1>(cellRow, buffer, runs);
         rowFraction += stepY_;
         targetRow += rowFraction >> 16;
         rowFraction &= 0xFFFF;

@@ -40,6 +40,13 @@ private:
         uint32_t sum[3];
     };
     bool IsRGB() const { return mode_ == ModeRGB; }
+    struct Run {
+        uint32_t column;
+        uint32_t length;
+    };
+    int MeasureRuns(int left, int count);
+    template <int N>
+    void AccumulateRow(Cell* cells, const uint8_t* pixels, int runs) const;
     void Finish();
     void Sharpen(uint8_t* pixels);
 
@@ -49,6 +56,7 @@ private:
     int16_t thumbHeight_ = 0;
     bool pending_ = false;
     Cell* cells_ = nullptr;
+    Run* runs_ = nullptr; // thumbnail width entries: a row's runs of pixels per cell
     uint32_t stepX_ = 0; // 16.16
     uint32_t stepY_ = 0;
     int16_t factor_ = 1;
