@@ -31,7 +31,7 @@ GQXView::GQXView(Scrolling scrolling) : scrolling_(scrolling), timerId_(nextTime
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     trackingTimer_.setInterval(kTrackingPeriodMs);
-    connect(&trackingTimer_, &QTimer::timeout, this, [this] { OnTrackingTimer(); });
+    connect(&trackingTimer_, &QTimer::timeout, this, [this] { CheckMouseLeft(); });
     if (!IsScrollView()) {
         connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
                 [this](int action) { ApplyOwnBarAction(Qt::Vertical, action); });
@@ -314,7 +314,7 @@ void GQXView::keyReleaseEvent(QKeyEvent* event)
 
 void GQXView::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
 
-void GQXView::OnTrackingTimer()
+void GQXView::CheckMouseLeft()
 {
     if (captured_)
         return;

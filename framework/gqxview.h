@@ -68,6 +68,10 @@ public:
     void OnActivateView(bool activate, platform::View* activated, platform::View* deactivated) override;
     void OnIdle() override {}
 
+    // What the tracking timer does: stops tracking once the mouse has left the
+    // view (unless the view holds the mouse).
+    void CheckMouseLeft();
+
     unsigned TimerId() const { return timerId_; }
     bool IsActive() const { return active_; }
     bool IsTracking() const { return tracking_; }
@@ -96,7 +100,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void OnTrackingTimer();
     void AskForCursor();
     void ApplyOwnBarAction(Qt::Orientation orientation, int action);
 

@@ -301,3 +301,32 @@ TEST(Views, ShiftOrCtrlOverTheViewAsksForTheCursorAgain)
     QApplication::sendEvent(&view, &letter);
     EXPECT_EQ(view.asked, before);
 }
+
+TEST(Views, TrackingStopsOnceTheMouseHasLeftUnlessTheViewHoldsIt)
+{
+    TestApplication app;
+    ListView view;
+    ShowWithClient(view, 200, 150);
+    QPoint inside = view.viewport()->mapToGlobal(QPoint(50, 50));
+    QCursor::setPos(inside);
+    if (QCursor::pos() != inside)
+        GTEST_SKIP() << "this platform cannot place the mouse";
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    ASSERT_TRUE(view.IsTracking());
+    view.CheckMouseLeft();
+    EXPECT_TRUE(view.IsTracking());
+
+    // A click the view takes (OnLButtonDown returns true) holds the mouse.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &press);
+    QCursor::setPos(view.viewport()->mapToGlobal(QPoint(500, 500)));
+    view.CheckMouseLeft();
+    EXPECT_TRUE(view.IsTracking());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(500, 500), QPointF(500, 500), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &release);
+    view.CheckMouseLeft();
+    EXPECT_FALSE(view.IsTracking());
+}

@@ -39,7 +39,7 @@ ChildFrame::ChildFrame() : client_(new FrameClient(this))
     setWidget(client_);
 }
 
-ChildFrame::~ChildFrame() { activeView_ = nullptr; }
+ChildFrame::~ChildFrame() = default;
 
 void ChildFrame::SetActiveView(View* view, bool notify)
 {
