@@ -19,9 +19,8 @@ bool GQCProgressDlgBase::CreateFromTemplate(unsigned templateId, QWidget* owner)
         owner->setEnabled(false);
         ownerDisabled_ = true;
     }
+    // A window of its own: the owner's disabling does not reach it.
     setParent(owner, Qt::Dialog);
-    // The owner's disabling reaches its child windows too; this one stays usable.
-    setEnabled(true);
     if (!BuildControls(templateId)) {
         ReenableOwner();
         return false;
