@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace platform {
@@ -21,6 +22,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { frame_->RecalcLayout(true); }
+    // Clicks on the area around the view do nothing (they do not reach the frame's border handling).
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
