@@ -63,7 +63,7 @@ private:
     {
         constexpr int h = Taps / 2;
         const int32_t* outer = kernel_.table[0];
-        const int32_t* centre = kernel_.table[h];
+        const int32_t* centre = kernel_.centreLessOuter;
         for (int i = 0; i < bytes; ++i) {
             int32_t window = 0;
             for (int k = 0; k < Taps - 1; ++k)
@@ -72,7 +72,7 @@ private:
                 uint8_t* p = band + r * stride + i;
                 window += outer[p[(Taps - 1) * stride]];
                 const uint8_t middle = p[h * stride];
-                const int32_t sum = window - outer[middle] + centre[middle];
+                const int32_t sum = window + centre[middle];
                 window -= outer[*p];
                 *p = uint8_t(sum >> 16);
             }
@@ -84,7 +84,7 @@ private:
     {
         constexpr int h = Taps / 2;
         const int32_t* outer = kernel_.table[0];
-        const int32_t* centre = kernel_.table[h];
+        const int32_t* centre = kernel_.centreLessOuter;
         int32_t window[N] = {};
         for (int k = 0; k < Taps - 1; ++k)
             for (int c = 0; c < N; ++c)
@@ -93,7 +93,7 @@ private:
             for (int c = 0; c < N; ++c) {
                 window[c] += outer[src[(x + Taps - 1) * N + c]];
                 const uint8_t middle = src[(x + h) * N + c];
-                dst[x * N + c] = uint8_t((window[c] - outer[middle] + centre[middle]) >> 16);
+                dst[x * N + c] = uint8_t((window[c] + centre[middle]) >> 16);
                 window[c] -= outer[src[x * N + c]];
             }
     }

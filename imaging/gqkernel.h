@@ -29,10 +29,13 @@ struct GQKernel {
         for (int j = 1; j < Taps; ++j)
             if (j != Half && std::memcmp(table[j], table[0], sizeof table[0]) != 0)
                 equalOuterTaps_ = false;
+        for (int i = 0; i < 256; ++i)
+            centreLessOuter[i] = table[Half][i] - table[0][i];
     }
     // Every tap but the centre has the same table: sums over a window can
-    // then slide (add the entering tap, drop the leaving one), which gives
-    // the same integers with fewer look-ups.
+    // then slide (add the entering tap, drop the leaving one, correct the
+    // centre by centreLessOuter), which gives the same integers with fewer
+    // look-ups.
     bool HasEqualOuterTaps() const { return equalOuterTaps_; }
 
     // dst[i] = (sum over j of table[j][p[j][i]]) >> 16. dst may be p[0].
@@ -43,6 +46,7 @@ struct GQKernel {
     void RowRGB(uint8_t* dst, const uint8_t* centre, int count) const { Row(dst, centre, count, 3); }
 
     int32_t table[Taps][256];
+    int32_t centreLessOuter[256]; // table[Half][i] - table[0][i]
 
 private:
     bool equalOuterTaps_ = false;
