@@ -46,3 +46,6 @@ private:
     QLabel* indicators_[3] = {};
     bool firstPaintPending_ = true;
 };
+
+// Whether tool bars and buttons may take the flat look: Qt's always can.
+inline bool HasFlatToolbarSupport() { return true; }
