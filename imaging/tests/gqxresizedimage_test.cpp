@@ -234,3 +234,29 @@ TEST(ResizedImage, CreatingAgainReplacesTheFirstView)
     EXPECT_EQ(ReadAll(view, ChannelsRGB, 3), ReadAll(direct, ChannelsRGB, 3));
     EXPECT_EQ(view.Create(&source, 0, 30, 1), ImageBadArgument);
 }
+
+TEST(ResizedImage, EveryPixelReadsLikeTheWholePicture)
+{
+    // Single-pixel blocks need their own source spans and neighbours; ASan
+    // sees any read beyond them, and every pixel must match the whole read.
+    struct {
+        int sw, sh, w, h;
+    } sizes[] = {{7, 5, 3, 2}, {7, 5, 15, 11}, {9, 9, 4, 9}, {5, 7, 5, 3}, {1, 1, 3, 2}, {12, 10, 5, 4}};
+    for (auto& s : sizes)
+        for (int quality : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << s.sw << "x" << s.sh << " to " << s.w << "x" << s.h << " q" << quality);
+            GQXMemoryImage source;
+            MakePattern(source, ModeRGB, s.sw, s.sh, 3);
+            GQXResizedImage view;
+            ASSERT_EQ(view.Create(&source, int16_t(s.w), int16_t(s.h), quality), ImageOk);
+            Bytes whole = ReadAll(view, ChannelsRGB, 3);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    uint8_t px[3];
+                    GQRect r = R(x, y, x + 1, y + 1);
+                    ASSERT_EQ(view.ReadRect(px, 3, &r, ChannelsRGB, 1), ImageOk);
+                    ASSERT_EQ(Bytes(px, px + 3), Bytes(whole.begin() + (y * s.w + x) * 3, whole.begin() + (y * s.w + x) * 3 + 3))
+                        << x << "," << y;
+                }
+        }
+}
