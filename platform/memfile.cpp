@@ -62,7 +62,8 @@ void MemFile::GrowTo(std::size_t capacity)
         return;
     if (m_growBytes == 0)
         throw MemoryException();
-    std::size_t steps = (capacity + m_growBytes - 1) / m_growBytes;
+    // Whole steps, and at least double: growing step by step would copy the content over and over.
+    std::size_t steps = (std::max(capacity, m_bufferSize * 2) + m_growBytes - 1) / m_growBytes;
     std::size_t newSize = steps * m_growBytes;
     void* grown = nullptr;
     if (m_ownsBuffer) {

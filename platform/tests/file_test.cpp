@@ -113,3 +113,13 @@ TEST(LastError, IsPerThread)
     EXPECT_EQ(other, 0u);
     EXPECT_EQ(platform::GetLastError(), 87u);
 }
+
+TEST(MemFile, GrowsGeometricallyForLargeContent)
+{
+    // Step-by-step growth would copy the whole content at every step.
+    MemFile m(1024);
+    std::string chunk(4096, 'x');
+    for (int i = 0; i < 4096; ++i)
+        m.Write(chunk.data(), unsigned(chunk.size()));
+    EXPECT_EQ(m.GetLength(), 4096u * 4096u);
+}
