@@ -1,8 +1,10 @@
 #pragma once
 // The planes of an image and of a pixel request: bits 0..3 colour channels
 // (1: one plane, 7: three, 15: CMYK), 0x80 the 8-bit selection mask plane
-// (0 unselected, 255 selected). Bilevel colour rows travel packed, 8 pixels
-// a byte, leftmost pixel in the top bit, a set bit white.
+// (0 unselected, 255 selected). A request's bytes per pixel are its set bits,
+// except on a Bilevel image, whose rows, of colour and of the mask plane
+// alike, travel packed: 8 pixels a byte, leftmost pixel in the top bit, a set
+// bit white (selected).
 #include <cstdint>
 
 using ChannelMask = uint32_t;

@@ -66,12 +66,11 @@ int GQXCompositeImage::ComposeRows(uint8_t* buffer, int32_t stride, const GQRect
 {
     const int w = overlap.Width();
     const bool colour = mask == ColourChannels();
-    // Bilevel rows, the mask plane's too, travel packed a bit a pixel.
-    const bool packed = mode_ == ModeBilevel;
+    const bool packed = PacksRows();
     const bool indexed = mode_ == ModeIndexed && colour;
     const bool mixInRGB = indexed && maskThreshold_ == -1;
     const int n = ChannelCount(mask);
-    const std::size_t rowBytes = packed ? std::size_t(w + 7) / 8 : std::size_t(w) * n;
+    const std::size_t rowBytes = std::size_t(RowBytes(w, mask));
     // Mask row, overlay row, and two RGB rows (for Bilevel, one aligned base row).
     PixelBuffer workspace = AllocatePixels(std::size_t(w) + rowBytes + 6 * std::size_t(w));
     if (!workspace)
@@ -95,7 +94,7 @@ int GQXCompositeImage::ComposeRows(uint8_t* buffer, int32_t stride, const GQRect
             if (result == ImageOk && packed)
                 CopyBitsIn(out, column, column + w, overlayRow);
         } else {
-            result = overlay_->ReadRect(maskRow, packed ? int32_t(rowBytes) : w, &overlayRect, ChannelMaskPlane, flags);
+            result = overlay_->ReadRect(maskRow, RowBytes(w, ChannelMaskPlane), &overlayRect, ChannelMaskPlane, flags);
             if (result == ImageOk)
                 result = overlay_->ReadRect(overlayRow, int32_t(rowBytes), &overlayRect, mask, flags);
             if (result != ImageOk)

@@ -21,9 +21,7 @@ GQRect GQXFlipImage::SourceRect(const GQRect& r) const
 
 void GQXFlipImage::Flip(uint8_t* buffer, int32_t stride, const GQRect& rect, ChannelMask mask) const
 {
-    const bool packed = mode_ == ModeBilevel && mask != ChannelMaskPlane;
-    const int rowBytes = packed ? (rect.Width() + 7) / 8 : rect.Width() * ChannelCount(mask);
-    FlipRowsInPlace(buffer, stride, rect.Height(), rowBytes);
+    FlipRowsInPlace(buffer, stride, rect.Height(), RowBytes(rect.Width(), mask));
 }
 
 int GQXFlipImage::ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)

@@ -80,7 +80,7 @@ GQXImage::Clip GQXImage::ClipRequest(uint8_t* buffer, int32_t stride, const GQRe
     c.rect.left = std::max<int16_t>(c.rect.left, 0);
     c.rect.right = std::min(c.rect.right, width_);
     c.rect.bottom = std::min(c.rect.bottom, height_);
-    if (mode_ != ModeBilevel || mask == ChannelMaskPlane)
+    if (!PacksRows())
         c.buffer += skipLeft * ChannelCount(mask);
     else if (skipLeft % 8 == 0)
         c.buffer += skipLeft / 8;
@@ -101,7 +101,7 @@ int GQXImage::ReadClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, C
     if (!c.packedShift)
         return ReadRaw(c.buffer, stride, &c.rect, mask, flags);
     // Packed rows that start inside a byte: read aligned, then shift into place.
-    const int rowBytes = (c.rect.Width() + 7) / 8;
+    const int rowBytes = RowBytes(c.rect.Width(), mask);
     PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
@@ -121,13 +121,18 @@ int GQXImage::WriteClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, 
     Clip c = ClipRequest(buffer, stride, *rect, mask);
     if (!c.packedShift)
         return WriteRaw(c.buffer, stride, &c.rect, mask, flags);
-    const int rowBytes = (c.rect.Width() + 7) / 8;
+    const int rowBytes = RowBytes(c.rect.Width(), mask);
     PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
     for (int y = 0; y < c.rect.Height(); ++y)
         CopyBitsOut(temp.get() + y * rowBytes, c.buffer + y * stride, c.packedShift, c.packedShift + c.rect.Width());
     return WriteRaw(temp.get(), rowBytes, &c.rect, mask, flags);
+}
+
+int32_t GQXImage::RowBytes(int width, ChannelMask mask) const
+{
+    return PacksRows() ? (width + 7) / 8 : width * ChannelCount(mask);
 }
 
 int GQXImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
@@ -439,7 +444,7 @@ int GQXImage::TransferMissingPlanes(uint8_t* buffer, int32_t stride, const GQRec
         return ImageBadArgument;
     if (!write)
         for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
-            std::memset(buffer, 0, rect->Width());
+            std::memset(buffer, 0, RowBytes(rect->Width(), mask));
     return ImageOk;
 }
 

@@ -100,6 +100,11 @@ public:
     GQPalette* Palette() { return palette_; }
     GQXImage* Source() const { return source_; }
     GQRect Bounds() const { return GQRect{0, 0, width_, height_}; }
+    // A Bilevel image's requests, for its colour and its mask plane alike,
+    // carry packed rows: 8 pixels a byte, the leftmost in the top bit.
+    bool PacksRows() const { return mode_ == ModeBilevel; }
+    // Bytes of one request row of width pixels.
+    int32_t RowBytes(int width, ChannelMask mask) const;
 
 protected:
     // Replaces the palette by a copy of palette (null: none); false when memory runs out.

@@ -187,14 +187,16 @@ int GQXTmmImage::MoveBilevelRows(uint8_t* buffer, int32_t stride, const GQRect* 
     WorkRow work = AllocateRow(std::size_t(bytes));
     if (!work)
         return ImageNoMemory;
-    if (!write)
-        std::memset(buffer, 0, std::size_t(rows) * stride);
+    // A read clears the rest of each row's last byte. Only the row's own
+    // bytes: a clipped request's buffer may start inside the caller's row.
+    const std::size_t rowBytes = std::size_t(RowBytes(rect->Width(), ChannelMaskPlane));
     for (int y = 0; y < rows; ++y, buffer += stride) {
         int16_t r = TmmGetChannelRows(work.get(), rect->top + y, firstByte, 1, bytes, 1);
         if (r >= 0 && write) {
             CopyBitsIn(work.get(), bit, bit + rect->Width(), buffer);
             r = TmmPutChannelRows(work.get(), rect->top + y, firstByte, 1, bytes, 1);
         } else if (r >= 0) {
+            std::memset(buffer, 0, rowBytes);
             CopyBitsOut(buffer, work.get(), bit, bit + rect->Width());
         }
         if (r < 0)
