@@ -1,10 +1,10 @@
 #include "file.h"
 
 #include "fileexception.h"
+#include "fileio.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +27,13 @@ int OpenFlagsFor(unsigned flags)
 
 // Share modes: an open that denies others anything holds a lock that keeps
 // conflicting opens out; writers lock exclusively, readers shared.
-int LockFor(unsigned flags)
+ShareLock LockFor(unsigned flags)
 {
     unsigned share = flags & 0x70;
     if (share == File::shareDenyNone || share == File::shareCompat)
-        return 0;
+        return ShareLock::None;
     bool writes = flags & (File::modeWrite | File::modeReadWrite);
-    return (writes || share == File::shareExclusive) ? LOCK_EX : LOCK_SH;
+    return (writes || share == File::shareExclusive) ? ShareLock::Exclusive : ShareLock::Shared;
 }
 
 } // namespace
@@ -59,7 +59,7 @@ bool File::Open(const std::string& path, unsigned flags, FileException* error)
         ::close(fd);
         return fail(FileException::accessDenied, EISDIR);
     }
-    if (int lock = LockFor(flags); lock && ::flock(fd, lock | LOCK_NB) != 0) {
+    if (!TakeShareLock(fd, LockFor(flags))) {
         int err = errno;
         ::close(fd);
         return fail(FileException::sharingViolation, err);

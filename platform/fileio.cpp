@@ -9,10 +9,16 @@
 
 namespace platform {
 
+bool TakeShareLock(int fd, ShareLock lock)
+{
+    if (lock == ShareLock::None)
+        return true;
+    return ::flock(fd, (lock == ShareLock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
+}
+
 bool LockShared(int fd, FileAccess access)
 {
-    int lock = access == FileAccess::Read ? LOCK_SH : LOCK_EX;
-    if (::flock(fd, lock | LOCK_NB) == 0)
+    if (TakeShareLock(fd, access == FileAccess::Read ? ShareLock::Shared : ShareLock::Exclusive))
         return true;
     if (errno == EWOULDBLOCK)
         errno = EBUSY;

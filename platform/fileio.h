@@ -19,7 +19,14 @@ int OpenShared(const std::string& path, FileAccess access, bool create);
 // writable file system (EACCES, EROFS) and no other opener holding it (EBUSY).
 // Nothing is opened for writing, so watchers of the folder see no change.
 bool MayReplace(const std::string& path);
-// Takes the share lock of the access on an open descriptor (EBUSY when held).
+// How an open keeps other openers out: Shared admits other Shared holders,
+// Exclusive no one. The one place a share lock is taken.
+enum class ShareLock { None, Shared, Exclusive };
+// Takes the lock on an open descriptor without waiting: false with errno
+// EWOULDBLOCK when another opener holds a conflicting one. None takes nothing.
+bool TakeShareLock(int fd, ShareLock lock);
+// Takes the share lock of the access (readers Shared, writers Exclusive) on an
+// open descriptor; false with errno EBUSY when another opener holds it.
 bool LockShared(int fd, FileAccess access);
 // Reads until count bytes or the end; the bytes read, or -1.
 int64_t ReadFully(int fd, void* buffer, std::size_t count);

@@ -1,5 +1,7 @@
 #include "fileio.h"
 
+#include "file.h"
+#include "fileexception.h"
 #include "safesave.h"
 #include "testhome.h"
 
@@ -30,6 +32,30 @@ TEST(FileIo, WritersExcludeEveryoneReadersShare)
     EXPECT_EQ(platform::OpenShared(path, FileAccess::Write, true), -1);
     EXPECT_EQ(zvtest::ReadFile(path), "content") << "a refused create empties nothing";
     platform::CloseFile(writer);
+}
+
+// The format library's file class and the framework's files lock alike, so
+// each keeps the other out of a file it is writing.
+TEST(FileIo, FileClassAndSharedOpensKeepEachOtherOut)
+{
+    using platform::File;
+    std::string path = zvtest::TestHome() + "both.bin";
+    ASSERT_TRUE(zvtest::WriteFile(path, "content"));
+    {
+        File writing;
+        ASSERT_TRUE(writing.Open(path, File::modeReadWrite | File::shareDenyWrite));
+        EXPECT_EQ(platform::OpenShared(path, FileAccess::Read, false), -1);
+        EXPECT_EQ(errno, EBUSY);
+    }
+    int writer = platform::OpenShared(path, FileAccess::Write, false);
+    ASSERT_GE(writer, 0);
+    File reading, unlocked;
+    platform::FileException error;
+    EXPECT_FALSE(reading.Open(path, File::modeRead | File::shareDenyWrite, &error));
+    EXPECT_EQ(error.m_cause, platform::FileException::sharingViolation);
+    EXPECT_TRUE(unlocked.Open(path, File::modeRead | File::shareDenyNone)) << "takes no lock";
+    platform::CloseFile(writer);
+    EXPECT_TRUE(reading.Open(path, File::modeRead | File::shareDenyWrite));
 }
 
 TEST(FileIo, PositionIsTheDescriptorsOwn)
