@@ -66,30 +66,14 @@ struct Locked {
 } // namespace
 
 GQXBitmapImage::GQXBitmapImage(const GQXBitmapImage& other)
-    : GQXImage(other), tableOffset_(other.tableOffset_), bitsOffset_(other.bitsOffset_), stride_(other.stride_),
-      spareByte_(other.spareByte_)
+    : GQXImage(other), block_(platform::BlockDuplicate(other.block_)), tableOffset_(other.tableOffset_),
+      bitsOffset_(other.bitsOffset_), stride_(other.stride_), spareByte_(other.spareByte_)
 {
-    if (!other.block_)
-        return;
-    const std::size_t size = platform::BlockSize(other.block_);
-    block_ = platform::BlockAlloc(size);
-    if (!block_)
-        return;
-    Locked from(other.block_), to(block_);
-    std::memcpy(to.data, from.data, size);
 }
 
 GQXBitmapImage::~GQXBitmapImage() { Release(); }
 
-GQXImage* GQXBitmapImage::Clone() const
-{
-    auto* copy = new (std::nothrow) GQXBitmapImage(*this);
-    if (copy && block_ && !copy->block_) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
+GQXImage* GQXBitmapImage::Clone() const { return CloneStore(*this); }
 
 void GQXBitmapImage::Release()
 {
@@ -303,12 +287,7 @@ int GQXBitmapImage::Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect
     const int w = rect->Width();
     for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
         uint8_t* row = dib.data + bitsOffset_ + std::size_t(height_ - 1 - y) * stride_;
-        if (mode_ == ModeBilevel) {
-            if (write)
-                CopyBitsIn(row, rect->left, rect->right, buffer);
-            else
-                CopyBitsOut(buffer, row, rect->left, rect->right);
-        } else if (spareByte_) {
+        if (spareByte_) {
             uint8_t* p = row + 4 * rect->left;
             for (int x = 0; x < w; ++x, p += 4) {
                 uint8_t* q = buffer + 3 * x;
@@ -318,13 +297,9 @@ int GQXBitmapImage::Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect
                     q[0] = p[2], q[1] = p[1], q[2] = p[0];
             }
         } else {
-            uint8_t* p = row + n * rect->left;
-            if (write)
-                std::memcpy(p, buffer, std::size_t(n) * w);
-            else
-                std::memcpy(buffer, p, std::size_t(n) * w);
+            TransferRowRun(row, buffer, rect->left, rect->right, n, PacksRows(), write);
             if (mode_ == ModeRGB)
-                SwapRedBlue(write ? p : buffer, w, mask);
+                SwapRedBlue(write ? row + n * rect->left : buffer, w, mask);
         }
     }
     return ImageOk;

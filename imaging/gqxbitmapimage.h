@@ -35,6 +35,7 @@ public:
     // Hands the block to the caller, who owns it from then on.
     virtual platform::BlockHandle DetachDib();
 
+    bool HasPixels() const { return block_ != nullptr; }
     platform::BlockHandle Dib() const { return block_; }
     int32_t RowStride() const { return stride_; }
     uint32_t BitsOffset() const { return bitsOffset_; }

@@ -70,7 +70,7 @@ int GQXCompositeImage::ComposeRows(uint8_t* buffer, int32_t stride, const GQRect
     const bool indexed = mode_ == ModeIndexed && colour;
     const bool mixInRGB = indexed && maskThreshold_ == -1;
     const int n = ChannelCount(mask);
-    const std::size_t rowBytes = std::size_t(RowBytes(w, mask));
+    const std::size_t rowBytes = std::size_t(RequestRowBytes(w, mask));
     // Mask row, overlay row, and two RGB rows (for Bilevel, one aligned base row).
     PixelBuffer workspace = AllocatePixels(std::size_t(w) + rowBytes + 6 * std::size_t(w));
     if (!workspace)
@@ -94,7 +94,8 @@ int GQXCompositeImage::ComposeRows(uint8_t* buffer, int32_t stride, const GQRect
             if (result == ImageOk && packed)
                 CopyBitsIn(out, column, column + w, overlayRow);
         } else {
-            result = overlay_->ReadRect(maskRow, RowBytes(w, ChannelMaskPlane), &overlayRect, ChannelMaskPlane, flags);
+            result = overlay_->ReadRect(maskRow, RequestRowBytes(w, ChannelMaskPlane), &overlayRect, ChannelMaskPlane,
+                                        flags);
             if (result == ImageOk)
                 result = overlay_->ReadRect(overlayRow, int32_t(rowBytes), &overlayRect, mask, flags);
             if (result != ImageOk)

@@ -21,7 +21,7 @@ GQRect GQXFlipImage::SourceRect(const GQRect& r) const
 
 void GQXFlipImage::Flip(uint8_t* buffer, int32_t stride, const GQRect& rect, ChannelMask mask) const
 {
-    FlipRowsInPlace(buffer, stride, rect.Height(), RowBytes(rect.Width(), mask));
+    FlipRowsInPlace(buffer, stride, rect.Height(), RequestRowBytes(rect.Width(), mask));
 }
 
 int GQXFlipImage::ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)

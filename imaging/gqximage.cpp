@@ -101,7 +101,7 @@ int GQXImage::ReadClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, C
     if (!c.packedShift)
         return ReadRaw(c.buffer, stride, &c.rect, mask, flags);
     // Packed rows that start inside a byte: read aligned, then shift into place.
-    const int rowBytes = RowBytes(c.rect.Width(), mask);
+    const int rowBytes = RequestRowBytes(c.rect.Width(), mask);
     PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
@@ -121,7 +121,7 @@ int GQXImage::WriteClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, 
     Clip c = ClipRequest(buffer, stride, *rect, mask);
     if (!c.packedShift)
         return WriteRaw(c.buffer, stride, &c.rect, mask, flags);
-    const int rowBytes = RowBytes(c.rect.Width(), mask);
+    const int rowBytes = RequestRowBytes(c.rect.Width(), mask);
     PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
@@ -130,7 +130,7 @@ int GQXImage::WriteClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, 
     return WriteRaw(temp.get(), rowBytes, &c.rect, mask, flags);
 }
 
-int32_t GQXImage::RowBytes(int width, ChannelMask mask) const
+int32_t GQXImage::RequestRowBytes(int width, ChannelMask mask) const
 {
     return PacksRows() ? (width + 7) / 8 : width * ChannelCount(mask);
 }
@@ -444,7 +444,7 @@ int GQXImage::TransferMissingPlanes(uint8_t* buffer, int32_t stride, const GQRec
         return ImageBadArgument;
     if (!write)
         for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
-            std::memset(buffer, 0, RowBytes(rect->Width(), mask));
+            std::memset(buffer, 0, RequestRowBytes(rect->Width(), mask));
     return ImageOk;
 }
 

@@ -13,6 +13,7 @@
 #include "gqrect.h"
 
 #include <cstdint>
+#include <new>
 
 class GQPalette;
 class GQXProgress;
@@ -104,12 +105,24 @@ public:
     // carry packed rows: 8 pixels a byte, the leftmost in the top bit.
     bool PacksRows() const { return mode_ == ModeBilevel; }
     // Bytes of one request row of width pixels.
-    int32_t RowBytes(int width, ChannelMask mask) const;
+    int32_t RequestRowBytes(int width, ChannelMask mask) const;
 
 protected:
     // Replaces the palette by a copy of palette (null: none); false when memory runs out.
     bool SetPaletteCopy(const GQPalette* palette);
     void DeletePalette();
+    // For stores: a copy by the copy constructor, or null when it cannot be
+    // allocated or did not get the pixels the original has.
+    template <class Store>
+    static GQXImage* CloneStore(const Store& original)
+    {
+        auto* copy = new (std::nothrow) Store(original);
+        if (copy && original.HasPixels() && !copy->HasPixels()) {
+            delete copy;
+            return nullptr;
+        }
+        return copy;
+    }
     // For stores: a request for planes this image lacks. No mask plane reads
     // as nothing selected and takes no writes; more colour planes than the
     // rows hold are refused (2) rather than run past them. -1: not such a request.

@@ -33,31 +33,14 @@ void RowLayout(ColourMode mode, int width, int32_t* rowBytes, ChannelMask* chann
 }
 } // namespace
 
-GQXMemoryImage::GQXMemoryImage(const GQXMemoryImage& other) : GQXImage(other)
+GQXMemoryImage::GQXMemoryImage(const GQXMemoryImage& other)
+    : GQXImage(other), block_(platform::BlockDuplicate(other.block_)), rowBytes_(block_ ? other.rowBytes_ : 0)
 {
-    if (!other.block_)
-        return;
-    std::size_t size = platform::BlockSize(other.block_);
-    block_ = platform::BlockAlloc(size);
-    if (!block_)
-        return;
-    std::memcpy(platform::BlockLock(block_), platform::BlockLock(other.block_), size);
-    platform::BlockUnlock(other.block_);
-    platform::BlockUnlock(block_);
-    rowBytes_ = other.rowBytes_;
 }
 
 GQXMemoryImage::~GQXMemoryImage() { Release(); }
 
-GQXImage* GQXMemoryImage::Clone() const
-{
-    auto* copy = new (std::nothrow) GQXMemoryImage(*this);
-    if (copy && block_ && !copy->block_) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
+GQXImage* GQXMemoryImage::Clone() const { return CloneStore(*this); }
 
 int GQXMemoryImage::Create(ColourMode mode, int16_t width, int16_t height, const GQPalette* palette)
 {
@@ -110,17 +93,8 @@ int GQXMemoryImage::Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect
     if (!pixels)
         return SetLastError(ImageNoMemory);
     const int n = ChannelCount(mask);
-    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
-        uint8_t* row = pixels + std::size_t(y) * rowBytes_;
-        if (mode_ == ModeBilevel && write)
-            CopyBitsIn(row, rect->left, rect->right, buffer);
-        else if (mode_ == ModeBilevel)
-            CopyBitsOut(buffer, row, rect->left, rect->right);
-        else if (write)
-            std::memcpy(row + n * rect->left, buffer, std::size_t(n) * rect->Width());
-        else
-            std::memcpy(buffer, row + n * rect->left, std::size_t(n) * rect->Width());
-    }
+    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
+        TransferRowRun(pixels + std::size_t(y) * rowBytes_, buffer, rect->left, rect->right, n, PacksRows(), write);
     platform::BlockUnlock(block_);
     return ImageOk;
 }

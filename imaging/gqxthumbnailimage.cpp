@@ -20,28 +20,17 @@ GQXThumbnailImage::GQXThumbnailImage(const GQXThumbnailImage& other)
     const std::size_t cellBytes = sizeof(Cell) * thumbWidth_ * thumbHeight_;
     cells_ = static_cast<Cell*>(platform::Allocate(cellBytes));
     runs_ = static_cast<Run*>(platform::Allocate(sizeof(Run) * thumbWidth_));
-    pixels_ = platform::BlockAlloc(platform::BlockSize(other.pixels_));
+    pixels_ = platform::BlockDuplicate(other.pixels_);
     if (!cells_ || !runs_ || !pixels_) {
         Release();
         return;
     }
     std::memcpy(cells_, other.cells_, cellBytes);
-    std::memcpy(platform::BlockLock(pixels_), platform::BlockLock(other.pixels_), platform::BlockSize(pixels_));
-    platform::BlockUnlock(pixels_);
-    platform::BlockUnlock(other.pixels_);
 }
 
 GQXThumbnailImage::~GQXThumbnailImage() { Release(); }
 
-GQXImage* GQXThumbnailImage::Clone() const
-{
-    auto* copy = new (std::nothrow) GQXThumbnailImage(*this);
-    if (copy && pixels_ && !copy->pixels_) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
+GQXImage* GQXThumbnailImage::Clone() const { return CloneStore(*this); }
 
 void GQXThumbnailImage::Release()
 {

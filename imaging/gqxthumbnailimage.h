@@ -30,6 +30,7 @@ public:
     // rect in thumbnail coordinates, inside the thumbnail (else 2).
     int GetPixels(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
 
+    bool HasPixels() const { return pixels_ != nullptr; }
     int16_t ThumbnailWidth() const { return thumbWidth_; }
     int16_t ThumbnailHeight() const { return thumbHeight_; }
     int16_t ReductionFactor() const { return factor_; }

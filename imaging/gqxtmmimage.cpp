@@ -189,7 +189,7 @@ int GQXTmmImage::MoveBilevelRows(uint8_t* buffer, int32_t stride, const GQRect* 
         return ImageNoMemory;
     // A read clears the rest of each row's last byte. Only the row's own
     // bytes: a clipped request's buffer may start inside the caller's row.
-    const std::size_t rowBytes = std::size_t(RowBytes(rect->Width(), ChannelMaskPlane));
+    const std::size_t rowBytes = std::size_t(RequestRowBytes(rect->Width(), ChannelMaskPlane));
     for (int y = 0; y < rows; ++y, buffer += stride) {
         int16_t r = TmmGetChannelRows(work.get(), rect->top + y, firstByte, 1, bytes, 1);
         if (r >= 0 && write) {

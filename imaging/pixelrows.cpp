@@ -134,6 +134,18 @@ void CopyBitsOut(uint8_t* dst, const uint8_t* srcRow, int left, int right) { Mov
 
 void CopyBitsIn(uint8_t* dstRow, int left, int right, const uint8_t* src) { MoveBits(dstRow, left, src, 0, right - left); }
 
+void TransferRowRun(uint8_t* row, uint8_t* buffer, int left, int right, int bytesPerPixel, bool packed, bool write)
+{
+    if (packed && write)
+        CopyBitsIn(row, left, right, buffer);
+    else if (packed)
+        CopyBitsOut(buffer, row, left, right);
+    else if (write)
+        std::memcpy(row + std::size_t(bytesPerPixel) * left, buffer, std::size_t(bytesPerPixel) * (right - left));
+    else
+        std::memcpy(buffer, row + std::size_t(bytesPerPixel) * left, std::size_t(bytesPerPixel) * (right - left));
+}
+
 void RotateRight(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int w, int h,
                  int bytesPerPixel)
 {

@@ -30,6 +30,10 @@ void SwapRedBlue(uint8_t* row, int count, ChannelMask channels);
 // Bits beyond the run keep their values.
 void CopyBitsOut(uint8_t* dst, const uint8_t* srcRow, int left, int right);
 void CopyBitsIn(uint8_t* dstRow, int left, int right, const uint8_t* src);
+// Moves pixels left..right-1 of an image row out to buffer (write: in from
+// it); buffer holds the run from its first byte, packed bits when packed,
+// else bytesPerPixel bytes a pixel.
+void TransferRowRun(uint8_t* row, uint8_t* buffer, int left, int right, int bytesPerPixel, bool packed, bool write);
 
 // Quarter turns of a w x h block of bytesPerPixel pixels into a block h
 // pixels wide and w rows high. Right (clockwise): source (x, y) goes to

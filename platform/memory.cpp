@@ -84,6 +84,16 @@ bool BlockRealloc(BlockHandle block, std::size_t bytes)
     return true;
 }
 
+BlockHandle BlockDuplicate(BlockHandle block)
+{
+    if (!block)
+        return nullptr;
+    BlockHandle copy = BlockAlloc(block->size);
+    if (copy)
+        std::memcpy(copy->data, block->data, block->size);
+    return copy;
+}
+
 void BlockFree(BlockHandle block)
 {
     if (!block)

@@ -27,6 +27,8 @@ bool BlockUnlock(BlockHandle block);                            // true while st
 std::size_t BlockSize(BlockHandle block);                       // 0 for a null handle
 // Resizes, keeping the content; the handle stays the same. False on failure (block unchanged).
 bool BlockRealloc(BlockHandle block, std::size_t bytes);
+// A new block holding a copy of block's content; null for a null handle or on failure.
+BlockHandle BlockDuplicate(BlockHandle block);
 void BlockFree(BlockHandle block);
 
 } // namespace platform

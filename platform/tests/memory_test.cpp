@@ -21,7 +21,7 @@ TEST(Memory, FailAfterCountsThenFailsUntilReset)
     platform::Release(c);
 }
 
-TEST(Memory, MovableBlockKeepsContentAcrossRealloc)
+TEST(Memory, MovableBlockKeepsContentAcrossReallocAndDuplicate)
 {
     platform::BlockHandle h = platform::BlockAlloc(4, true);
     ASSERT_NE(h, nullptr);
@@ -37,5 +37,16 @@ TEST(Memory, MovableBlockKeepsContentAcrossRealloc)
     EXPECT_FALSE(platform::BlockRealloc(h, 5000));
     platform::FailAllocationsAfter(-1);
     EXPECT_EQ(platform::BlockSize(h), 1000u);
+
+    platform::BlockHandle copy = platform::BlockDuplicate(h);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, h);
+    EXPECT_EQ(platform::BlockSize(copy), 1000u);
+    EXPECT_EQ(std::memcmp(platform::BlockLock(copy), "abcd", 4), 0);
+    platform::FailAllocationsAfter(0);
+    EXPECT_EQ(platform::BlockDuplicate(h), nullptr);
+    platform::FailAllocationsAfter(-1);
+    EXPECT_EQ(platform::BlockDuplicate(nullptr), nullptr);
+    platform::BlockFree(copy);
     platform::BlockFree(h);
 }
