@@ -100,15 +100,26 @@ int GQXImage::ReadClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, C
     Clip c = ClipRequest(buffer, stride, *rect, mask);
     if (!c.packedShift)
         return ReadRaw(c.buffer, stride, &c.rect, mask, flags);
-    // Packed rows that start inside a byte: read aligned, then shift into place.
+    return MoveShifted(c, stride, mask, flags, false);
+}
+
+// Packed rows that start inside a byte of the caller's rows move through an
+// aligned copy and are shifted into place.
+int GQXImage::MoveShifted(const Clip& c, int32_t stride, ChannelMask mask, uint32_t flags, bool write)
+{
     const int rowBytes = RequestRowBytes(c.rect.Width(), mask);
     PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
     if (!temp)
         return ImageNoMemory;
-    int result = ReadRaw(temp.get(), rowBytes, &c.rect, mask, flags);
-    if (result == ImageOk)
+    const int first = c.packedShift, last = c.packedShift + c.rect.Width();
+    if (write)
         for (int y = 0; y < c.rect.Height(); ++y)
-            CopyBitsIn(c.buffer + y * stride, c.packedShift, c.packedShift + c.rect.Width(), temp.get() + y * rowBytes);
+            CopyBitsOut(temp.get() + y * rowBytes, c.buffer + y * stride, first, last);
+    int result = write ? WriteRaw(temp.get(), rowBytes, &c.rect, mask, flags)
+                       : ReadRaw(temp.get(), rowBytes, &c.rect, mask, flags);
+    if (result == ImageOk && !write)
+        for (int y = 0; y < c.rect.Height(); ++y)
+            CopyBitsIn(c.buffer + y * stride, first, last, temp.get() + y * rowBytes);
     return result;
 }
 
@@ -121,13 +132,7 @@ int GQXImage::WriteClipped(uint8_t* buffer, int32_t stride, const GQRect* rect, 
     Clip c = ClipRequest(buffer, stride, *rect, mask);
     if (!c.packedShift)
         return WriteRaw(c.buffer, stride, &c.rect, mask, flags);
-    const int rowBytes = RequestRowBytes(c.rect.Width(), mask);
-    PixelBuffer temp = AllocatePixels(size_t(rowBytes) * c.rect.Height());
-    if (!temp)
-        return ImageNoMemory;
-    for (int y = 0; y < c.rect.Height(); ++y)
-        CopyBitsOut(temp.get() + y * rowBytes, c.buffer + y * stride, c.packedShift, c.packedShift + c.rect.Width());
-    return WriteRaw(temp.get(), rowBytes, &c.rect, mask, flags);
+    return MoveShifted(c, stride, mask, flags, true);
 }
 
 int32_t GQXImage::RequestRowBytes(int width, ChannelMask mask) const

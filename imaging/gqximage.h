@@ -141,6 +141,7 @@ protected:
 private:
     struct Clip;
     Clip ClipRequest(uint8_t* buffer, int32_t stride, const GQRect& rect, ChannelMask mask) const;
+    int MoveShifted(const Clip& c, int32_t stride, ChannelMask mask, uint32_t flags, bool write);
     int WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
     // Writes one tile of pixels over rect block by block.
     int FillByTile(const uint8_t* pixel, int bytesPerPixel, const GQRect* rect, ChannelMask mask, int32_t useMask);

@@ -4,37 +4,15 @@
 // (standard Huffman tables, 4:2:0, accurate DCT); method 4 is timed as well.
 // Each side reads its input from and writes its output to files in one
 // temporary folder; the best of several runs counts.
-#include "jpcodec.h"
+#include "nvqbench.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+using namespace nvqbench;
+
 namespace {
-
-constexpr int kWidth = 4000, kHeight = 3000, kRuns = 5;
-
-struct FileIo {
-    JpIo io;
-    std::FILE* file;
-};
-
-int FileProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
-{
-    std::FILE* f = reinterpret_cast<FileIo*>(self)->file;
-    if (op == kJpIoRead)
-        *length = std::uint32_t(std::fread(buffer, 1, *length, f));
-    else if (op == kJpIoWrite)
-        *length = std::uint32_t(std::fwrite(buffer, 1, *length, f));
-    else
-        return 0;
-    return 1;
-}
 
 struct Picture {
     JpRowSource src;
@@ -61,45 +39,6 @@ int SinkProc(JpRowSink* self, JpImageDesc* band, std::uint8_t** row, int op)
     return 1;
 }
 
-// Smooth shapes, gradients and fine noise, like a photograph.
-std::vector<std::uint8_t> MakePhoto()
-{
-    std::vector<std::uint8_t> px(std::size_t(kWidth) * kHeight * 3);
-    unsigned state = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            state = state * 1103515245u + 12345u;
-            int noise = int((state >> 16) % 13) - 6;
-            double shade = 0.5 + 0.5 * std::sin(x / 170.0) * std::cos(y / 130.0);
-            std::uint8_t* p = &px[(std::size_t(y) * kWidth + x) * 3];
-            p[0] = std::uint8_t(std::clamp(int(40 + 150 * shade + y / 40) + noise, 0, 255));
-            p[1] = std::uint8_t(std::clamp(int(70 + 120 * (1 - shade) + x / 60) + noise, 0, 255));
-            p[2] = std::uint8_t(std::clamp(int(90 + 100 * std::sin((x + y) / 90.0)) + noise, 0, 255));
-        }
-    }
-    return px;
-}
-
-template <typename Fn>
-double BestSeconds(Fn fn)
-{
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
-void Run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
-
 double Encode(Picture& picture, const std::string& path, int method)
 {
     int q3[3] = {75, 75, 75}, q4[3] = {95, 95, 95};
@@ -111,7 +50,7 @@ double Encode(Picture& picture, const std::string& path, int method)
     params.writeHeader = method == 4;
     JpImageDesc desc{3, kWidth * 3, 3, 1, kWidth, kHeight, 0, 0, kWidth, kHeight, nullptr};
     return BestSeconds([&] {
-        FileIo out{{FileProc}, std::fopen(path.c_str(), "wb")};
+        FileIo out = OpenFileIo(path, "wb");
         if (!JP_CompressExt(&picture.src, &desc, &params, &out.io, nullptr, nullptr))
             std::exit(1);
         std::fclose(out.file);
@@ -122,7 +61,7 @@ double Decode(const std::string& path, int method)
 {
     return BestSeconds([&] {
         Picture decoded{{SourceProc}, {SinkProc}, {}};
-        FileIo in{{FileProc}, std::fopen(path.c_str(), "rb")};
+        FileIo in = OpenFileIo(path, "rb");
         JpDecodeParams params{nullptr, 0, method == 4, method == 3 ? 2 : 4};
         if (!JP_DeCompressExt(&decoded.sink, &in.io, &params, nullptr, nullptr))
             std::exit(1);
@@ -134,11 +73,12 @@ double Decode(const std::string& path, int method)
 
 int main()
 {
-    char folder[] = "/tmp/nvqbench-XXXXXX";
-    if (!::mkdtemp(folder))
+    TempFolder folder("nvqbench");
+    if (folder.path.empty())
         return 1;
-    const std::string dir = folder;
-    Picture picture{{SourceProc}, {SinkProc}, MakePhoto()};
+    const std::string& dir = folder.path;
+    Picture picture{{SourceProc}, {SinkProc}, std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 3)};
+    PaintPhoto(picture.pixels.data(), std::size_t(kWidth) * 3);
     {
         std::FILE* ppm = std::fopen((dir + "/in.ppm").c_str(), "wb");
         std::fprintf(ppm, "P6\n%d %d\n255\n", kWidth, kHeight);
@@ -158,6 +98,5 @@ int main()
     std::printf("method 3 decode  %.3f s   djpeg              %.3f s   ratio %.2f (goal <= 1.10)\n", ourDecode,
                 theirDecode, ourDecode / theirDecode);
     std::printf("method 4 encode  %.3f s   decode %.3f s\n", m4Encode, m4Decode);
-    Run("rm -rf " + dir);
     return 0;
 }
