@@ -12,10 +12,8 @@ void GQXCompositeImage::Release()
     source_ = nullptr;
     overlay_ = nullptr;
     overlayInBaseMode_.Release();
-    delete toIndex_;
-    delete toRGB_;
-    toIndex_ = nullptr;
-    toRGB_ = nullptr;
+    toIndex_.reset();
+    toRGB_.reset();
 }
 
 int GQXCompositeImage::Attach(GQXImage* base, GQXImage* overlay, const GQPoint* position, int16_t maskThreshold)
@@ -35,8 +33,8 @@ int GQXCompositeImage::Attach(GQXImage* base, GQXImage* overlay, const GQPoint* 
         overlay_ = &overlayInBaseMode_;
     }
     if (base->Mode() == ModeIndexed) {
-        toRGB_ = CreateModeChanger(ModeIndexed, base->Palette(), ModeRGB, nullptr, DitherThreshold);
-        toIndex_ = CreateModeChanger(ModeRGB, nullptr, ModeIndexed, base->Palette(), DitherThreshold);
+        toRGB_.reset(CreateModeChanger(ModeIndexed, base->Palette(), ModeRGB, nullptr, DitherThreshold));
+        toIndex_.reset(CreateModeChanger(ModeRGB, nullptr, ModeIndexed, base->Palette(), DitherThreshold));
         if (!toRGB_ || !toIndex_) {
             Release();
             return ImageNoMemory;

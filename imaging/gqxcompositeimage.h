@@ -10,8 +10,9 @@
 // packed like its pixels, and a set mask bit lets the overlay pixel through.
 #include "gqximage.h"
 #include "gqxmodechangedimage.h"
+#include "gqxmodechanger.h"
 
-class GQXModeChanger;
+#include <memory>
 
 class GQXCompositeImage : public GQXImage {
 public:
@@ -36,6 +37,6 @@ private:
     GQXImage* overlay_ = nullptr;
     GQRect placement_{};
     int16_t maskThreshold_ = -1;
-    GQXModeChanger* toIndex_ = nullptr;
-    GQXModeChanger* toRGB_ = nullptr;
+    std::unique_ptr<GQXModeChanger> toIndex_;
+    std::unique_ptr<GQXModeChanger> toRGB_;
 };

@@ -27,10 +27,8 @@ void GQXResizedImage::Release()
     write_ = nullptr;
     ownsEngines_ = false;
     chain_.Release();
-    delete reduced_;
-    delete downSampled_;
-    reduced_ = nullptr;
-    downSampled_ = nullptr;
+    reduced_.reset();
+    downSampled_.reset();
     passThrough_ = false;
 }
 
@@ -54,15 +52,15 @@ int GQXResizedImage::Create(GQXImage* source, int16_t width, int16_t height, int
     const int fx = std::max(1, sw / width);
     const int fy = std::max(1, sh / height);
     if ((fx >= 2 || fy >= 2) && quality != 0 && colour) {
-        downSampled_ = new (std::nothrow) GQXNxMDnSampleImage;
-        reduced_ = new (std::nothrow) GQXResizedImage;
+        downSampled_.reset(new (std::nothrow) GQXNxMDnSampleImage);
+        reduced_.reset(new (std::nothrow) GQXResizedImage);
         if (!downSampled_ || !reduced_) {
             Release();
             return ImageNoMemory;
         }
         int result = downSampled_->Attach(source, uint16_t(fx), uint16_t(fy), 0);
         if (result == ImageOk)
-            result = reduced_->Create(downSampled_, width, height, quality);
+            result = reduced_->Create(downSampled_.get(), width, height, quality);
         if (result != ImageOk) {
             Release();
             return result;

@@ -8,9 +8,11 @@
 // Writes pass only through a view of the source's size or a Bilevel chain.
 #include "colourchain.h"
 #include "gqximage.h"
+#include "gqxnxmdnsampleimage.h"
+
+#include <memory>
 
 class GQXBiResample;
-class GQXNxMDnSampleImage;
 
 class GQXResizedImage : public GQXImage {
 public:
@@ -37,9 +39,9 @@ public:
     int16_t SharpeningFactor() const { return sharpening_; }
     bool IsPassThrough() const { return passThrough_; }
     // The down-sampled first stage of a two-stage reduction, or null.
-    const GQXNxMDnSampleImage* DownSampled() const { return downSampled_; }
+    const GQXNxMDnSampleImage* DownSampled() const { return downSampled_.get(); }
     // The inner resize of a two-stage reduction, or null.
-    const GQXResizedImage* Reduced() const { return reduced_; }
+    const GQXResizedImage* Reduced() const { return reduced_.get(); }
     const GQXBiResample* ReadEngine() const { return read_; }
 
 private:
@@ -50,7 +52,7 @@ private:
     bool ownsEngines_ = false;
     bool passThrough_ = false;
     int16_t sharpening_ = 1;
-    ColourChain chain_;                             // Bilevel source
-    GQXNxMDnSampleImage* downSampled_ = nullptr;    // two-stage reduction
-    GQXResizedImage* reduced_ = nullptr;            // two-stage reduction
+    ColourChain chain_;                                // Bilevel source
+    std::unique_ptr<GQXNxMDnSampleImage> downSampled_; // two-stage reduction
+    std::unique_ptr<GQXResizedImage> reduced_;         // two-stage reduction
 };

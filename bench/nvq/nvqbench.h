@@ -53,10 +53,12 @@ inline int FileProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
     return 1;
 }
 
-inline FileIo OpenFileIo(const std::string& path, const char* mode) { return {{FileProc}, std::fopen(path.c_str(), mode)}; }
+inline FileIo OpenFileIo(const std::string& path, const char* mode)
+{
+    return {{FileProc}, std::fopen(path.c_str(), mode)};
+}
 
-template <typename Fn>
-double BestSeconds(Fn fn)
+template <typename Fn> double BestSeconds(Fn fn)
 {
     double best = 1e30;
     for (int i = 0; i < kRuns; ++i) {
