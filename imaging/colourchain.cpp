@@ -1,24 +1,22 @@
 #include "colourchain.h"
 
-#include "gqxmodechangedimage.h"
-
 #include <new>
 
 int ColourChain::Build(GQXImage* source, GQXImage* inner, const std::function<int(GQXImage*)>& attachInner)
 {
     Release();
-    inner_ = inner;
-    toColour_ = new (std::nothrow) GQXModeChangedImage;
-    back_ = new (std::nothrow) GQXModeChangedImage;
+    inner_.reset(inner);
+    toColour_.reset(new (std::nothrow) GQXModeChangedImage);
+    back_.reset(new (std::nothrow) GQXModeChangedImage);
     if (!inner_ || !toColour_ || !back_) {
         Release();
         return ImageNoMemory;
     }
     int result = toColour_->Attach(source, ColourFormOf(source->Mode()), nullptr, DitherThreshold);
     if (result == ImageOk)
-        result = attachInner(toColour_);
+        result = attachInner(toColour_.get());
     if (result == ImageOk)
-        result = back_->Attach(inner_, source->Mode(), source->Palette(), DitherThreshold);
+        result = back_->Attach(inner_.get(), source->Mode(), source->Palette(), DitherThreshold);
     if (result != ImageOk)
         Release();
     return result;
@@ -26,12 +24,8 @@ int ColourChain::Build(GQXImage* source, GQXImage* inner, const std::function<in
 
 void ColourChain::Release()
 {
-    delete back_;
-    delete inner_;
-    delete toColour_;
-    back_ = nullptr;
-    inner_ = nullptr;
-    toColour_ = nullptr;
+    // Each view is attached to the one after it: the outermost goes first.
+    back_.reset();
+    inner_.reset();
+    toColour_.reset();
 }
-
-GQXImage* ColourChain::Back() const { return back_; }

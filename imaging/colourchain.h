@@ -5,10 +5,10 @@
 // same kind over that (inner view), and the inner view seen back in the
 // source's mode and palette (back view). The chain owns the three views.
 #include "gqximage.h"
+#include "gqxmodechangedimage.h"
 
 #include <functional>
-
-class GQXModeChangedImage;
+#include <memory>
 
 class ColourChain {
 public:
@@ -27,11 +27,11 @@ public:
     void Release();
 
     bool IsBuilt() const { return back_ != nullptr; }
-    GQXImage* Inner() const { return inner_; }
-    GQXImage* Back() const;
+    GQXImage* Inner() const { return inner_.get(); }
+    GQXImage* Back() const { return back_.get(); }
 
 private:
-    GQXModeChangedImage* toColour_ = nullptr;
-    GQXImage* inner_ = nullptr;
-    GQXModeChangedImage* back_ = nullptr;
+    std::unique_ptr<GQXModeChangedImage> toColour_;
+    std::unique_ptr<GQXImage> inner_;
+    std::unique_ptr<GQXModeChangedImage> back_;
 };

@@ -14,18 +14,12 @@ bool IsMaskOnly(ChannelMask mask) { return ChannelCount(mask) == 1 && (mask & Ch
 
 GQXModeChangedImage::~GQXModeChangedImage() { Release(); }
 
-void GQXModeChangedImage::DeleteConverters()
-{
-    delete forward_;
-    delete backward_;
-    delete bilevelToGrayMask_;
-    delete grayToBilevelMask_;
-    forward_ = backward_ = bilevelToGrayMask_ = grayToBilevelMask_ = nullptr;
-}
-
 void GQXModeChangedImage::Release()
 {
-    DeleteConverters();
+    forward_.reset();
+    backward_.reset();
+    bilevelToGrayMask_.reset();
+    grayToBilevelMask_.reset();
     DeletePalette(); // always our own copy
     source_ = nullptr;
 }
@@ -47,16 +41,17 @@ int GQXModeChangedImage::Attach(GQXImage* source, ColourMode mode, const GQPalet
     const bool needed = mode != sourceMode ||
                         (mode == ModeIndexed && (!sourcePalette || *sourcePalette != *palette));
     if (needed) {
-        forward_ = CreateModeChanger(sourceMode, sourcePalette, mode, target, ditherKind);
-        backward_ = forward_ ? CreateModeChanger(mode, target, sourceMode, sourcePalette, ditherKind) : nullptr;
+        forward_.reset(CreateModeChanger(sourceMode, sourcePalette, mode, target, ditherKind));
+        if (forward_)
+            backward_.reset(CreateModeChanger(mode, target, sourceMode, sourcePalette, ditherKind));
         if (!backward_) {
             delete target;
             Release();
             return ImageNoMemory;
         }
         if (mode == ModeBilevel || sourceMode == ModeBilevel) {
-            grayToBilevelMask_ = CreateModeChanger(ModeGray, nullptr, ModeBilevel, nullptr, ditherKind);
-            bilevelToGrayMask_ = CreateModeChanger(ModeBilevel, nullptr, ModeGray, nullptr, ditherKind);
+            grayToBilevelMask_.reset(CreateModeChanger(ModeGray, nullptr, ModeBilevel, nullptr, ditherKind));
+            bilevelToGrayMask_.reset(CreateModeChanger(ModeBilevel, nullptr, ModeGray, nullptr, ditherKind));
             if (!grayToBilevelMask_ || !bilevelToGrayMask_) {
                 delete target;
                 Release();
@@ -97,7 +92,7 @@ int GQXModeChangedImage::ReadMask(uint8_t* buffer, int32_t stride, const GQRect*
         return ImageNoMemory;
     int result = source_->ReadRect(work.get(), w, rect, mask, flags);
     if (result == ImageOk) {
-        GQXModeChanger* changer = mode_ == ModeBilevel ? grayToBilevelMask_ : bilevelToGrayMask_;
+        GQXModeChanger* changer = (mode_ == ModeBilevel ? grayToBilevelMask_ : bilevelToGrayMask_).get();
         if (!changer->Convert(work.get(), buffer, h, w, rect->top, rect->left, w, stride, 1, 1))
             return ImageNoMemory;
     }
@@ -147,7 +142,7 @@ int GQXModeChangedImage::WriteMask(uint8_t* buffer, int32_t stride, const GQRect
     PixelBuffer work = AllocatePixels(std::size_t(w) * h);
     if (!work)
         return ImageNoMemory;
-    GQXModeChanger* changer = mode_ == ModeBilevel ? bilevelToGrayMask_ : grayToBilevelMask_;
+    GQXModeChanger* changer = (mode_ == ModeBilevel ? bilevelToGrayMask_ : grayToBilevelMask_).get();
     if (!changer->Convert(buffer, work.get(), h, w, rect->top, rect->left, stride, w, 1, 1))
         return ImageNoMemory;
     return source_->WriteRect(work.get(), w, rect, mask, flags, 0);

@@ -4,8 +4,9 @@
 // the stack: Attach, read or write, drop. The source must outlive the view
 // and keep its mode and palette meanwhile.
 #include "gqximage.h"
+#include "gqxmodechanger.h"
 
-class GQXModeChanger;
+#include <memory>
 
 class GQXModeChangedImage : public GQXImage {
 public:
@@ -22,10 +23,9 @@ public:
 private:
     int ReadMask(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
     int WriteMask(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
-    void DeleteConverters();
 
-    GQXModeChanger* forward_ = nullptr;
-    GQXModeChanger* backward_ = nullptr;
-    GQXModeChanger* bilevelToGrayMask_ = nullptr;
-    GQXModeChanger* grayToBilevelMask_ = nullptr;
+    std::unique_ptr<GQXModeChanger> forward_;
+    std::unique_ptr<GQXModeChanger> backward_;
+    std::unique_ptr<GQXModeChanger> bilevelToGrayMask_;
+    std::unique_ptr<GQXModeChanger> grayToBilevelMask_;
 };

@@ -1,8 +1,6 @@
 #include "gqxrotatedimage.h"
 
 #include "edgeextendedblock.h"
-#include "gqx180image.h"
-#include "gqxrotater.h"
 #include "pixelbuffer.h"
 #include "pixeltables.h"
 
@@ -14,13 +12,10 @@ GQXRotatedImage::~GQXRotatedImage() { Release(); }
 void GQXRotatedImage::Release()
 {
     source_ = nullptr;
-    delete rotater_;
-    rotater_ = nullptr;
+    rotater_.reset();
     chain_.Release();
-    delete inner_;
-    delete halfTurn_;
-    inner_ = nullptr;
-    halfTurn_ = nullptr;
+    inner_.reset();
+    halfTurn_.reset();
 }
 
 int GQXRotatedImage::Attach(GQXImage* source, int16_t angle)
@@ -45,22 +40,22 @@ int GQXRotatedImage::Attach(GQXImage* source, int16_t angle)
     else if (a < -1800)
         a += 3600;
     if (a > 900 || a < -900) {
-        halfTurn_ = new (std::nothrow) GQX180Image;
-        inner_ = new (std::nothrow) GQXRotatedImage;
+        halfTurn_.reset(new (std::nothrow) GQX180Image);
+        inner_.reset(new (std::nothrow) GQXRotatedImage);
         int result = halfTurn_ && inner_ ? halfTurn_->Attach(source) : ImageNoMemory;
         if (result == ImageOk)
-            result = inner_->Attach(halfTurn_, int16_t(a > 0 ? a - 1800 : a + 1800));
+            result = inner_->Attach(halfTurn_.get(), int16_t(a > 0 ? a - 1800 : a + 1800));
         if (result != ImageOk) {
             Release();
             return result;
         }
-        source_ = inner_;
-        CopyAttributes(inner_);
+        source_ = inner_.get();
+        CopyAttributes(inner_.get());
         return ImageOk;
     }
     int32_t rotatedWidth = 0, rotatedHeight = 0;
-    rotater_ = new (std::nothrow) GQXRotater(&rotatedWidth, &rotatedHeight, source->Width(), source->Height(),
-                                             int16_t(a));
+    rotater_.reset(new (std::nothrow) GQXRotater(&rotatedWidth, &rotatedHeight, source->Width(), source->Height(),
+                                                 int16_t(a)));
     if (!rotater_)
         return ImageNoMemory;
     // A large picture turned near 45 degrees can outgrow 16-bit sizes.

@@ -6,10 +6,11 @@
 // beyond a quarter turn turn a half-turn view by the rest; Bilevel and
 // Indexed sources are turned in Gray or RGB and converted back.
 #include "colourchain.h"
+#include "gqx180image.h"
 #include "gqximage.h"
+#include "gqxrotater.h"
 
-class GQX180Image;
-class GQXRotater;
+#include <memory>
 
 class GQXRotatedImage : public GQXImage {
 public:
@@ -26,8 +27,8 @@ public:
 private:
     int ReadRotated(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
 
-    GQXRotater* rotater_ = nullptr;
-    ColourChain chain_;                  // Bilevel or Indexed source
-    GQX180Image* halfTurn_ = nullptr;    // beyond a quarter turn
-    GQXRotatedImage* inner_ = nullptr;   // beyond a quarter turn: the half-turn view turned by the rest
+    std::unique_ptr<GQXRotater> rotater_;
+    ColourChain chain_;                        // Bilevel or Indexed source
+    std::unique_ptr<GQX180Image> halfTurn_;    // beyond a quarter turn
+    std::unique_ptr<GQXRotatedImage> inner_;   // beyond a quarter turn: the half-turn view turned by the rest
 };
