@@ -218,18 +218,17 @@ unsigned CNvqFormat::WhichThumbnailsStored()
     return mask;
 }
 
-
 bool CNvqFormat::GetHeader(BitmapInfo*& out)
 {
     NeedOpened();
     std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
     if (!record)
         throw CNvqException(13);
+    const int rotation = StoredRotation(); // read before the block exists: it may throw
     auto* info = static_cast<BitmapInfo*>(AllocateHandedOut(sizeof(BitmapInfo)));
     if (!info)
         throw platform::MemoryException();
     FillHeader(info->bmiHeader, *record);
-    int rotation = StoredRotation();
     if (rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270)
         std::swap(info->bmiHeader.biWidth, info->bmiHeader.biHeight);
     out = info;

@@ -510,3 +510,27 @@ TEST(NvqFormat, RawPicturesThatTheirDataCannotHoldAreRefused)
     EXPECT_FALSE(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0));
     }
 }
+
+TEST(NvqFormat, DamagedRotationChunkLeaksNothing)
+{
+    // Found by fuzzing: the header block was made before the rotation chunk was read.
+    BitmapInfo* dib = MakeDib(16, 16);
+    std::string path = PathOf("rotation.nvq");
+    {
+        CNvqFormat picture(path.c_str(), 0x1001);
+        picture.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, 0, 75, 0, 0);
+        picture.AddRotation(90);
+    }
+    CNvqFormat::Free(dib);
+    std::string bytes = zvtest::ReadFile(path);
+    std::size_t frame = bytes.rfind(std::string("<\x70\x17\0\0:", 6)); // the rotation chunk (id 6000)
+    ASSERT_NE(frame, std::string::npos);
+    bytes[frame + 5] = '!';
+    ASSERT_TRUE(zvtest::WriteFile(path, bytes));
+    CNvqFormat picture(path.c_str(), 0);
+    BitmapInfo* header = nullptr;
+    std::uint8_t* bits = nullptr;
+    EXPECT_THROW(picture.GetHeader(header), platform::FileException);
+    EXPECT_THROW(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0), platform::FileException);
+    EXPECT_THROW(picture.GetThumbnail(header, bits, 1), platform::FileException);
+}
