@@ -9,6 +9,7 @@
 #include "memoryexception.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace nvq {
@@ -117,11 +118,13 @@ bool EncodeDibToFile(const BitmapInfoHeader& header, std::uint8_t* bits, const S
     // Sharpening works on a copy: the caller's picture stays as it was.
     std::uint8_t* source = bits;
     std::size_t bytes = std::size_t(stride) * std::size_t(header.biHeight);
+    std::unique_ptr<std::uint8_t, void (*)(std::uint8_t*)> copy(nullptr, [](std::uint8_t* p) { platform::Release(p); });
     if (sharpen != 0) {
-        source = static_cast<std::uint8_t*>(platform::Allocate(bytes));
-        if (!source)
+        copy.reset(static_cast<std::uint8_t*>(platform::Allocate(bytes)));
+        if (!copy)
             throw platform::MemoryException();
-        std::memcpy(source, bits, bytes);
+        std::memcpy(copy.get(), bits, bytes);
+        source = copy.get();
     }
     DibSource src{{DibSourceProc}, source, stride};
     JpImageDesc desc{3, stride, 3, 1, std::uint16_t(header.biWidth), std::uint16_t(header.biHeight),
@@ -142,8 +145,6 @@ bool EncodeDibToFile(const BitmapInfoHeader& header, std::uint8_t* bits, const S
         std::lock_guard<std::mutex> lock(CodecLock());
         result = JP_CompressExt(&src.src, &desc, &params, &writer.io, nullptr, progress);
     }
-    if (source != bits)
-        platform::Release(source);
     *written = static_cast<std::uint32_t>(file.GetPosition() - start);
     return result == 1;
 }
