@@ -46,6 +46,9 @@ int Reencode(JpIo* out, JpIo* in, int scheme, int key)
     jpeg_start_decompress(&src);
     const int components = src.output_components;
     const JDIMENSION rowBytes = src.output_width * components;
+    // The whole picture is held to be written bottom row first; its memory is limited like the decoder's.
+    if (std::uint64_t(rowBytes) * src.output_height > std::uint64_t(kMaxCodecWorkMemory))
+        ERREXIT(&src, JERR_OUT_OF_MEMORY);
     JSAMPARRAY rows = src.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&src), JPOOL_IMAGE, rowBytes,
                                             src.output_height);
     while (src.output_scanline < src.output_height)

@@ -204,3 +204,18 @@ TEST(JpegConversion, ZeroQuantisationStepsDoNotStopTheConversion)
     EXPECT_EQ(JP_ConvertNVQFormatToJPG(&out.io, &in.io, 0, 0, 0), 1);
     EXPECT_EQ(Decode(out.data, false, 0).width, 24);
 }
+
+TEST(JpegConversion, RefusesPicturesBeyondTheWorkMemory)
+{
+    // Found by fuzzing: a few bytes that announce a picture of gigabytes.
+    int q[3] = {85, 85, 85};
+    std::string standard = Encode(PhotoLike(16, 16), EncodeParams(q, 0));
+    for (const Segment& s : SegmentsOf(standard))
+        if (s.code == 0xC0)
+            for (std::size_t at : {s.offset + 5, s.offset + 7}) {
+                standard[at] = char(0xFD);
+                standard[at + 1] = char(0xE8);
+            }
+    StringIo in(standard), out;
+    EXPECT_EQ(JP_ConvertNVQFormatToJPG(&out.io, &in.io, 0, 0, 0), 0);
+}
