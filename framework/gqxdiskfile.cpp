@@ -173,6 +173,9 @@ int GQXDiskFile::Open(unsigned flags)
 int GQXDiskFile::Close(int discard)
 {
     int ok = 1;
+    // Only the open that made the temporary file commits or drops it; a copy
+    // (Clone) shares its name but not the content being written.
+    bool ownsTemp = fd_ >= 0;
     if (fd_ >= 0) {
         if (safeSave_ && !discard && !platform::SyncFile(fd_))
             ok = Fail();
@@ -180,7 +183,10 @@ int GQXDiskFile::Close(int discard)
             ok = Fail();
         fd_ = -1;
     }
-    if (safeSave_) {
+    if (safeSave_ && !ownsTemp) {
+        safeSave_ = false;
+        tempPath_ = "";
+    } else if (safeSave_) {
         // A commit that cannot be made leaves the old file and the temporary one.
         if (!discard && ok && !platform::CommitReplace(tempPath_.CStr(), DiskPath()))
             ok = Fail();

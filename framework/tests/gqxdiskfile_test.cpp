@@ -83,6 +83,30 @@ TEST(GQXDiskFile, DiscardLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(zvtest::ReadFile(target), "old content");
 }
 
+TEST(GQXDiskFile, CopyOfASafeSaveNeitherCommitsNorDropsItsTemporary)
+{
+    // The temporary file belongs to the open that made it: a copy going away
+    // (or closed) must not put half-written content over the target.
+    for (int discard : {1, 0}) {
+        std::string target = Path("order.dat");
+        ASSERT_TRUE(zvtest::WriteFile(target, "old content"));
+        GQXDiskFile f(GQPathString(target.c_str()));
+        ASSERT_EQ(f.Open(GQXFile::kCreate | GQXFile::kWrite), 1);
+        EXPECT_EQ(f.Write("half", 4), 4);
+        {
+            std::unique_ptr<GQXFile> clone(f.Clone());
+            EXPECT_STREQ(clone->GetPath(), f.GetPath());
+            clone->Close(0);
+        }
+        EXPECT_EQ(zvtest::ReadFile(target), "old content") << "discard " << discard;
+        EXPECT_EQ(TempFiles().size(), 1u);
+        EXPECT_EQ(f.Write(" and rest", 9), 9);
+        EXPECT_EQ(f.Close(discard), 1);
+        EXPECT_EQ(zvtest::ReadFile(target), discard ? "old content" : "half and rest");
+        EXPECT_TRUE(TempFiles().empty());
+    }
+}
+
 TEST(GQXDiskFile, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten)
 {
     std::string target = Path("locked.jpg");
