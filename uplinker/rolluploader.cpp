@@ -119,20 +119,27 @@ int CRollUploader::UploadOrder(const GQString& folder, int& rollNumber)
     struct stat st {};
     if (::stat(rollStatePath_.c_str(), &st) != 0) {
         result = StartRoll();
-    } else if (rollstatefile::Read(rollStatePath_, state_) && ResumeRoll()) {
-        GQString text;
-        text.Format(kContinuing, OrderName().CStr(), state_.rollId);
-        Log(0, text);
-        result = SendRoll();
-    } else {
+    } else if (!rollstatefile::Read(rollStatePath_, state_) || (!state_.orderComplete && !ResumeRoll())) {
         // A state that cannot be read or a roll the service will not resume: a new roll.
         DeleteRollState();
         state_ = RollState{};
         result = StartRoll();
+    } else if (state_.orderComplete) {
+        // The service closed this roll before the folder was emptied: it is
+        // never sent again (the service refuses to resume a closed roll).
+        result = kSent;
+    } else {
+        GQString text;
+        text.Format(kContinuing, OrderName().CStr(), state_.rollId);
+        Log(0, text);
+        result = SendRoll();
     }
     if (result == kSent && state_.orderComplete) {
-        DeleteRollState();
+        // roll.dat goes last, and only once order.dat is gone: until then a
+        // later session finds the closed roll and only finishes the emptying.
         CleanUpOrder();
+        if (orderfolders::FindFile(folder_, "order.dat").empty())
+            DeleteRollState();
     }
     rollNumber = state_.rollId;
     return result;

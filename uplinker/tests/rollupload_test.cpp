@@ -8,11 +8,28 @@
 #include "servicepeer.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <csignal>
 #include <random>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+// Set in a child process: it dies at the n-th deletion of a file in this folder.
+std::string gDieInFolder;
+int gDieAtDeletion = 0;
+} // namespace
+
+// Every deletion passes here first, so a test can end the process between two of them.
+extern "C" int unlink(const char* path)
+{
+    using Unlink = int (*)(const char*);
+    static Unlink next = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlink"));
+    if (gDieAtDeletion > 0 && std::string(path).rfind(gDieInFolder, 0) == 0 && --gDieAtDeletion == 0)
+        ::raise(SIGKILL);
+    return next(path);
+}
 
 namespace {
 
@@ -244,6 +261,41 @@ TEST_F(RollUpload, KilledMidRollSendsOnlyTheRestWhenStartedAgain)
         EXPECT_EQ(again.find("STOR " + id + "/" + id + "_" + n), std::string::npos) << n;
     for (const char* n : {"03", "04", "05"})
         EXPECT_NE(again.find("STOR " + id + "/" + id + "_" + n), std::string::npos) << n;
+}
+
+TEST_F(RollUpload, KilledWhileEmptyingASentOrderNeverSendsItTwice)
+{
+    // The order holds roll.dat, order.dat and five pictures when it is emptied.
+    for (int dieAt : {1, 2, 7}) {
+        Order a = MakeRandomOrder(NextOrderName());
+        std::size_t before = peer.RequestLog().size();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            gDieInFolder = a.folder;
+            gDieAtDeletion = dieAt;
+            CUploadEngine engine(&host);
+            engine.Init();
+            GQString selected = Selected(a);
+            engine.UploadOrders(&selected);
+            ::_exit(3); // not reached: the process dies while the folder is emptied
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << dieAt << ": " << status;
+        std::size_t sent = peer.RequestLog().size();
+        ASSERT_NE(peer.RequestLog().find("EndOfRoll.asp", before), std::string::npos) << dieAt;
+
+        CUploadEngine engine(&host);
+        ASSERT_TRUE(engine.Init());
+        engine.SetManualSend(true);
+        GQString selected = Selected(a);
+        EXPECT_EQ(engine.UploadOrders(&selected), 0) << dieAt << ": " << engine.LastErrorText();
+        EXPECT_EQ(FilesOf(a.folder), std::vector<std::string>{"order.log"}) << dieAt;
+        std::string again = peer.RequestLog().substr(sent);
+        EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos) << dieAt << ": the order went twice";
+        EXPECT_EQ(again.find("STOR "), std::string::npos) << dieAt;
+    }
 }
 
 TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
