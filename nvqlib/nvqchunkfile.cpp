@@ -456,36 +456,62 @@ bool CNvqChunkFile::FindIndexDataConflict(const CChunkIndex& entry, std::uint32_
     return false;
 }
 
+// A chunk whose writing failed is not registered: the index in memory, which a
+// later close writes, goes back to what it said before, so it never names a
+// chunk without its trailer and a chunk that was moving keeps its old place.
+CNvqChunkFile::IndexState CNvqChunkFile::KeepIndexState(CChunkIndex& entry, bool isNew, std::uint16_t slots) const
+{
+    return {&entry, entry, isNew, slots, m_bIndexChange, m_bChunkRefresh};
+}
+
+void CNvqChunkFile::RestoreIndexState(const IndexState& state)
+{
+    if (state.isNew)
+        m_IdxList.pop_back();
+    else
+        *state.entry = state.saved;
+    m_MainHeader.wIndexCount = state.indexCount;
+    m_bIndexChange = state.indexChange;
+    m_bChunkRefresh = state.chunkRefresh;
+}
+
 bool CNvqChunkFile::SaveChunk(std::uint32_t id, const void* data, std::uint32_t dataSize, std::uint32_t granularity,
                               std::uint16_t method, std::uint16_t level)
 {
     NeedWritable();
     bool isNew = false;
+    const std::uint16_t slots = m_MainHeader.wIndexCount;
     CChunkIndex* entry = FindOrAppend(id, isNew);
-    std::uint32_t padding = PaddingFor(dataSize, granularity);
-    std::uint32_t newSize = Checked32(std::uint64_t(dataSize) + padding + kFrameSize, m_strFileName);
-    std::uint32_t oldSize = entry->m_dwChunkSize;
-    if (isNew) {
-        entry->m_dwChunkOffset = FreeOffset();
-        m_bIndexChange = true;
-    } else if (newSize < oldSize) {
-        m_bChunkRefresh = true;
-    } else if (newSize > oldSize && FindIndexDataConflict(*entry, newSize)) {
-        m_bChunkRefresh = true;
-        m_bIndexChange = true;
-        entry->m_dwChunkOffset = FreeOffset();
+    const IndexState before = KeepIndexState(*entry, isNew, slots);
+    try {
+        std::uint32_t padding = PaddingFor(dataSize, granularity);
+        std::uint32_t newSize = Checked32(std::uint64_t(dataSize) + padding + kFrameSize, m_strFileName);
+        std::uint32_t oldSize = entry->m_dwChunkSize;
+        if (isNew) {
+            entry->m_dwChunkOffset = FreeOffset();
+            m_bIndexChange = true;
+        } else if (newSize < oldSize) {
+            m_bChunkRefresh = true;
+        } else if (newSize > oldSize && FindIndexDataConflict(*entry, newSize)) {
+            m_bChunkRefresh = true;
+            m_bIndexChange = true;
+            entry->m_dwChunkOffset = FreeOffset();
+        }
+        Checked32(std::uint64_t(entry->m_dwChunkOffset) + newSize, m_strFileName);
+        entry->m_wStorageMethod = method;
+        entry->m_wStorageLevel = level;
+        entry->m_dwDataSize = dataSize;
+        entry->m_dwBlockGranularity = granularity;
+        entry->m_dwPaddingSize = padding;
+        if (newSize != oldSize) {
+            m_bIndexChange = true;
+            entry->m_dwChunkSize = newSize;
+        }
+        WriteChunk(*entry, data);
+    } catch (...) {
+        RestoreIndexState(before);
+        throw;
     }
-    Checked32(std::uint64_t(entry->m_dwChunkOffset) + newSize, m_strFileName);
-    entry->m_wStorageMethod = method;
-    entry->m_wStorageLevel = level;
-    entry->m_dwDataSize = dataSize;
-    entry->m_dwBlockGranularity = granularity;
-    entry->m_dwPaddingSize = padding;
-    if (newSize != oldSize) {
-        m_bIndexChange = true;
-        entry->m_dwChunkSize = newSize;
-    }
-    WriteChunk(*entry, data);
     return true;
 }
 
@@ -519,17 +545,24 @@ void CNvqChunkFile::FinishIncompleteSave(std::uint32_t id, std::uint32_t offset,
     std::uint32_t size = Checked32(std::uint64_t(dataSize) + padding + kFrameSize, m_strFileName);
     Checked32(std::uint64_t(offset) + size, m_strFileName);
     bool isNew = false;
+    const std::uint16_t slots = m_MainHeader.wIndexCount;
     CChunkIndex* entry = FindOrAppend(id, isNew);
-    entry->m_dwChunkOffset = offset;
-    entry->m_wStorageMethod = method;
-    entry->m_wStorageLevel = level;
-    entry->m_dwDataSize = dataSize;
-    entry->m_dwBlockGranularity = granularity;
-    entry->m_dwPaddingSize = padding;
-    entry->m_dwChunkSize = size;
-    m_bChunkRefresh = m_bIndexChange = true;
-    WriteChunkHeader(*entry);
-    WriteChunkTrailer(*entry);
+    const IndexState before = KeepIndexState(*entry, isNew, slots);
+    try {
+        entry->m_dwChunkOffset = offset;
+        entry->m_wStorageMethod = method;
+        entry->m_wStorageLevel = level;
+        entry->m_dwDataSize = dataSize;
+        entry->m_dwBlockGranularity = granularity;
+        entry->m_dwPaddingSize = padding;
+        entry->m_dwChunkSize = size;
+        m_bChunkRefresh = m_bIndexChange = true;
+        WriteChunkHeader(*entry);
+        WriteChunkTrailer(*entry);
+    } catch (...) {
+        RestoreIndexState(before);
+        throw;
+    }
 }
 
 // ---- packing ----
@@ -549,6 +582,20 @@ struct HeldChunks {
 };
 } // namespace
 
+// Packing after the index grew moves chunks further in, over the old places
+// of others that the index in the file still names. The file grows to its
+// packed length first, so a full disk stops the packing before anything moves.
+void CNvqChunkFile::GrowTo(std::uint64_t length)
+{
+    std::uint64_t at = m_pFile->GetLength();
+    if (at >= length)
+        return;
+    std::vector<std::uint8_t> zeros(std::min<std::uint64_t>(length - at, 65536), 0);
+    m_pFile->Seek(static_cast<std::int64_t>(at), File::begin);
+    for (; at < length; at += std::min<std::uint64_t>(length - at, zeros.size()))
+        m_pFile->Write(zeros.data(), static_cast<unsigned>(std::min<std::uint64_t>(length - at, zeros.size())));
+}
+
 bool CNvqChunkFile::ReCalcChunkOffsets()
 {
     std::uint64_t position = GetIndexFileLength();
@@ -563,6 +610,7 @@ bool CNvqChunkFile::ReCalcChunkOffsets()
     }
     Checked32(position, m_strFileName);
     if (moves) {
+        GrowTo(position);
         HeldChunks held{m_IdxList, {}};
         ReadAllChunks(held.blocks);
         WriteAllChunks();

@@ -91,6 +91,7 @@ private:
     void WriteChunkHeader(const CChunkIndex& entry);
     void WriteChunkTrailer(const CChunkIndex& entry);
     bool ReCalcChunkOffsets();
+    void GrowTo(std::uint64_t length);
     void ReadAllChunks(std::vector<platform::BlockHandle>& blocks);
     void WriteAllChunks();
     bool FindIndexDataConflict(const CChunkIndex& entry, std::uint32_t newSize) const;
@@ -101,6 +102,17 @@ private:
     std::uint32_t FreeOffset() const; // behind the index and every chunk
     CChunkIndex* Find(std::uint32_t id);
     CChunkIndex* FindOrAppend(std::uint32_t id, bool& appended);
+    // What a save changes in the index, kept to put back when its writing fails.
+    struct IndexState {
+        CChunkIndex* entry;
+        CChunkIndex saved;
+        bool isNew;
+        std::uint16_t indexCount;
+        bool indexChange;
+        bool chunkRefresh;
+    };
+    IndexState KeepIndexState(CChunkIndex& entry, bool isNew, std::uint16_t slots) const;
+    void RestoreIndexState(const IndexState& state);
     void FEOpenChunkFile(const std::string& name, unsigned flags);
     void FERemoveChunkFile();
     void FESetLengChunkFile(std::uint64_t length);

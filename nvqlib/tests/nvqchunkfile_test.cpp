@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -449,5 +450,96 @@ TEST(NvqChunkFile, IndexWithoutSlotsInMemory)
     CNvqChunkFile file;
     file.AttachChunkFile(&memory);
     EXPECT_EQ(file.TestFileIntegrity(), 0);
+    file.CloseChunkFile();
+}
+
+namespace {
+
+// A memory file on a disk that is full at `limit` bytes: a write past it stores
+// what fits and throws diskFull, as a real disk does.
+class FullDiskFile : public platform::MemFile {
+public:
+    std::uint64_t limit = ~std::uint64_t(0);
+    void Write(const void* buffer, unsigned count) override
+    {
+        std::uint64_t at = GetPosition();
+        if (at + count > limit) {
+            if (at < limit)
+                MemFile::Write(buffer, static_cast<unsigned>(limit - at));
+            FileException::Throw(FileException::diskFull);
+        }
+        MemFile::Write(buffer, count);
+    }
+};
+
+} // namespace
+
+// A save that fails half way leaves the index as it was: the container still
+// passes its integrity test and every chunk that was there reads as before.
+TEST(NvqChunkFile, FailedSaveLeavesTheIndexWhole)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CNvqChunkFile&)> save;
+    };
+    const std::string big(400, 'x');
+    const Case cases[] = {
+        {"new chunk", [&](CNvqChunkFile& f) { Save(f, 3, big); }},
+        {"grown chunk moving to the end", [&](CNvqChunkFile& f) { Save(f, 1, big); }},
+        {"streamed chunk", [&](CNvqChunkFile& f) {
+             std::uint32_t offset = f.StartIncompleteSave(1);
+             f.GetCFileHandle()->Write(big.data(), 100);
+             f.FinishIncompleteSave(1, offset, 100, 0, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FullDiskFile memory;
+        memory.SetHandle(0);
+        CNvqChunkFile file;
+        file.CreateAttachedChunkFile(&memory);
+        Save(file, 1, "old picture");
+        Save(file, 2, "caption");
+        file.CloseChunkFile();
+
+        // Room for the streamed data but not for its trailer; no room for the others.
+        memory.limit = memory.GetLength() + 120;
+        file.AttachChunkFile(&memory);
+        EXPECT_THROW(c.save(file), FileException);
+        file.CloseChunkFile();
+
+        memory.limit = ~std::uint64_t(0);
+        file.AttachChunkFile(&memory);
+        EXPECT_EQ(file.TestFileIntegrity(), 2);
+        EXPECT_EQ(ChunkData(file, 1), "old picture");
+        EXPECT_EQ(ChunkData(file, 2), "caption");
+        EXPECT_EQ(ChunkData(file, 3), "<absent>");
+        file.CloseChunkFile();
+    }
+}
+
+// The 17th chunk grows the index, and packing moves every chunk further in:
+// when the disk cannot hold the packed file, the chunks stay where the index
+// in the file says they are.
+TEST(NvqChunkFile, PackingOnAFullDiskLeavesTheChunksInPlace)
+{
+    FullDiskFile memory;
+    memory.SetHandle(0);
+    CNvqChunkFile file;
+    file.CreateAttachedChunkFile(&memory);
+    for (int id = 1; id <= 16; ++id)
+        Save(file, id, "chunk" + std::to_string(id) + std::string(50, '-'));
+    file.CloseChunkFile();
+
+    file.AttachChunkFile(&memory);
+    Save(file, 17, "chunk17");
+    memory.limit = memory.GetLength() + 100; // the index needs 192 bytes more
+    EXPECT_THROW(file.CloseChunkFile(), FileException);
+
+    memory.limit = ~std::uint64_t(0);
+    file.AttachChunkFile(&memory);
+    EXPECT_EQ(file.TestFileIntegrity(), 16);
+    for (int id = 1; id <= 16; ++id)
+        EXPECT_EQ(ChunkData(file, id), "chunk" + std::to_string(id) + std::string(50, '-'));
     file.CloseChunkFile();
 }
