@@ -70,17 +70,6 @@ GQString Loaded(unsigned id)
 }
 
 // The value of a raw header line that starts with `prefix` (case as written).
-bool HeaderValue(const std::string& headers, const char* prefix, std::string& value)
-{
-    std::size_t at = headers.find(prefix);
-    if (at == std::string::npos)
-        return false;
-    at += std::strlen(prefix);
-    std::size_t end = headers.find_first_of("\r\n", at);
-    value = headers.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    return true;
-}
-
 bool IsWholeNumber(const std::string& text)
 {
     std::size_t i = 0, n = text.size();
@@ -514,7 +503,7 @@ int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQStrin
         // One redirect, followed by hand so that it must stay on HTTPS.
         std::string location;
         net::Url target;
-        if (!HeaderValue(response.headers, "Location: ", location)) {
+        if (!response.Header("Location", location)) {
             failure = Loaded(kNoLocation);
         } else if (!net::ParseUrl(location, target)) {
             failure = Loaded(kRedirectUnparsable);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -76,6 +77,30 @@ constexpr int kShortestWaitMs = 1;
 constexpr int kLongestWaitMs = 4;
 
 } // namespace
+
+bool HttpReply::Header(const std::string& name, std::string& value) const
+{
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    std::size_t line = 0;
+    while (line < headers.size()) {
+        std::size_t end = headers.find('\n', line);
+        if (end == std::string::npos)
+            end = headers.size();
+        std::size_t colon = headers.find(':', line);
+        if (colon < end && colon - line == name.size() &&
+            std::equal(name.begin(), name.end(), headers.begin() + static_cast<std::ptrdiff_t>(line), same)) {
+            std::size_t first = headers.find_first_not_of(" \t", colon + 1);
+            std::size_t last = headers.find_last_not_of(" \t\r", end - 1);
+            value = first < end && last != std::string::npos && last >= first ? headers.substr(first, last - first + 1)
+                                                                              : "";
+            return true;
+        }
+        line = end + 1;
+    }
+    return false;
+}
 
 Session::Session(SessionOptions options) : options_(std::move(options))
 {

@@ -26,6 +26,10 @@ struct HttpReply {
     std::string headers; // the raw header lines of the final response, CR LF kept
     std::string body;
     bool complete = false; // false when the body broke off
+
+    // The value of header `name` (names ignore case, as HTTP has them; spaces
+    // around the value are dropped); false when the response has no such header.
+    bool Header(const std::string& name, std::string& value) const;
 };
 
 // Where an FTP upload goes.

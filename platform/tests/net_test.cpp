@@ -12,6 +12,22 @@ using namespace platform::net;
 
 namespace {
 
+TEST(HttpReply, FindsHeadersByWholeNameIgnoringCase)
+{
+    HttpReply reply;
+    reply.headers = "HTTP/2 302\r\ncontent-location: https://wrong/\r\nlocation:  https://right/x.asp \r\n"
+                    "X-Empty:\r\n\r\n";
+    std::string value;
+    ASSERT_TRUE(reply.Header("Location", value));
+    EXPECT_EQ(value, "https://right/x.asp");
+    ASSERT_TRUE(reply.Header("CONTENT-LOCATION", value));
+    EXPECT_EQ(value, "https://wrong/");
+    ASSERT_TRUE(reply.Header("X-Empty", value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(reply.Header("Locat", value));
+    EXPECT_FALSE(reply.Header("HTTP/2 302", value));
+}
+
 TEST(Url, TakesAddressesApart)
 {
     struct Case {
