@@ -84,20 +84,10 @@ int File::Descriptor() const
 
 unsigned File::Read(void* buffer, unsigned count)
 {
-    int fd = Descriptor();
-    unsigned done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            FileException::ThrowErrno(errno, m_strFileName);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<unsigned>(n);
-    }
-    return done;
+    int64_t n = ReadFully(Descriptor(), buffer, count);
+    if (n < 0)
+        FileException::ThrowErrno(errno, m_strFileName);
+    return static_cast<unsigned>(n);
 }
 
 void File::Write(const void* buffer, unsigned count)
