@@ -146,9 +146,10 @@ int GQXDiskFile::Open(unsigned flags)
     safeSave_ = false;
     created_ = false;
     std::string disk = DiskPath();
-    if ((flags & (kCreate | kReplace)) && Exists()) {
+    platform::FileInfo info;
+    if ((flags & (kCreate | kReplace)) && platform::GetFileInfo(disk, info)) {
         // A file we may not write is refused before anything is written.
-        if (IsReadOnly()) {
+        if ((info.mode & kWriteBits) == 0) {
             KeepError(EACCES);
             return 0;
         }
