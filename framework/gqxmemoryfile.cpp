@@ -51,12 +51,9 @@ void GQXMemoryFile::CopyFrom(const GQXMemoryFile& other)
 {
     if (!other.block_ || !other.capacity_)
         return;
-    block_ = platform::BlockAlloc(other.capacity_);
+    block_ = platform::BlockDuplicate(other.block_);
     if (!block_)
         return;
-    auto* source = static_cast<const char*>(platform::BlockLock(other.block_));
-    WithBlock(block_, [&](char* data) { std::memcpy(data, source, other.size_); });
-    platform::BlockUnlock(other.block_);
     size_ = other.size_;
     capacity_ = other.capacity_;
 }
