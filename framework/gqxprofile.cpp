@@ -6,6 +6,7 @@ namespace reg = platform::registry;
 
 namespace {
 
+// Creating a key creates the keys above it too: one look-up when it exists.
 std::optional<std::string> Created(int hive, std::string path)
 {
     if (!reg::CreateKey(reg::HiveFromIndex(hive), path))
@@ -33,25 +34,24 @@ void GQXProfile::Save() {}
 
 void GQXProfile::Load() {}
 
-std::optional<std::string> GQXProfile::OpenProductKey(int hive) const
+std::string GQXProfile::ProductPath() const
 {
-    return Created(hive, std::string(root_.CStr()) + "\\" + company_.CStr() + "\\" + product_.CStr());
+    return std::string(root_.CStr()) + "\\" + company_.CStr() + "\\" + product_.CStr();
 }
+
+std::optional<std::string> GQXProfile::OpenProductKey(int hive) const { return Created(hive, ProductPath()); }
 
 std::optional<std::string> GQXProfile::OpenVersionKey(int hive) const
 {
     if (version_.IsEmpty())
         return std::nullopt;
-    auto product = OpenProductKey(hive);
-    if (!product)
-        return std::nullopt;
-    return Created(hive, *product + "\\" + version_.CStr());
+    return Created(hive, ProductPath() + "\\" + version_.CStr());
 }
 
 std::optional<std::string> GQXProfile::OpenSectionKey(int hive) const
 {
-    if (auto version = OpenVersionKey(hive)) {
-        if (auto section = Created(hive, *version + "\\" + section_.CStr()))
+    if (!version_.IsEmpty()) {
+        if (auto section = Created(hive, ProductPath() + "\\" + version_.CStr() + "\\" + section_.CStr()))
             return section;
     }
     return OpenProductKey(hive);

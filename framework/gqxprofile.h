@@ -51,4 +51,7 @@ protected:
     GQString product_;
     GQString version_;
     GQString section_;
+
+private:
+    std::string ProductPath() const; // root\company\product
 };
