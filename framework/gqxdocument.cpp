@@ -1,19 +1,10 @@
 #include "gqxdocument.h"
 
+#include "filenames.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string FileNameOf(const std::string& path)
 {
@@ -56,7 +47,7 @@ bool GQXDocument::OnOpenDocument(const std::string& path)
         return false;
     std::string filePath;
     opening->GetPath(filePath);
-    if (!EqualIgnoringCase(path, filePath))
+    if (!platform::NamesEqualIgnoreCase(path, filePath))
         return false;
     file_ = TakeOpeningDocumentFile();
     if (!LoadDocument())
