@@ -52,7 +52,7 @@ constexpr YccTables ycc = MakeYccTables();
 
 void ConvertRowsRGBToGray(const RowSpan& s)
 {
-    ForEachPixel(s, [](const uint8_t* p, uint8_t* d) { *d = uint8_t((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8); });
+    ForEachPixel(s, [](const uint8_t* p, uint8_t* d) { *d = GrayOfRGB(p); });
 }
 
 void ConvertRowsGrayToRGB(const RowSpan& s)

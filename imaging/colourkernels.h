@@ -19,7 +19,7 @@ struct RowSpan {
     int dstStep;
 };
 
-// gray = (77 R + 150 G + 29 B) >> 8
+// gray = GrayOfRGB (pixeltables.h)
 void ConvertRowsRGBToGray(const RowSpan& s);
 void ConvertRowsGrayToRGB(const RowSpan& s);
 // Exchanges the first and third samples (RGB <-> BGR).

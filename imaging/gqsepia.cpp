@@ -1,6 +1,7 @@
 #include "gqsepia.h"
 
 #include "colourkernels.h"
+#include "pixeltables.h"
 
 GQSepia::GQSepia() { SetParameters(20, 15); }
 
@@ -20,10 +21,9 @@ int GQSepia::ProcessRGB(uint8_t* dst, const uint8_t* src, int width, int rows, i
         uint8_t* row = dst + y * dstStride;
         uint8_t* d = row;
         for (int x = 0; x < width; ++x, p += 3, d += 3) {
-            const int luma = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8;
             d[0] = hue_;
             d[1] = saturation_;
-            d[2] = uint8_t(luma);
+            d[2] = GrayOfRGB(p);
         }
         ConvertRowsHSVToRGB(RowSpan{row, row, 1, width, dstStride, dstStride, 3, 3});
     }

@@ -1,5 +1,7 @@
 #include "gqxredeye.h"
 
+#include "pixeltables.h"
+
 #include <algorithm>
 
 GQXRedEye::GQXRedEye(int strength) : strength_(int16_t(std::clamp(strength, 0, 100))) {}
@@ -11,8 +13,7 @@ int GQXRedEye::ProcessRGB(uint8_t* dst, const uint8_t* src, int width, int rows,
         const uint8_t* p = src + y * srcStride;
         uint8_t* d = dst + y * dstStride;
         for (int x = 0; x < width; ++x, p += 3, d += 3) {
-            const int luma = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8;
-            d[0] = d[1] = d[2] = clamp_[2 * luma - p[0]];
+            d[0] = d[1] = d[2] = clamp_[2 * GrayOfRGB(p) - p[0]];
         }
     }
     return 0;

@@ -10,6 +10,9 @@
 const uint8_t* ClampTable();
 inline uint8_t Clamp255(int v) { return ClampTable()[v]; }
 
+// Gray value of an RGB pixel: (77 R + 150 G + 29 B) >> 8.
+inline uint8_t GrayOfRGB(const uint8_t* rgb) { return uint8_t((77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8); }
+
 // Mask-byte blend weights w(m) = m + (m >> 7): 0 weighs 0, 255 weighs 256.
 const uint16_t* BlendWeightTable();
 
