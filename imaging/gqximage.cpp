@@ -1,5 +1,6 @@
 #include "gqximage.h"
 
+#include "colourkernels.h"
 #include "gqpalette.h"
 #include "gqxmodechangedimage.h"
 #include "imagecopy.h"
@@ -174,9 +175,7 @@ int GQXImage::WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, 
         PixelBuffer temp = AllocatePixels(size_t(grayStride) * h);
         if (!temp)
             return ImageNoMemory;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                temp.get()[y * grayStride + x] = (buffer[y * stride + (x >> 3)] & (0x80 >> (x & 7))) ? 255 : 0;
+        UnpackBilevelRows(RowSpan{buffer, temp.get(), h, w, stride, grayStride, 1, 1});
         return gray.WriteRect(temp.get(), grayStride, rect, mask, flags, 1);
     }
     if (mode_ == ModeIndexed && mask == ColourChannels()) {
@@ -189,14 +188,7 @@ int GQXImage::WriteBlended(uint8_t* buffer, int32_t stride, const GQRect* rect, 
         PixelBuffer temp = AllocatePixels(size_t(rgbStride) * h);
         if (!temp)
             return ImageNoMemory;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const GQColour& c = palette_->Entry(buffer[y * stride + x]);
-                uint8_t* p = temp.get() + y * rgbStride + 3 * x;
-                p[0] = c.red;
-                p[1] = c.green;
-                p[2] = c.blue;
-            }
+        ConvertRowsIndexedToRGB(RowSpan{buffer, temp.get(), h, w, stride, rgbStride, 1, 3}, *palette_);
         return rgb.WriteRect(temp.get(), rgbStride, rect, ChannelsRGB, flags, 1);
     }
     PixelBuffer temp = AllocatePixels(size_t(stride) * h + size_t(w) * h);
