@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "gqpalette.h"
 #include "gqxmemoryimage.h"
 #include "gqxtmmimage.h"
 #include "memory.h"
@@ -235,4 +236,35 @@ TEST_F(TmmImage, ManagerFailuresBecomeErrorTen)
     TmmSpillSetup nowhere{zvtest::TestHome() + "missing/TMMSPILL.TMP", 96, 0};
     EXPECT_EQ(TmmStart(0, 3072, 1, &nowhere, nullptr), ImageTileMemoryError);
     EXPECT_EQ(TmmSpillFilePath(), platform::CacheFolder() + "TMMSPILL.TMP");
+}
+
+TEST_F(TmmImage, SelectionWritesToBilevelAndIndexedImagesKeepUnselectedPixels)
+{
+    GQXTmmImage bits;
+    ASSERT_EQ(bits.Create(ModeBilevel, 16, 1, nullptr), ImageOk);
+    GQRect all = bits.Bounds(), left = Rect(0, 0, 8, 1);
+    uint8_t clear[2] = {0, 0};
+    ASSERT_EQ(bits.WriteRect(clear, 2, &all, bits.ColourChannels(), 1, 0), ImageOk);
+    ASSERT_EQ(bits.FillRectValue(0, &left, ChannelMaskPlane, 0), ImageOk);
+    bits.SetSelectionActive(true);
+    uint8_t set[2] = {0xFF, 0xFF};
+    ASSERT_EQ(bits.WriteRect(set, 2, &all, bits.ColourChannels(), 1, 1), ImageOk);
+    std::vector<uint8_t> packed(2);
+    ASSERT_EQ(bits.ReadRect(packed.data(), 2, &all, bits.ColourChannels(), 1), ImageOk);
+    EXPECT_EQ(packed, (std::vector<uint8_t>{0x00, 0xFF}));
+
+    GQPalette palette(3);
+    palette.SetEntry(0, 255, 0, 0);
+    palette.SetEntry(1, 0, 0, 255);
+    palette.SetEntry(2, 0, 255, 0);
+    GQXTmmImage indexed;
+    ASSERT_EQ(indexed.Create(ModeIndexed, 4, 1, &palette), ImageOk);
+    GQRect row = indexed.Bounds(), firstTwo = Rect(0, 0, 2, 1);
+    uint8_t zeros[4] = {0, 0, 0, 0};
+    ASSERT_EQ(indexed.WriteRect(zeros, 4, &row, indexed.ColourChannels(), 1, 0), ImageOk);
+    ASSERT_EQ(indexed.FillRectValue(0, &firstTwo, ChannelMaskPlane, 0), ImageOk);
+    indexed.SetSelectionActive(true);
+    uint8_t ink[4] = {1, 2, 1, 2};
+    ASSERT_EQ(indexed.WriteRect(ink, 4, &row, indexed.ColourChannels(), 1, 1), ImageOk);
+    EXPECT_EQ(Read(indexed, row, indexed.ColourChannels()), (std::vector<uint8_t>{0, 0, 1, 2}));
 }
