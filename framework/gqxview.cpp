@@ -161,7 +161,7 @@ int GQXView::OwnBarPosition(Qt::Orientation orientation, int action, int thumb) 
     bool vertical = orientation == Qt::Vertical;
     int current = vertical ? visible_.top : visible_.left;
     int visibleSize = vertical ? visible_.Height() : visible_.Width();
-    int line = vertical ? 1 : lineStep_;
+    int line = vertical ? 1 : kLineStep;
     int value = current;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub:

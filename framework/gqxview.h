@@ -86,7 +86,7 @@ public:
 protected:
     void SetExtent(const GQRect& extent) { extent_ = extent; }
     void SetVisible(const GQRect& visible) { visible_ = visible; }
-    int LineStep() const { return lineStep_; }
+    int LineStep() const { return kLineStep; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,7 +104,6 @@ private:
     void ApplyOwnBarAction(Qt::Orientation orientation, int action);
 
     Scrolling scrolling_;
-    int lineStep_ = kLineStep;
     bool active_ = false;
     bool tracking_ = false;
     bool captured_ = false;
