@@ -11,7 +11,6 @@
 #include "wholefile.h"
 #include "xmldocument.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +68,7 @@ GQString Loaded(unsigned id)
     return text;
 }
 
-// The value of a raw header line that starts with `prefix` (case as written).
+// True when text is one whole number, optionally signed, with only white space around it.
 bool IsWholeNumber(const std::string& text)
 {
     std::size_t i = 0, n = text.size();
