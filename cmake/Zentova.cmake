@@ -23,3 +23,16 @@ function(zv_string_table target file)
   add_library(${target} STATIC ${out})
   target_link_libraries(${target} PUBLIC zvplatform)
 endfunction()
+
+# zv_control(<name> SOURCES <files...> LIBS <targets...>)
+# A control library lib<name>.so that containers load by class id
+# (platform/control): its own symbols are hidden and so are those of the
+# static libraries it links, so that only the four entries of
+# platform/control/module.h are seen and two controls never share state.
+function(zv_control name)
+  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${C_SOURCES})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  target_link_libraries(${name} PRIVATE zvcontrol ${C_LIBS})
+endfunction()

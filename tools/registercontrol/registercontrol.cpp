@@ -1,0 +1,66 @@
+// registercontrol: registers a control library in the current user's settings
+// store, or removes its registration, by calling its own entries.
+//
+//   registercontrol [-u] [-s] LIBRARY.so
+//
+// -u unregisters, -s prints nothing. The exit status is 0 on success, 3 when
+// the library cannot be loaded, 4 when it has no such entry, 5 when the entry
+// failed (its result code is printed).
+#include "control/module.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: registercontrol [-u] [-s] LIBRARY.so\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool unregister = false;
+    bool silent = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-u") == 0)
+            unregister = true;
+        else if (std::strcmp(argv[i], "-s") == 0)
+            silent = true;
+        else if (argv[i][0] == '-' || path)
+            return Usage();
+        else
+            path = argv[i];
+    }
+    if (!path)
+        return Usage();
+    // A bare name would be searched along the library path; a registration
+    // must name the file the user meant.
+    std::string file = std::strchr(path, '/') ? path : std::string("./") + path;
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "registercontrol: cannot load %s: %s\n", path, why ? why : "unknown error");
+        return 3;
+    }
+    const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    auto entry = reinterpret_cast<platform::control::RegisterEntry>(::dlsym(library, entryName));
+    if (!entry) {
+        std::fprintf(stderr, "registercontrol: %s has no entry %s\n", path, entryName);
+        return 4;
+    }
+    platform::control::HResult result = entry();
+    if (result != platform::control::kOk) {
+        std::fprintf(stderr, "registercontrol: %s in %s failed: 0x%08X\n", entryName, path, result);
+        return 5;
+    }
+    if (!silent)
+        std::printf("%s in %s succeeded.\n", entryName, path);
+    return 0;
+}
