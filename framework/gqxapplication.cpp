@@ -6,6 +6,7 @@
 #include "doctemplate.h"
 #include "document.h"
 #include "documentfileservices.h"
+#include "fileio.h"
 #include "folders.h"
 #include "gqxapplicationaboutdlg.h"
 #include "gqcprogressdlg.h"
@@ -27,7 +28,7 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -319,12 +320,13 @@ platform::Document* GQXApplication::OpenDocumentFile(const std::string& name)
     HideSplash(true);
     if (name.empty() || name[0] == ' ')
         return nullptr;
-    std::ifstream probe(name, std::ios::binary);
-    if (!probe || std::filesystem::is_directory(name)) {
+    // Folders, pipes and devices are refused here; a pipe would otherwise hold the open.
+    int probe = platform::OpenRegularFile(name, O_RDONLY);
+    if (probe < 0) {
         platform::ShowMessage(kCannotOpenFileString, {name});
         return nullptr;
     }
-    probe.close();
+    platform::CloseFile(probe);
     return OpenByContent(name);
 }
 

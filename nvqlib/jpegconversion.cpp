@@ -1,17 +1,30 @@
 // Conversion between NVQ image streams and standard JPEG files.
 #include "codecpair.h"
+#include "exportguard.h"
 #include "jpcodec.h"
 #include "markerscheme.h"
 #include "markertranslator.h"
 #include "memoryjpio.h"
 
+#include "fileio.h"
+#include "memory.h"
+
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <span>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace nvq;
 
 namespace {
+
+struct ReleaseBlock {
+    void operator()(std::uint8_t* block) const { platform::Release(block); }
+};
+using Block = std::unique_ptr<std::uint8_t, ReleaseBlock>;
 
 bool ReadAll(JpIo* in, std::vector<std::uint8_t>& bytes)
 {
@@ -104,7 +117,7 @@ std::size_t StreamStart(const std::vector<std::uint8_t>& bytes, std::uint8_t soi
 }
 
 // Width and height of the last frame header before the first scan of a standard JPEG.
-bool ScanJpegFrameHeader(const std::vector<std::uint8_t>& b, int& width, int& height)
+bool ScanJpegFrameHeader(std::span<const std::uint8_t> b, int& width, int& height)
 {
     std::size_t i = 2;
     if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8)
@@ -135,9 +148,29 @@ bool ScanJpegFrameHeader(const std::vector<std::uint8_t>& b, int& width, int& he
     }
 }
 
-} // namespace
+// The whole JPEG file at path, read through the opening rule for picture
+// files into a block of the platform's allocator (null when it cannot be read).
+Block ReadJpegFile(const char* path, std::size_t& size)
+{
+    int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    Block bytes;
+    if (::fstat(fd, &st) == 0) {
+        size = static_cast<std::size_t>(st.st_size);
+        // One byte more, so that an empty file has a block too.
+        bytes.reset(static_cast<std::uint8_t*>(platform::Allocate(size + 1)));
+        if (bytes && platform::ReadFully(fd, bytes.get(), size) != static_cast<std::int64_t>(size))
+            bytes.reset();
+    }
+    // A failing close makes the result 0.
+    if (!platform::CloseFile(fd))
+        bytes.reset();
+    return bytes;
+}
 
-extern "C" NVQ_API int JP_ConvertNVQFormatToJPG(JpIo* out, JpIo* in, int scheme, int, int)
+int ConvertNvqToJpeg(JpIo* out, JpIo* in, int scheme)
 {
     if (!out || !in)
         return 0;
@@ -161,31 +194,40 @@ extern "C" NVQ_API int JP_ConvertNVQFormatToJPG(JpIo* out, JpIo* in, int scheme,
     return Reencode(out, &reader.io, scheme, key);
 }
 
+} // namespace
+
+extern "C" NVQ_API int JP_ConvertNVQFormatToJPG(JpIo* out, JpIo* in, int scheme, int, int)
+{
+    return Guarded(0, [&] { return ConvertNvqToJpeg(out, in, scheme); });
+}
+
 extern "C" NVQ_API int JP_ConvertJPGFormatToNVQ(const char* path, int* width, int* height, std::FILE** stream)
 {
-    std::FILE* temp = std::tmpfile();
-    std::FILE* file = temp && path ? std::fopen(path, "rb") : nullptr;
-    if (!file) {
-        if (temp)
+    std::FILE* temp = path ? std::tmpfile() : nullptr;
+    if (!temp)
+        return 0;
+    int w = 0, h = 0, result = 0;
+    try {
+        std::size_t size = 0;
+        Block bytes = ReadJpegFile(path, size);
+        if (!bytes) {
             std::fclose(temp);
+            return 0;
+        }
+        result = ScanJpegFrameHeader({bytes.get(), size}, w, h) ? 1 : 0;
+        if (result) {
+            MarkerCodes two;
+            SetMarkerScheme(kSchemeTwo, 0, two);
+            MarkerTranslator translator(two, MarkerTranslator::kFromStandard);
+            translator.Translate(bytes.get(), size);
+            result = std::fwrite(bytes.get(), 1, size, temp) == size;
+            std::rewind(temp);
+        }
+    } catch (...) {
+        // Nothing leaves the library: an allocation failure is a failed conversion.
+        std::fclose(temp);
         return 0;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    int w = 0, h = 0;
-    int result = ScanJpegFrameHeader(bytes, w, h) ? 1 : 0;
-    if (result) {
-        MarkerCodes two;
-        SetMarkerScheme(kSchemeTwo, 0, two);
-        MarkerTranslator translator(two, MarkerTranslator::kFromStandard);
-        translator.Translate(bytes.data(), bytes.size());
-        result = std::fwrite(bytes.data(), 1, bytes.size(), temp) == bytes.size();
-        std::rewind(temp);
-    }
-    if (std::fclose(file) != 0)
-        result = 0;
     if (width)
         *width = w;
     if (height)

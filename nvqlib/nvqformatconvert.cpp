@@ -60,8 +60,9 @@ void CopyRest(File& in, File& out)
 
 void OpenOrThrow(File& file, const std::string& path, unsigned flags)
 {
-    if (!file.Open(path, flags))
-        throw FileException(FileException::generic, -1, path);
+    FileException error;
+    if (!file.Open(path, flags, &error))
+        throw error;
 }
 
 // Replaces path with the bytes of result in one step: a temporary file beside
@@ -246,11 +247,8 @@ bool CNvqFormat::NvqToJpeg(const char* in, const char* out)
         target += ".jpg";
     }
     File input, output;
-    FileException error;
-    if (!input.Open(in, 0x20u, &error))
-        throw error;
-    if (!output.Open(target, 0x1012u, &error))
-        throw error;
+    OpenOrThrow(input, in, 0x20u);
+    OpenOrThrow(output, target, 0x1012u);
     return NvqToJpeg(input, output);
 }
 

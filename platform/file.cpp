@@ -19,7 +19,7 @@ int OpenFlagsFor(unsigned flags)
         access = O_RDWR;
     else if (flags & File::modeWrite)
         access = O_WRONLY;
-    int result = access | O_CLOEXEC;
+    int result = access;
     if (flags & File::modeCreate)
         result |= O_CREAT | ((flags & File::modeNoTruncate) ? 0 : O_TRUNC);
     return result;
@@ -51,14 +51,9 @@ bool File::Open(const std::string& path, unsigned flags, FileException* error)
         return fail(FileException::invalidFile, 0);
     if (path.empty())
         return fail(FileException::badPath, 0);
-    int fd = ::open(path.c_str(), OpenFlagsFor(flags) & ~O_TRUNC, 0666);
+    int fd = OpenRegularFile(path, OpenFlagsFor(flags));
     if (fd < 0)
         return fail(FileException::CauseFromErrno(errno), errno);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(FileException::accessDenied, EISDIR);
-    }
     if (!TakeShareLock(fd, LockFor(flags))) {
         int err = errno;
         ::close(fd);

@@ -1,5 +1,7 @@
 #include "fileexception.h"
 
+#include "fileio.h"
+
 #include <cerrno>
 
 namespace platform {
@@ -28,6 +30,7 @@ int FileException::CauseFromErrno(int error)
     case EPERM:
     case EROFS:
     case EISDIR:
+    case kNotRegularFile:
     case ETXTBSY:
         return accessDenied;
     case EBADF:

@@ -9,6 +9,56 @@
 
 namespace platform {
 
+namespace {
+
+// kNotRegularFile for a path that exists and is neither a regular file nor a
+// folder, else error.
+int RefusalFor(const struct stat& st, int error)
+{
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) ? error : kNotRegularFile;
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, int flags, mode_t mode)
+{
+    // Look before opening: opening a device may do something by itself.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = RefusalFor(st, 0);
+            return -1;
+        }
+    } else if ((flags & O_CREAT) && ::lstat(path.c_str(), &st) == 0) {
+        // A link to nothing: creating would make a file wherever it points.
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        // A socket cannot be opened at all (ENXIO); say what it is instead.
+        int error = errno;
+        errno = ::stat(path.c_str(), &st) == 0 ? RefusalFor(st, error) : error;
+        return -1;
+    }
+    // The path may have changed between the look and the open: the open file decides.
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = RefusalFor(st, 0);
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 bool TakeShareLock(int fd, ShareLock lock)
 {
     if (lock == ShareLock::None)
@@ -29,7 +79,7 @@ bool MayReplace(const std::string& path)
 {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     bool free = LockShared(fd, FileAccess::Write);
@@ -41,19 +91,12 @@ bool MayReplace(const std::string& path)
 
 int OpenShared(const std::string& path, FileAccess access, bool create)
 {
-    int flags = O_CLOEXEC;
-    flags |= access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
+    int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
     if (create)
         flags |= O_CREAT;
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = OpenRegularFile(path, flags);
     if (fd < 0)
         return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
     // Empty the file only once the lock is held, so a refused open changes nothing.
     if (!LockShared(fd, access) || (create && access != FileAccess::Read && ::ftruncate(fd, 0) != 0)) {
         int error = errno;
@@ -108,7 +151,7 @@ bool RenameFile(const std::string& from, const std::string& to) { return ::renam
 
 bool CopyToNewFile(const std::string& from, const std::string& to)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenRegularFile(from, O_RDONLY);
     if (in < 0)
         return false;
     struct stat st {};
@@ -134,6 +177,8 @@ int LastOsError() { return errno; }
 
 std::string OsErrorText(int code)
 {
+    if (code == kNotRegularFile)
+        return "Not a regular file";
     char buffer[256];
     // The GNU form returns the text, which may or may not be in buffer.
     return ::strerror_r(code, buffer, sizeof buffer);

@@ -6,8 +6,26 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <sys/types.h>
 
 namespace platform {
+
+// The error of an open refused because the path names a device, a pipe or a
+// socket: no errno value of the system says so. OsErrorText gives "Not a
+// regular file"; FileException maps it to accessDenied.
+constexpr int kNotRegularFile = 0x10001;
+
+// The one way to open a file that the programs read or rewrite (pictures,
+// order files, documents, settings files of their own): every open of such a
+// file by path goes through here. The open never waits (a pipe with no writer,
+// a device), and anything but a regular file is refused before a byte is
+// read: a folder with EISDIR, a device, pipe or socket with kNotRegularFile.
+// Symbolic links are followed; creating through a link that leads nowhere is
+// refused with ENOENT. flags are open(2)'s; O_CLOEXEC and O_NOCTTY
+// are always added, and O_TRUNC is not applied (empty the file once its share
+// lock is held, so that a refused open changes nothing). The descriptor, in
+// blocking mode, or -1 with errno set.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 
 enum class FileAccess { Read, Write, ReadWrite };
 

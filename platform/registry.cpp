@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "fileio.h"
 #include "folders.h"
 
 #include <sqlite3.h>
@@ -50,7 +51,7 @@ Store& TheStore()
 // shared-memory files the same mode.
 bool PrepareFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = OpenRegularFile(path, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0600) == 0;

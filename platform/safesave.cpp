@@ -29,15 +29,43 @@ void SyncFolder(const std::string& folder)
 
 } // namespace
 
+bool ResolveSaveTarget(const std::string& target, std::string& resolved)
+{
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        resolved = target;
+    } else {
+        // realpath follows the whole chain, and fails (ENOENT) when it ends nowhere.
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real)
+            return false;
+        resolved = real;
+        std::free(real);
+    }
+    if (::stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        return false;
+    }
+    return true;
+}
+
 int CreateTempBeside(const std::string& target, const std::string& prefix, std::string& tempPath)
 {
-    std::string name = FolderOf(target) + prefix + "XXXXXX.TMP";
+    std::string real;
+    if (!ResolveSaveTarget(target, real))
+        return -1;
+    std::string name = FolderOf(real) + prefix + "XXXXXX.TMP";
     int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
+    if (::stat(real.c_str(), &st) == 0) {
+        // Owner first: a change of owner may clear the set-id bits the mode restores.
+        // Only root may give a file away; others keep it as their own.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)::fchown(fd, st.st_uid, st.st_gid);
         ::fchmod(fd, st.st_mode & 07777);
+    }
     if (!LockShared(fd, FileAccess::ReadWrite)) {
         int error = errno;
         ::close(fd);
@@ -53,9 +81,10 @@ bool SyncFile(int fd) { return ::fsync(fd) == 0; }
 
 bool CommitReplace(const std::string& temp, const std::string& target)
 {
-    if (::rename(temp.c_str(), target.c_str()) != 0)
+    std::string real;
+    if (!ResolveSaveTarget(target, real) || ::rename(temp.c_str(), real.c_str()) != 0)
         return false;
-    SyncFolder(FolderOf(target));
+    SyncFolder(FolderOf(real));
     return true;
 }
 

@@ -64,7 +64,7 @@ CNVQLogFile::~CNVQLogFile() { Close(); }
 
 int CNVQLogFile::GetVersion() const
 {
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = platform::OpenRegularFile(path_, O_RDONLY);
     if (fd < 0)
         return 1;
     int version = VersionOf(fd);
@@ -84,7 +84,7 @@ int CNVQLogFile::Append(int level, const std::string& text, int rollNumber)
     record += body;
     record += '\0';
 
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = platform::OpenRegularFile(path_, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return -1;
     // Writers queue behind each other; readers take no lock and are not waited for.
@@ -128,7 +128,7 @@ int CNVQLogFile::AppendString(int level, unsigned id, int rollNumber)
 bool CNVQLogFile::ReadFirst(OrderLogEntry& entry, std::string& text)
 {
     Close();
-    readFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    readFd_ = platform::OpenRegularFile(path_, O_RDONLY);
     if (readFd_ < 0)
         return false;
     readVersion_ = VersionOf(readFd_);

@@ -333,7 +333,8 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
     net::Url url;
     if (!net::ParseUrl(ftpAddress_.CStr(), url) || url.scheme != "ftp")
         return kPictureFailed;
-    int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or device named like a picture fails here, at once, instead of hanging the upload.
+    int fd = platform::OpenRegularFile(local, O_RDONLY);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (fd >= 0)
@@ -416,8 +417,10 @@ int CRollUploader::CountPictures() const
     int count = 0;
     while (dirent* entry = ::readdir(dir)) {
         struct stat st {};
+        // Anything but a folder counts: a picture that cannot be read (a pipe, a
+        // device) fails the roll with its name rather than being left out of it.
         if (::fnmatch("*.nvq", entry->d_name, FNM_CASEFOLD) == 0 &&
-            ::stat((folder_ + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::stat((folder_ + entry->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             ++count;
     }
     ::closedir(dir);

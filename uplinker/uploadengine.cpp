@@ -1,6 +1,7 @@
 #include "uploadengine.h"
 
 #include "clock.h"
+#include "fileio.h"
 #include "gqxprofile.h"
 #include "net/link.h"
 #include "net/session.h"
@@ -295,7 +296,7 @@ bool CUploadEngine::IsOrderAborted(const GQString& folder)
 
 void CUploadEngine::CreateAbortedMarker(const GQString& folder)
 {
-    int fd = ::open(PathIn(folder, orderfolders::AbortedMarkerName()).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int fd = platform::OpenRegularFile(PathIn(folder, orderfolders::AbortedMarkerName()), O_WRONLY | O_CREAT, 0600);
     if (fd >= 0)
         ::close(fd);
 }

@@ -2,12 +2,14 @@
 
 #include "codectesting.h"
 
+#include "memory.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 using namespace codectest;
 
@@ -190,6 +192,28 @@ TEST(JpegConversion, StandardJpegBecomesASchemeTwoStream)
     zvtest::WriteFile(path, "not a jpeg");
     EXPECT_EQ(JP_ConvertJPGFormatToNVQ(path.c_str(), &width, &height, &stream), 0);
     std::fclose(stream);
+}
+
+TEST(JpegConversion, AllocationFailureAnswersZeroWithNoFileLeftOpen)
+{
+    auto openFiles = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            count += entry.is_symlink() ? 1 : 0;
+        return count;
+    };
+    int q[3] = {85, 85, 85};
+    std::string path = zvtest::TestHome() + "big.jpg";
+    zvtest::WriteFile(path, Encode(PhotoLike(40, 24), EncodeParams(q, 0)));
+    const int before = openFiles();
+    int width = 0, height = 0;
+    std::FILE* stream = nullptr;
+    platform::FailAllocationsAfter(0);
+    int result = JP_ConvertJPGFormatToNVQ(path.c_str(), &width, &height, &stream);
+    platform::FailAllocationsAfter(-1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST(JpegConversion, ZeroQuantisationStepsDoNotStopTheConversion)

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::File;
 
@@ -115,6 +117,25 @@ TEST(NvqFormatConvert, RotateNvqRefusesFilesWithoutAPicture)
     }
     EXPECT_EQ(zvtest::ReadFile(path), before); // the original is whole
     EXPECT_THROW(CNvqFormat::RotateNvq(PathOf("missing.nvq").c_str(), 2, nullptr), platform::FileException);
+}
+
+// A root process turning a user's picture in place gives the new file the
+// old one's owner, group and mode, not its own.
+TEST(NvqFormatConvert, RotationInPlaceKeepsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    std::string path = SavePicture("owned.nvq", 64, 32, 3);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string before = zvtest::ReadFile(path);
+    ASSERT_TRUE(CNvqFormat::RotateNvq(path.c_str(), CNvqFormat::kRotate90, nullptr));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_NE(zvtest::ReadFile(path), before);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(NvqFormatConvert, RotateJpegMatchesJpegtran)

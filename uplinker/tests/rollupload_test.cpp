@@ -2,6 +2,7 @@
 #include "uploadenginetestbase.h"
 
 #include "fakelink.h"
+#include "pathkinds.h"
 #include "gqxbasicuicontext.h"
 #include "gqxprogressdialog.h"
 #include "rollstatefile.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -471,3 +473,25 @@ TEST_F(RollUpload, TrustsTheServiceOnlyThroughTheAuthoritySetting)
 }
 
 } // namespace
+
+// A pipe where a picture should be fails that picture at once with its text,
+// and the order goes once a real picture is back.
+TEST_F(RollUpload, APipeNamedLikeAPictureFailsTheRollInsteadOfHanging)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001", 3);
+    const std::string picture = a.folder + "PIC02.NVQ";
+    ASSERT_EQ(::unlink(picture.c_str()), 0);
+    ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    int result = 0;
+    ASSERT_TRUE(zvtest::FinishesWithin(60, [&] { result = engine.RunSession(nullptr); })) << "the upload hangs";
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(engine.LastSessionFailed());
+    EXPECT_EQ(engine.LastErrorText().CStr(), "Unable to read file " + picture);
+
+    ASSERT_EQ(::unlink(picture.c_str()), 0);
+    zvtest::WriteFile(picture, a.pictures[1]);
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    ExpectArrived(a, ExpectSentAndCleaned(a));
+}
