@@ -4,6 +4,7 @@
 
 #include "borrowedfile.h"
 #include "dibblock.h"
+#include "exportguard.h"
 #include "nvqformat.h"
 
 #include "memory.h"
@@ -249,6 +250,38 @@ void About()
         ui.showAbout(lines, 4, ui.context);
 }
 
+// The answer of a selector; result is what the host set, kept by the phases with nothing to do.
+std::int16_t Dispatch(std::int16_t selector, FormatRecord* record, std::int16_t result)
+{
+    switch (selector) {
+    case kSelectorAbout:
+        About();
+        return result;
+    case kSelectorReadPrepare:
+    case kSelectorOptionsPrepare:
+    case kSelectorEstimatePrepare:
+    case kSelectorWritePrepare:
+        record->maxData = 0;
+        return result;
+    case kSelectorReadStart:
+        return ReadStart(record);
+    case kSelectorReadContinue:
+        return ReadContinue(record);
+    case kSelectorOptionsStart:
+        record->data = nullptr; // no options
+        return result;
+    case kSelectorEstimateStart:
+        EstimateStart(record);
+        return kPluginNoError;
+    case kSelectorWriteStart:
+        return WriteStart(record);
+    case kSelectorFilterFile:
+        return FilterFile(record);
+    default: // the finish and continue phases that have nothing to do
+        return result;
+    }
+}
+
 } // namespace
 
 extern "C" NVQ_API void NVQ_SetPluginUi(const NvqPluginUi* hooks) { ui = hooks ? *hooks : NvqPluginUi{}; }
@@ -266,36 +299,6 @@ extern "C" NVQ_API void NVQ_AdobeEntry(std::int16_t selector, FormatRecord* reco
         *result = kPluginBadParameters;
         return;
     }
-    switch (selector) {
-    case kSelectorAbout:
-        About();
-        break;
-    case kSelectorReadPrepare:
-    case kSelectorOptionsPrepare:
-    case kSelectorEstimatePrepare:
-    case kSelectorWritePrepare:
-        record->maxData = 0;
-        break;
-    case kSelectorReadStart:
-        *result = ReadStart(record);
-        break;
-    case kSelectorReadContinue:
-        *result = ReadContinue(record);
-        break;
-    case kSelectorOptionsStart:
-        record->data = nullptr; // no options
-        break;
-    case kSelectorEstimateStart:
-        EstimateStart(record);
-        *result = kPluginNoError;
-        break;
-    case kSelectorWriteStart:
-        *result = WriteStart(record);
-        break;
-    case kSelectorFilterFile:
-        *result = FilterFile(record);
-        break;
-    default: // the finish and continue phases that have nothing to do
-        break;
-    }
+    // Nothing thrown reaches the host: a selector that fails that way answers as a bad call.
+    *result = nvq::Guarded(std::int16_t(kPluginBadParameters), [&] { return Dispatch(selector, record, *result); });
 }

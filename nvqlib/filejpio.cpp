@@ -1,7 +1,6 @@
 #include "filejpio.h"
 
 #include "fileexception.h"
-#include "memoryexception.h"
 
 namespace nvq {
 
@@ -32,8 +31,8 @@ int FileJpIoProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
         default:
             return 1;
         }
-    } catch (const platform::FileException&) {
-    } catch (const platform::MemoryException&) {
+    } catch (...) {
+        // Called from the JPEG library's C code: nothing may pass through it.
     }
     *length = 0xFFFFFFFFu;
     return 0;

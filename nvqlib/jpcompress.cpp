@@ -1,5 +1,6 @@
 // Encoding the caller's rows into an NVQ image stream.
 #include "codecerror.h"
+#include "exportguard.h"
 #include "jpcodec.h"
 #include "jpiodestination.h"
 #include "markerscheme.h"
@@ -157,10 +158,8 @@ CheckResult RunQualityCheck(JpRowSource* src, JpImageDesc* desc, JpEncodeParams*
     return CheckResult::kDone;
 }
 
-} // namespace
-
-extern "C" NVQ_API int JP_CompressExt2(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,
-                                       JpAbortProc abort, NvqProgressProc progress)
+int Compress(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out, JpAbortProc abort,
+             NvqProgressProc progress)
 {
     if (!ValidArguments(src, desc, params, out))
         return 0;
@@ -227,6 +226,14 @@ extern "C" NVQ_API int JP_CompressExt2(JpRowSource* src, JpImageDesc* desc, JpEn
     jpeg_finish_compress(&cinfo); // missing rows: the library's too-little-data error
     jpeg_destroy_compress(&cinfo);
     return 1;
+}
+
+} // namespace
+
+extern "C" NVQ_API int JP_CompressExt2(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,
+                                       JpAbortProc abort, NvqProgressProc progress)
+{
+    return Guarded(0, [&] { return Compress(src, desc, params, out, abort, progress); });
 }
 
 extern "C" NVQ_API int JP_CompressExt(JpRowSource* src, JpImageDesc* desc, JpEncodeParams* params, JpIo* out,

@@ -1,5 +1,6 @@
 // Decoding an NVQ image stream into the caller's rows.
 #include "codecerror.h"
+#include "exportguard.h"
 #include "jpcodec.h"
 #include "jpiosource.h"
 #include "markerscheme.h"
@@ -58,10 +59,62 @@ std::uint8_t* AskRow(JpRowSink* sink, const jpeg_decompress_struct& cinfo, int t
     return row;
 }
 
+// A stream that ends before its picture does (a damaged or cut file): the
+// library leaves every block after the end empty, and an empty block decodes
+// to mid-grey in every channel. Decoding goes on two block rows past the end,
+// as far as the data that arrived and the colour upsampling around it reach;
+// every row after that is the same grey, so it is filled instead of decoded.
+// Only single-scan streams: a multi-scan stream is read whole before its
+// first row, and each of its rows holds what the scans gave.
+class EarlyEnd {
+public:
+    static constexpr std::uint8_t kMissingRowValue = 128;
+
+    explicit EarlyEnd(j_decompress_ptr cinfo)
+        // The decoder never scales, so a block row is 8 rows of the smallest sampling.
+        : cinfo_(cinfo), rowGroup_(JDIMENSION(cinfo->max_v_samp_factor) * DCTSIZE),
+          sequential_(!jpeg_has_multiple_scans(cinfo))
+    {
+    }
+
+    // Whether the rows still to come are all mid-grey.
+    bool Reached()
+    {
+        if (!sequential_ || !JpIoSourceEnded(cinfo_))
+            return false;
+        if (stopAt_ == 0)
+            stopAt_ = (cinfo_->output_scanline / rowGroup_ + 3) * rowGroup_;
+        return cinfo_->output_scanline >= stopAt_;
+    }
+
+    // Fills the rows from `top` to the end; false when the sink refuses one.
+    bool FillFrom(JDIMENSION top, JpRowSink* sink, ProgressReporter& progress) const
+    {
+        const std::size_t bytes = std::size_t(cinfo_->output_width) * std::size_t(cinfo_->output_components);
+        for (JDIMENSION y = top; y < cinfo_->output_height; ++y) {
+            std::uint8_t* row = AskRow(sink, *cinfo_, static_cast<int>(y));
+            if (!row)
+                return false;
+            std::memset(row, kMissingRowValue, bytes);
+        }
+        progress.Rows(cinfo_->output_height, cinfo_->output_height);
+        return true;
+    }
+
+private:
+    j_decompress_ptr cinfo_;
+    JDIMENSION rowGroup_;
+    bool sequential_;
+    JDIMENSION stopAt_ = 0;
+};
+
 // Rows straight from the library into the sink. False when stopped early.
 bool DecodeRows(j_decompress_ptr cinfo, JpRowSink* sink, void* user, JpAbortProc abort, ProgressReporter& progress)
 {
+    EarlyEnd end(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
+        if (end.Reached())
+            return end.FillFrom(cinfo->output_scanline, sink, progress);
         std::uint8_t* row = AskRow(sink, *cinfo, static_cast<int>(cinfo->output_scanline));
         if (!row)
             return false;
@@ -89,7 +142,11 @@ bool DecodeRowsSharpened(j_decompress_ptr cinfo, JpRowSink* sink, void* user, Jp
     jpeg_read_scanlines(cinfo, target, 1);
     PadMargins(middle, width);
     std::memcpy(upper - 3, middle - 3, WorkRowBytes(width));
+    EarlyEnd end(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
+        // Grey rows sharpen to the same grey.
+        if (end.Reached())
+            return end.FillFrom(cinfo->output_scanline - 1, sink, progress);
         std::uint8_t* out = AskRow(sink, *cinfo, static_cast<int>(cinfo->output_scanline) - 1);
         if (!out)
             return false;
@@ -113,10 +170,7 @@ bool DecodeRowsSharpened(j_decompress_ptr cinfo, JpRowSink* sink, void* user, Jp
     return true;
 }
 
-} // namespace
-
-extern "C" NVQ_API int JP_DeCompressExt2(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
-                                         NvqProgressProc progress)
+int Decompress(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort, NvqProgressProc progress)
 {
     int scheme = params->scheme;
     int key = 0; // no stream header: scheme 4 has no recorded key
@@ -166,9 +220,19 @@ extern "C" NVQ_API int JP_DeCompressExt2(JpRowSink* sink, JpIo* in, JpDecodePara
         return 0;
     }
     reporter.Finish();
-    jpeg_finish_decompress(&cinfo);
+    // A stream that ended early has nothing more to read (its rows were filled).
+    if (cinfo.output_scanline == cinfo.output_height)
+        jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return 1;
+}
+
+} // namespace
+
+extern "C" NVQ_API int JP_DeCompressExt2(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,
+                                         NvqProgressProc progress)
+{
+    return Guarded(0, [&] { return Decompress(sink, in, params, abort, progress); });
 }
 
 extern "C" NVQ_API int JP_DeCompressExt(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort,

@@ -1,6 +1,7 @@
 // Lossless transforms: coefficient blocks moved between the JPEG library's
 // virtual arrays, with the marker scheme applied by the managers on both sides.
 #include "codecpair.h"
+#include "exportguard.h"
 #include "jpcodec.h"
 #include "markerscheme.h"
 #include "streamheader.h"
@@ -258,10 +259,7 @@ void CopySavedMarkers(j_decompress_ptr src, j_compress_ptr dst)
             jpeg_write_marker(dst, m->marker, m->data, m->data_length);
 }
 
-} // namespace
-
-extern "C" NVQ_API int JP_TransformImageExt2(JpIo* in, JpIo* out, JpDecodeParams* params, int type,
-                                             JpCropRect* crop, int, int)
+int Transform(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect* crop)
 {
     if (!in || !out || !params)
         return 0;
@@ -308,6 +306,14 @@ extern "C" NVQ_API int JP_TransformImageExt2(JpIo* in, JpIo* out, JpDecodeParams
     jpeg_finish_decompress(&src);
     DestroyCodecPair(pair);
     return 1;
+}
+
+} // namespace
+
+extern "C" NVQ_API int JP_TransformImageExt2(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect* crop,
+                                             int, int)
+{
+    return Guarded(0, [&] { return Transform(in, out, params, type, crop); });
 }
 
 extern "C" NVQ_API int JP_TransformImageExt(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect* crop,

@@ -5,10 +5,7 @@
 #include "borrowedfile.h"
 #include "nvqformat.h"
 
-#include "fileexception.h"
 #include "lasterror.h"
-#include "memoryexception.h"
-#include "notsupportedexception.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,10 +55,8 @@ Result OnHandle(HNVQIMAGE image, Result failure, Fn fn)
         return fn(*object);
     } catch (const CNvqException& e) {
         platform::SetLastError(0xF000u | std::uint32_t(e.m_nError));
-    } catch (const platform::FileException&) {
-    } catch (const platform::NotSupportedException&) {
-    } catch (const platform::MemoryException&) {
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // File, memory and format failures, and anything else: nothing leaves a flat function.
     }
     return failure;
 }
