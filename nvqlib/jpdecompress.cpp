@@ -59,13 +59,18 @@ std::uint8_t* AskRow(JpRowSink* sink, const jpeg_decompress_struct& cinfo, int t
     return row;
 }
 
-// A stream that ends before its picture does (a damaged or cut file): the
-// library leaves every block after the end empty, and an empty block decodes
-// to mid-grey in every channel. Decoding goes on two block rows past the end,
-// as far as the data that arrived and the colour upsampling around it reach;
-// every row after that is the same grey, so it is filled instead of decoded.
-// Only single-scan streams: a multi-scan stream is read whole before its
-// first row, and each of its rows holds what the scans gave.
+// A stream whose data ends before its picture does (a damaged or cut file, or
+// one announcing more rows than it holds): once the decoder has met the end
+// (a cut stream is completed with one, see jpiosource.h), no data can come
+// for the rest of the picture. A Huffman-coded stream decodes those blocks to
+// mid-grey in every channel, an arithmetic-coded one to whatever zero bits
+// give. Decoding goes on four block rows past the row being delivered when
+// the end is met: the decoder reads up to one block row ahead, the block row
+// after the end still holds what the last bits give, and the colour
+// upsampling carries that one row further. Every row after that is filled
+// with mid-grey instead of being decoded. Only single-scan streams: a
+// multi-scan stream is read whole before its first row, and each of its rows
+// holds what the scans gave.
 class EarlyEnd {
 public:
     static constexpr std::uint8_t kMissingRowValue = 128;
@@ -77,13 +82,13 @@ public:
     {
     }
 
-    // Whether the rows still to come are all mid-grey.
+    // Whether the rows still to come are to be filled.
     bool Reached()
     {
-        if (!sequential_ || !JpIoSourceEnded(cinfo_))
+        if (!sequential_ || cinfo_->unread_marker != JPEG_EOI)
             return false;
         if (stopAt_ == 0)
-            stopAt_ = (cinfo_->output_scanline / rowGroup_ + 3) * rowGroup_;
+            stopAt_ = (cinfo_->output_scanline / rowGroup_ + 4) * rowGroup_;
         return cinfo_->output_scanline >= stopAt_;
     }
 

@@ -14,7 +14,6 @@ struct JpIoSource {
     jpeg_source_mgr pub;
     JpIo* in;
     bool started;
-    bool ended;
     bool translate;
     MarkerTranslator translator;
     JOCTET buffer[kBufferSize];
@@ -34,7 +33,6 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
         if (!src->started)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
-        src->ended = true;
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         length = 2;
@@ -68,8 +66,8 @@ void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes
 {
     void* memory = cinfo->mem->alloc_small(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpIoSource));
     // Trivially destructible: the pool frees it with the decompressor.
-    auto* src = new (memory)
-        JpIoSource{{}, in, false, false, !codes.standard, MarkerTranslator(codes, MarkerTranslator::kToStandard), {}};
+    auto* src = new (memory) JpIoSource{{}, in, false, !codes.standard,
+                                        MarkerTranslator(codes, MarkerTranslator::kToStandard), {}};
     src->pub.init_source = InitSource;
     src->pub.fill_input_buffer = FillInputBuffer;
     src->pub.skip_input_data = SkipInputData;
@@ -79,7 +77,5 @@ void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes
     src->pub.next_input_byte = nullptr;
     cinfo->src = &src->pub;
 }
-
-bool JpIoSourceEnded(j_decompress_ptr cinfo) { return reinterpret_cast<JpIoSource*>(cinfo->src)->ended; }
 
 } // namespace nvq

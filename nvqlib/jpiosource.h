@@ -12,7 +12,5 @@ namespace nvq {
 
 // Allocates the manager in the library's permanent pool and attaches it.
 void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes);
-// Whether the channel of the attached source has run out before the stream's end.
-bool JpIoSourceEnded(j_decompress_ptr cinfo);
 
 } // namespace nvq

@@ -137,43 +137,54 @@ TEST(Codec, TruncatedAndDamagedInput)
     }
 }
 
-// A stream cut short decodes as the library would decode every row of it
-// (what arrived, then mid-grey), but stops decoding soon after the cut.
+// A stream whose data ends before its picture does decodes as the library
+// would decode every row of it (what arrived, then mid-grey), but stops
+// decoding soon after the end.
 TEST(Codec, AStreamThatEndsEarlyStopsDecodingAtItsEnd)
 {
     const int width = 64, height = 512;
     int q[3] = {90, 90, 90};
-    const std::string cut = [&] {
-        std::string whole = Encode(PhotoLike(width, height), EncodeParams(q, 0));
-        return whole.substr(0, whole.size() / 4);
-    }();
-    const std::string path = zvtest::TestHome() + "cut.jpg", ppm = zvtest::TestHome() + "cut.ppm";
-    ASSERT_TRUE(zvtest::WriteFile(path, cut));
-    // djpeg warns of the premature end (exit code 2) and decodes every row.
-    std::system(("djpeg -pnm -outfile '" + ppm + "' '" + path + "' 2>/dev/null").c_str());
-    const std::string pnm = zvtest::ReadFile(ppm);
-    const std::string head = "P6\n64 512\n255\n";
-    ASSERT_EQ(pnm.substr(0, head.size()), head);
-    for (int sharpen : {0, 10}) {
-        SCOPED_TRACE(sharpen);
-        StringIo in(cut);
-        PictureSink sink;
-        int decoded = 0; // the abort check runs once per decoded row
-        JpDecodeParams dp{&decoded, sharpen, 0, 0};
-        auto count = [](void* user) {
-            ++*static_cast<int*>(user);
-            return 0;
-        };
-        ASSERT_EQ(JP_DeCompressExt(&sink.sink, &in.io, &dp, count, nullptr), 1);
-        ASSERT_EQ(sink.picture.height, height);
-        EXPECT_LT(decoded, height / 2);
-        for (int y = decoded; y < height; ++y)
-            ASSERT_EQ(std::count(sink.picture.Row(y), sink.picture.Row(y) + width * 3, 128), width * 3) << "row " << y;
-        if (sharpen != 0)
-            continue;
-        for (int y = 0; y < height; ++y)
-            ASSERT_EQ(std::memcmp(sink.picture.Row(y), pnm.data() + head.size() + y * width * 3, width * 3), 0)
-                << "row " << y;
+    const std::string whole = Encode(PhotoLike(width, height), EncodeParams(q, 0));
+    // A stream of 128 rows whose frame header announces 512.
+    std::string announcing = Encode(PhotoLike(width, 128), EncodeParams(q, 0));
+    const std::size_t frame = announcing.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    announcing[frame + 5] = char(height >> 8);
+    announcing[frame + 6] = char(height & 0xFF);
+    const struct {
+        const char* name;
+        std::string stream;
+    } cases[] = {{"cut short", whole.substr(0, whole.size() / 4)}, {"announcing more rows than it holds", announcing}};
+    for (const auto& c : cases) {
+        const std::string path = zvtest::TestHome() + "short.jpg", ppm = zvtest::TestHome() + "short.ppm";
+        ASSERT_TRUE(zvtest::WriteFile(path, c.stream));
+        // djpeg warns of the missing data (exit code 2) and decodes every row.
+        std::system(("djpeg -pnm -outfile '" + ppm + "' '" + path + "' 2>/dev/null").c_str());
+        const std::string pnm = zvtest::ReadFile(ppm);
+        const std::string head = "P6\n64 512\n255\n";
+        ASSERT_EQ(pnm.substr(0, head.size()), head);
+        for (int sharpen : {0, 10}) {
+            SCOPED_TRACE(std::string(c.name) + ", sharpening " + std::to_string(sharpen));
+            StringIo in(c.stream);
+            PictureSink sink;
+            int decoded = 0; // the abort check runs once per decoded row
+            JpDecodeParams dp{&decoded, sharpen, 0, 0};
+            auto count = [](void* user) {
+                ++*static_cast<int*>(user);
+                return 0;
+            };
+            ASSERT_EQ(JP_DeCompressExt(&sink.sink, &in.io, &dp, count, nullptr), 1);
+            ASSERT_EQ(sink.picture.height, height);
+            EXPECT_LT(decoded, height / 2);
+            for (int y = decoded; y < height; ++y)
+                ASSERT_EQ(std::count(sink.picture.Row(y), sink.picture.Row(y) + width * 3, 128), width * 3)
+                    << "row " << y;
+            if (sharpen != 0)
+                continue;
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(std::memcmp(sink.picture.Row(y), pnm.data() + head.size() + y * width * 3, width * 3), 0)
+                    << "row " << y;
+        }
     }
 }
 
