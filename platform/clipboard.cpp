@@ -1,5 +1,7 @@
 #include "clipboard.h"
 
+#include "littleendian.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,35 +21,22 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12; // the oldest DIB header
 constexpr std::size_t kInfoHeaderSize = 40;
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 // Where the rows start in a packed DIB: header, colour masks, colour table.
 // 0 when the bytes do not hold a header of a known size.
 uint64_t RowsOffset(const uint8_t* dib, std::size_t size)
 {
     if (size < kCoreHeaderSize)
         return 0;
-    const uint32_t headerSize = Get32(dib);
+    const uint32_t headerSize = GetLe32(dib);
     if (headerSize == kCoreHeaderSize) {
-        const int bits = Get16(dib + 10);
+        const int bits = GetLe16(dib + 10);
         return kCoreHeaderSize + (bits <= 8 ? 3u << bits : 0);
     }
     if (headerSize < kInfoHeaderSize || headerSize > size)
         return 0;
-    const int bits = Get16(dib + 14);
-    const uint32_t compression = Get32(dib + 16);
-    uint64_t colours = Get32(dib + 32);
+    const int bits = GetLe16(dib + 14);
+    const uint32_t compression = GetLe32(dib + 16);
+    uint64_t colours = GetLe32(dib + 32);
     if (colours == 0 && bits <= 8)
         colours = 1u << bits;
     // Only the 40-byte header is followed by separate masks (bit fields, alpha bit fields).
@@ -65,10 +54,10 @@ QByteArray BmpFileFromDib(const uint8_t* dib, std::size_t size)
     auto* p = reinterpret_cast<uint8_t*>(file.data());
     p[0] = 'B';
     p[1] = 'M';
-    Put32(p + 2, uint32_t(fileSize));
-    Put16(p + 6, 0);
-    Put16(p + 8, 0);
-    Put32(p + 10, uint32_t(kFileHeaderSize + rows));
+    PutLe32(p + 2, uint32_t(fileSize));
+    PutLe16(p + 6, 0);
+    PutLe16(p + 8, 0);
+    PutLe32(p + 10, uint32_t(kFileHeaderSize + rows));
     std::memcpy(p + kFileHeaderSize, dib, size);
     return file;
 }
@@ -105,7 +94,7 @@ BlockHandle DibFromBmpFile(const QByteArray& file)
     const uint8_t* dib = p + kFileHeaderSize;
     const std::size_t dibSize = size - kFileHeaderSize;
     const uint64_t rows = RowsOffset(dib, dibSize);
-    const uint64_t fileRows = Get32(p + 10);
+    const uint64_t fileRows = GetLe32(p + 10);
     if (rows != 0 && fileRows > kFileHeaderSize + rows && fileRows <= size) {
         const std::size_t head = std::size_t(rows);
         const std::size_t tail = size - std::size_t(fileRows);
@@ -139,14 +128,14 @@ BlockHandle DibFromImage(const QImage& picture)
     if (!block)
         return nullptr;
     auto* dib = static_cast<uint8_t*>(BlockLock(block));
-    Put32(dib, kInfoHeaderSize);
-    Put32(dib + 4, uint32_t(width));
-    Put32(dib + 8, uint32_t(height));
-    Put16(dib + 12, 1);
-    Put16(dib + 14, 24);
-    Put32(dib + 20, uint32_t(stride * uint64_t(height)));
-    Put32(dib + 24, uint32_t(rgb.dotsPerMeterX()));
-    Put32(dib + 28, uint32_t(rgb.dotsPerMeterY()));
+    PutLe32(dib, kInfoHeaderSize);
+    PutLe32(dib + 4, uint32_t(width));
+    PutLe32(dib + 8, uint32_t(height));
+    PutLe16(dib + 12, 1);
+    PutLe16(dib + 14, 24);
+    PutLe32(dib + 20, uint32_t(stride * uint64_t(height)));
+    PutLe32(dib + 24, uint32_t(rgb.dotsPerMeterX()));
+    PutLe32(dib + 28, uint32_t(rgb.dotsPerMeterY()));
     for (int y = 0; y < height; ++y) {
         const uchar* in = rgb.constScanLine(y);
         uint8_t* out = dib + kInfoHeaderSize + stride * uint64_t(height - 1 - y);

@@ -1,6 +1,7 @@
 #include "gqxbitmapimage.h"
 
 #include "gqpalette.h"
+#include "littleendian.h"
 #include "pixelrows.h"
 #include "pixeltables.h"
 
@@ -12,18 +13,10 @@ namespace {
 constexpr uint32_t HeaderSize = 40;
 constexpr int32_t PixelsPerMetre75Dpi = 2952;
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+using platform::GetLe16;
+using platform::GetLe32;
+using platform::PutLe16;
+using platform::PutLe32;
 
 int32_t DibRowStride(int bitCount, int width) { return ((bitCount * width + 7) / 8 + 3) & ~3; }
 
@@ -99,17 +92,17 @@ int GQXBitmapImage::Create(ColourMode mode, int16_t width, int16_t height, const
     {
         Locked dib(block_);
         uint8_t* h = dib.data;
-        Put32(h + 0, HeaderSize);
-        Put32(h + 4, uint32_t(width));
-        Put32(h + 8, uint32_t(height));
-        Put16(h + 12, 1);
-        Put16(h + 14, uint16_t(layout.bitCount));
-        Put32(h + 16, 0); // uncompressed
-        Put32(h + 20, uint32_t(stride) * height);
-        Put32(h + 24, PixelsPerMetre75Dpi);
-        Put32(h + 28, PixelsPerMetre75Dpi);
-        Put32(h + 32, uint32_t(layout.colours));
-        Put32(h + 36, 0);
+        PutLe32(h + 0, HeaderSize);
+        PutLe32(h + 4, uint32_t(width));
+        PutLe32(h + 8, uint32_t(height));
+        PutLe16(h + 12, 1);
+        PutLe16(h + 14, uint16_t(layout.bitCount));
+        PutLe32(h + 16, 0); // uncompressed
+        PutLe32(h + 20, uint32_t(stride) * height);
+        PutLe32(h + 24, PixelsPerMetre75Dpi);
+        PutLe32(h + 28, PixelsPerMetre75Dpi);
+        PutLe32(h + 32, uint32_t(layout.colours));
+        PutLe32(h + 36, 0);
         uint8_t* table = h + HeaderSize;
         for (int i = 0; i < layout.colours; ++i) {
             uint8_t r = 0, g = 0, b = 0;
@@ -157,13 +150,13 @@ int GQXBitmapImage::AttachDib(platform::BlockHandle dib)
     // Nothing of the header is trusted until it is known to fit the block.
     if (size < HeaderSize)
         return Refuse(dib);
-    const uint32_t headerSize = Get32(h);
-    const int32_t width = int32_t(Get32(h + 4));
-    const int32_t height = int32_t(Get32(h + 8));
-    const int bitCount = Get16(h + 14);
-    const uint32_t compression = Get32(h + 16);
-    const int32_t pixelsPerMetre = int32_t(Get32(h + 24));
-    uint32_t colours = Get32(h + 32);
+    const uint32_t headerSize = GetLe32(h);
+    const int32_t width = int32_t(GetLe32(h + 4));
+    const int32_t height = int32_t(GetLe32(h + 8));
+    const int bitCount = GetLe16(h + 14);
+    const uint32_t compression = GetLe32(h + 16);
+    const int32_t pixelsPerMetre = int32_t(GetLe32(h + 24));
+    uint32_t colours = GetLe32(h + 32);
     if (headerSize < HeaderSize || headerSize > size || compression != 0 || width <= 0 || width > INT16_MAX ||
         height <= 0 || height > INT16_MAX)
         return Refuse(dib);
@@ -221,7 +214,7 @@ int GQXBitmapImage::AttachDib(platform::BlockHandle dib)
             for (uint32_t i = 0; i < colours; ++i)
                 palette->SetEntry(int(i), table[4 * i + 2], table[4 * i + 1], table[4 * i]);
         }
-        Put32(h + 32, colours);
+        PutLe32(h + 32, colours);
     }
     platform::BlockUnlock(dib);
     Release();
