@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <memory>
+#include <sys/statvfs.h>
 #include <sstream>
 
 namespace platform {
@@ -118,6 +119,14 @@ std::string VolumeLabelOf(const std::string& path)
             return UnescapeHex(entry->d_name);
     }
     return {};
+}
+
+uint64_t FreeDiskBytes(const std::string& path)
+{
+    struct statvfs s;
+    if (::statvfs(path.c_str(), &s) != 0)
+        return 0;
+    return uint64_t(s.f_bavail) * uint64_t(s.f_frsize);
 }
 
 } // namespace platform
