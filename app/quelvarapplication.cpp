@@ -1,13 +1,8 @@
 #include "quelvarapplication.h"
 
-#include "gqxappframewindow.h"
 #include "toolbarresource.h"
 
-namespace {
-const unsigned kMainFrameResource = 2;
-}
-
-QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXApplication(argc, argv)
+QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
 {
     platform::RegisterToolBarResource(kMainFrameResource, {
                                                               {kCmdFileNew, "new"},
@@ -25,12 +20,7 @@ bool QuelvarApplication::InitInstance()
     return GQXApplication::InitInstance();
 }
 
-platform::MainFrame* QuelvarApplication::CreateMainFrame()
+bool QuelvarApplication::InitHook()
 {
-    auto* frame = new GQXAppFrameWindow;
-    if (!frame->LoadFrame(kMainFrameResource)) {
-        delete frame;
-        return nullptr;
-    }
-    return frame;
+    return GQXImageApplication::InitHook() && CreateRecentFilters(kRecentFilterCount);
 }

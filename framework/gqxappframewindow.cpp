@@ -1,6 +1,9 @@
 #include "gqxappframewindow.h"
 
 #include "application.h"
+#include "clipboard.h"
+#include "gqxapplication.h"
+#include "gqxclipboard.h"
 #include "resourcestrings.h"
 #include "toolbarresource.h"
 #include "windowplacement.h"
@@ -47,8 +50,23 @@ void DescribeAction(QAction* action, unsigned command)
 
 } // namespace
 
-GQXAppFrameWindow::GQXAppFrameWindow() = default;
+GQXAppFrameWindow::GQXAppFrameWindow()
+{
+    // Another program took the clipboard: drop the owner, leave their data.
+    connect(&platform::Clipboard::Instance(), &platform::Clipboard::DataLost, this, [] {
+        if (GQXApplication* app = GQXApplication::Instance())
+            app->SetClipboardOwner(nullptr, true);
+    });
+}
 GQXAppFrameWindow::~GQXAppFrameWindow() = default;
+
+platform::BlockHandle GQXAppFrameWindow::RenderClipboardFormat(uint32_t format)
+{
+    platform::BlockHandle dib = nullptr;
+    if (GQXClipboard* owner = GQXClipboard::GetOwner())
+        owner->RenderFormat(format, &dib);
+    return dib;
+}
 
 bool GQXAppFrameWindow::LoadFrame(unsigned resourceId)
 {

@@ -2,8 +2,14 @@
 // The framework's main frame: MDI area, a tool bar and a status bar with the
 // message pane and the Caps, Num and Scroll Lock indicators. It refuses to
 // close before it has been shown on screen once, and writes the window
-// placement ("Settings"/"WindowPos") when it closes.
+// placement ("Settings"/"WindowPos") when it closes. It passes the requests
+// of other programs for the clipboard's data to the current clipboard owner,
+// and drops that owner (keeping the clipboard as it is) when another program
+// takes the clipboard.
 #include "mainframe.h"
+#include "memory.h"
+
+#include <cstdint>
 
 #include <string>
 
@@ -31,6 +37,10 @@ public:
     // Pane 0 is the message pane, 1 to 3 the indicators.
     void SetPaneText(int pane, const std::string& text);
     void SetPaneTextById(int pane, unsigned id);
+
+    // The current clipboard owner's rendering of format (a new block, the
+    // caller's), or null when there is no owner or it cannot render.
+    platform::BlockHandle RenderClipboardFormat(uint32_t format);
 
     QToolBar* ToolBar() const { return toolBar_; }
     bool FirstPaintPending() const { return firstPaintPending_; }

@@ -9,6 +9,7 @@
 #include "fileio.h"
 #include "folders.h"
 #include "gqxapplicationaboutdlg.h"
+#include "gqxclipboard.h"
 #include "gqcprogressdlg.h"
 #include "gqxappframewindow.h"
 #include "gqxprogress.h"
@@ -61,7 +62,11 @@ GQXApplication::GQXApplication(int& argc, char** argv) : platform::Application(a
     }
 }
 
-GQXApplication::~GQXApplication() { GQXBasicUIContext::SetDialogFactory(nullptr); }
+GQXApplication::~GQXApplication()
+{
+    delete clipboardOwner_;
+    GQXBasicUIContext::SetDialogFactory(nullptr);
+}
 
 GQXApplication* GQXApplication::Instance() { return dynamic_cast<GQXApplication*>(platform::Application::Instance()); }
 
@@ -181,7 +186,27 @@ void GQXApplication::BringMainWindowToFront()
 
 QWidget* GQXApplication::GetMainWindowHandle() { return GetMainFrame(); }
 
-bool GQXApplication::InitHook() { return RegisterFormats(); }
+bool GQXApplication::InitHook()
+{
+    if (!RegisterFormats())
+        return false;
+    // Whatever another program left on the clipboard stays there.
+    SetClipboardOwner(nullptr, true);
+    return true;
+}
+
+void GQXApplication::SetClipboardOwner(GQXClipboard* owner, bool keepContents)
+{
+    // A clipboard object copying again hands itself over: it must survive.
+    if (clipboardOwner_ && clipboardOwner_ != owner) {
+        clipboardOwner_->ReleaseData();
+        delete clipboardOwner_;
+    }
+    clipboardOwner_ = nullptr;
+    if (!keepContents)
+        EmptyAppClipboard();
+    clipboardOwner_ = owner;
+}
 
 bool GQXApplication::OnIdle(long count)
 {
@@ -198,6 +223,7 @@ bool GQXApplication::OnIdle(long count)
 
 int GQXApplication::ExitInstance()
 {
+    SetClipboardOwner(nullptr, false);
     ExitHook();
     instance_.reset();
     return platform::Application::ExitInstance();

@@ -17,6 +17,7 @@
 #include <vector>
 
 class FrameworkDocumentFile;
+class GQXClipboard;
 class GQXImage;
 class QPrinter;
 class QWidget;
@@ -85,6 +86,11 @@ public:
     virtual void ShowAboutBox();
     // The print-setup dialog; the printer and settings chosen become the program's. The dialog's result.
     virtual int DoPrintSetup();
+    // Keeps owner as the object behind the clipboard's contents. The one held
+    // before is released and deleted (unless it is owner); the system
+    // clipboard is emptied unless keepContents.
+    virtual void SetClipboardOwner(GQXClipboard* owner, bool keepContents);
+    virtual GQXClipboard* GetClipboardOwner() { return clipboardOwner_; }
     virtual bool HasDefaultPrinter();
     virtual void* GetCameraProxy() { return nullptr; }
     virtual bool BackupCameraDownload(const std::string& path) { return false; }
@@ -146,6 +152,7 @@ private:
     void BringMainWindowToFront();
 
     GQXApplicationUIContext uiContext_;
+    GQXClipboard* clipboardOwner_ = nullptr;
     uint32_t idleTimerStart_ = 0;
     bool idleTimerOn_ = false;
     std::string title_;

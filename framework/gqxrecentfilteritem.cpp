@@ -1,0 +1,5 @@
+#include "gqxrecentfilteritem.h"
+
+#include "memory.h"
+
+GQXRecentFilterItem::~GQXRecentFilterItem() { platform::Release(parameters_); }
