@@ -82,6 +82,11 @@ TEST(FileIo, ErrorsHaveTheSystemsText)
     int error = platform::LastOsError();
     EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(platform::OsErrorText(error), "No such file or directory");
+    // What is not a file has a text of its own, and the cause callers map to a message.
+    EXPECT_EQ(platform::OpenShared("/dev/null", FileAccess::Read, false), -1);
+    EXPECT_EQ(platform::OsErrorText(platform::LastOsError()), "Not a regular file");
+    EXPECT_EQ(platform::FileException::CauseFromErrno(platform::kNotRegularFile),
+              platform::FileException::accessDenied);
 }
 
 TEST(FileIo, CommitReplacesInOneStepAndKeepsPermissions)
