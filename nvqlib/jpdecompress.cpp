@@ -59,18 +59,19 @@ std::uint8_t* AskRow(JpRowSink* sink, const jpeg_decompress_struct& cinfo, int t
     return row;
 }
 
-// A stream whose data ends before its picture does (a damaged or cut file, or
-// one announcing more rows than it holds): once the decoder has met the end
-// (a cut stream is completed with one, see jpiosource.h), no data can come
-// for the rest of the picture. A Huffman-coded stream decodes those blocks to
-// mid-grey in every channel, an arithmetic-coded one to whatever zero bits
-// give. Decoding goes on four block rows past the row being delivered when
-// the end is met: the decoder reads up to one block row ahead, the block row
-// after the end still holds what the last bits give, and the colour
-// upsampling carries that one row further. Every row after that is filled
-// with mid-grey instead of being decoded. Only single-scan streams: a
-// multi-scan stream is read whole before its first row, and each of its rows
-// holds what the scans gave.
+// A Huffman-coded stream whose data ends before its picture does (a damaged
+// or cut file, or one announcing more rows than it holds): once the decoder
+// has met the end (a cut stream is completed with one, see jpiosource.h), no
+// data can come for the rest of the picture, and the library decodes every
+// block after it to mid-grey in every channel. Decoding goes on four block
+// rows past the row being delivered when the end is met: the decoder reads up
+// to one block row ahead, the block row after the end still holds what the
+// last bits give, and the colour upsampling carries that one row further.
+// Every row after that is filled with mid-grey instead of being decoded.
+// Not for arithmetic coding: its encoder leaves out the zero bytes that end a
+// stream, and the decoder rightly decodes the last rows from the zeros it
+// supplies in their place. Not for multi-scan streams either: they are read
+// whole before their first row, and each row holds what the scans gave.
 class EarlyEnd {
 public:
     static constexpr std::uint8_t kMissingRowValue = 128;
@@ -78,14 +79,14 @@ public:
     explicit EarlyEnd(j_decompress_ptr cinfo)
         // The decoder never scales, so a block row is 8 rows of the smallest sampling.
         : cinfo_(cinfo), rowGroup_(JDIMENSION(cinfo->max_v_samp_factor) * DCTSIZE),
-          sequential_(!jpeg_has_multiple_scans(cinfo))
+          applies_(!cinfo->arith_code && !jpeg_has_multiple_scans(cinfo))
     {
     }
 
     // Whether the rows still to come are to be filled.
     bool Reached()
     {
-        if (!sequential_ || cinfo_->unread_marker != JPEG_EOI)
+        if (!applies_ || cinfo_->unread_marker != JPEG_EOI)
             return false;
         if (stopAt_ == 0)
             stopAt_ = (cinfo_->output_scanline / rowGroup_ + 4) * rowGroup_;
@@ -109,7 +110,7 @@ public:
 private:
     j_decompress_ptr cinfo_;
     JDIMENSION rowGroup_;
-    bool sequential_;
+    bool applies_;
     JDIMENSION stopAt_ = 0;
 };
 

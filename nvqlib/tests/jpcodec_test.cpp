@@ -188,6 +188,21 @@ TEST(Codec, AStreamThatEndsEarlyStopsDecodingAtItsEnd)
     }
 }
 
+// An arithmetic-coded stream leaves out the zero bytes that would end it:
+// its last rows are decoded from the zeros the decoder supplies, not filled.
+TEST(Codec, AnArithmeticStreamEndingInImpliedZerosDecodesToItsLastRow)
+{
+    int q[3] = {90, 90, 90};
+    Picture picture = Flat(64, 512, 10, 200, 30);
+    const Picture top = PhotoLike(64, 64);
+    for (int y = 0; y < 64; ++y)
+        std::memcpy(picture.Row(y), top.Row(y), 64 * 3);
+    Picture decoded = Decode(Encode(picture, EncodeParams(q, 0, 0, 2)), false, 0);
+    ASSERT_EQ(decoded.height, 512);
+    for (int y = 96; y < 512; ++y) // clear of the blocks that hold the edge
+        ASSERT_NEAR(decoded.Row(y)[1], 200, 3) << "row " << y;
+}
+
 TEST(Codec, QualityTablesAndSampling)
 {
     const Picture picture = PhotoLike(32, 16);
