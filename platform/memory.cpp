@@ -1,8 +1,19 @@
 #include "memory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+// Under AddressSanitizer, the slack of a mapping past the block's size is
+// off limits; elsewhere these do nothing.
+#include <sanitizer/asan_interface.h>
 
 namespace platform {
 
@@ -20,21 +31,125 @@ bool MayAllocate()
     }
     return true;
 }
+
+// Picture-sized blocks: their own mappings, so that a fresh picture costs a
+// few huge-page faults instead of thousands of 4 KB ones, and freeing gives
+// the memory straight back. Each is recorded with its mapped length.
+std::mutex mappingsLock;
+std::unordered_map<void*, std::size_t> mappings;
+
+std::size_t RoundToHugePage(std::size_t bytes) { return (bytes + HugePageBytes - 1) & ~(HugePageBytes - 1); }
+
+// A new zero-filled mapping of at least bytes, 2 MB aligned; null when the
+// system refuses it.
+void* MapPicture(std::size_t bytes)
+{
+    const std::size_t length = RoundToHugePage(bytes);
+    if (length < bytes)
+        return nullptr;
+    // Map one huge page more than needed and trim both ends to the boundary.
+    const std::size_t reserve = length + HugePageBytes;
+    void* raw = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HugePageBytes - 1) & ~std::uintptr_t(HugePageBytes - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const std::size_t tail = start + reserve - (aligned + length))
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    // Where the kernel does not offer huge pages this fails; 4 KB pages serve.
+    ::madvise(block, length, MADV_HUGEPAGE);
+    try {
+        std::lock_guard<std::mutex> hold(mappingsLock);
+        mappings.emplace(block, length);
+    } catch (...) {
+        ::munmap(block, length);
+        return nullptr;
+    }
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, length - bytes);
+    return block;
+}
+
+// The mapped length of a picture block, 0 for a heap block. Heap blocks are
+// never 2 MB aligned apart from rare chance, so most lookups end at once.
+std::size_t MappedLength(void* block)
+{
+    if (reinterpret_cast<std::uintptr_t>(block) & (HugePageBytes - 1))
+        return 0;
+    std::lock_guard<std::mutex> hold(mappingsLock);
+    auto found = mappings.find(block);
+    return found == mappings.end() ? 0 : found->second;
+}
+
+void Unmap(void* block, std::size_t length)
+{
+    {
+        std::lock_guard<std::mutex> hold(mappingsLock);
+        mappings.erase(block);
+    }
+    ASAN_UNPOISON_MEMORY_REGION(block, length);
+    ::munmap(block, length);
+}
+
+void* Fresh(std::size_t bytes, bool zeroed)
+{
+    if (!MayAllocate())
+        return nullptr;
+    if (bytes >= HugePageBytes)
+        return MapPicture(bytes);
+    return zeroed ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+}
 } // namespace
+
+bool AllocationPermitted() { return MayAllocate(); }
 
 void FailAllocationsAfter(long count) { allowed.store(count < 0 ? -1 : count); }
 
-void* Allocate(std::size_t bytes) { return MayAllocate() ? std::malloc(bytes ? bytes : 1) : nullptr; }
+void* Allocate(std::size_t bytes) { return Fresh(bytes, false); }
 
-void* AllocateZeroed(std::size_t bytes) { return MayAllocate() ? std::calloc(bytes ? bytes : 1, 1) : nullptr; }
+void* AllocateZeroed(std::size_t bytes) { return Fresh(bytes, true); }
 
 void* Reallocate(void* block, std::size_t bytes)
 {
-    return MayAllocate() ? std::realloc(block, bytes ? bytes : 1) : nullptr;
+    if (!block)
+        return Allocate(bytes);
+    if (!MayAllocate())
+        return nullptr;
+    const std::size_t mapped = MappedLength(block);
+    if (!mapped && bytes < HugePageBytes)
+        return std::realloc(block, bytes ? bytes : 1);
+    if (mapped && bytes >= HugePageBytes && bytes <= mapped) {
+        // Stays in its mapping; only the part past the new size is off limits.
+        ASAN_UNPOISON_MEMORY_REGION(block, mapped);
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, mapped - bytes);
+        return block;
+    }
+    // Between the heap and a mapping, or past the mapping: move. The old size
+    // is known for mappings; a heap block that grows is at most 2 MB.
+    void* moved = bytes >= HugePageBytes ? MapPicture(bytes) : std::malloc(bytes ? bytes : 1);
+    if (!moved)
+        return nullptr;
+    const std::size_t old = mapped ? mapped : ::malloc_usable_size(block);
+    ASAN_UNPOISON_MEMORY_REGION(block, mapped);
+    std::memcpy(moved, block, std::min(old, bytes));
+    if (mapped)
+        Unmap(block, mapped);
+    else
+        std::free(block);
+    return moved;
 }
 
-void Release(void* block) { std::free(block); }
-
+void Release(void* block)
+{
+    if (!block)
+        return;
+    if (const std::size_t mapped = MappedLength(block))
+        Unmap(block, mapped);
+    else
+        std::free(block);
+}
 struct MovableBlock {
     void* data;
     std::size_t size;
@@ -48,7 +163,7 @@ BlockHandle BlockAlloc(std::size_t bytes, bool zeroed)
         return nullptr;
     auto* block = static_cast<MovableBlock*>(std::malloc(sizeof(MovableBlock)));
     if (!block) {
-        std::free(data);
+        Release(data);
         return nullptr;
     }
     *block = MovableBlock{data, bytes, 0};
@@ -98,7 +213,7 @@ void BlockFree(BlockHandle block)
 {
     if (!block)
         return;
-    std::free(block->data);
+    Release(block->data);
     std::free(block);
 }
 

@@ -5,6 +5,13 @@
 
 namespace platform {
 
+// Blocks of this size and more are picture-sized: each is its own anonymous
+// mapping, aligned to this size and advised for transparent huge pages, so a
+// fresh picture faults in a few huge pages rather than thousands of small
+// ones, and freeing it returns the memory to the system at once. Smaller
+// blocks come from the heap.
+inline constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+
 // malloc/realloc/free, except that a test may make them fail; null on failure.
 void* Allocate(std::size_t bytes);
 void* AllocateZeroed(std::size_t bytes);
@@ -14,6 +21,9 @@ void Release(void* block);
 // Test hook: the next `count` allocations succeed, every later one fails.
 // A negative count (the default) never fails.
 void FailAllocationsAfter(long count);
+// Counts one allocation against that hook: false when it should fail. For
+// pools that hand out parts of bigger blocks, so each part can fail in tests.
+bool AllocationPermitted();
 
 // A moveable block: the stand-in for a global memory handle that one module
 // fills and another takes over (bitmaps, converted pictures). Lock gives the

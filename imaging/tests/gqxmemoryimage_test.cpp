@@ -1,6 +1,7 @@
 #include "gqpalette.h"
 #include "gqxmemoryimage.h"
 #include "memory.h"
+#include "pagemappings.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,44 @@ TEST(MemoryImage, ClonesAndOutOfMemory)
     EXPECT_EQ(big.Create(ModeIndexed, 10, 10, &palette), ImageNoMemory);
     platform::FailAllocationsAfter(-1);
     EXPECT_FALSE(big.HasPixels());
+}
+
+// A 12-megapixel picture's pixels are one 2 MB-aligned mapping advised for
+// huge pages, given back when the image is released; a small one's are not.
+TEST(MemoryImage, PicturePixelsLiveOnHugePages)
+{
+    // The advised mappings of this process, and the 2 MB-aligned ones of a size.
+    auto advised = [] {
+        std::vector<uintptr_t> starts;
+        for (const zvtest::Mapping& m : zvtest::Mappings())
+            if (m.hugePagesAdvised)
+                starts.push_back(m.start);
+        return starts;
+    };
+    auto alignedOfSize = [](std::size_t bytes) {
+        std::vector<zvtest::Mapping> found;
+        const std::size_t rounded = (bytes + platform::HugePageBytes - 1) / platform::HugePageBytes *
+                                    platform::HugePageBytes;
+        for (const zvtest::Mapping& m : zvtest::Mappings())
+            if (m.bytes == rounded && m.start % platform::HugePageBytes == 0)
+                found.push_back(m);
+        return found;
+    };
+    const std::size_t pictureBytes = std::size_t(4000) * 3000 * 3;
+    ASSERT_TRUE(alignedOfSize(pictureBytes).empty());
+    GQXMemoryImage image;
+    ASSERT_EQ(image.Create(ModeRGB, 4000, 3000, nullptr), ImageOk);
+    std::vector<zvtest::Mapping> pixels = alignedOfSize(pictureBytes);
+    ASSERT_EQ(pixels.size(), 1u);
+    if (zvtest::HugePagesOffered()) {
+        EXPECT_TRUE(pixels[0].hugePagesAdvised);
+    }
+    image.Release();
+    EXPECT_TRUE(alignedOfSize(pictureBytes).empty());
+
+    // 800 x 600 RGB is under 2 MB: it stays on the heap.
+    const std::vector<uintptr_t> before = advised();
+    GQXMemoryImage small;
+    ASSERT_EQ(small.Create(ModeRGB, 800, 600, nullptr), ImageOk);
+    EXPECT_EQ(advised(), before);
 }

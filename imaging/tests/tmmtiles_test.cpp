@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "memory.h"
+#include "pagemappings.h"
+#include "tmmtilepool.h"
 #include "tmmimages.h"
 #include "tmmtesting.h"
 
@@ -294,4 +296,41 @@ TEST(TmmTiles, ShutdownFreesEverything)
     EXPECT_EQ(stats.spillFiles, 0);
     EXPECT_EQ(FileSize(SpillPath()), -1);
     EXPECT_EQ(ColumnImage(1), kTmmNoRoom);  // nothing works on a stopped manager
+}
+
+// Tiles are pieces of huge-page arenas; an emptied arena goes back unless it
+// is the last, and each tile still fails under the allocation hook.
+TEST(TmmTiles, TilePoolCarvesArenasAndGivesThemBack)
+{
+    TmmTilePool pool;
+    pool.SetBudget(1000);  // full 6 MB arenas of 128 tiles
+    std::vector<std::byte*> tiles;
+    for (int i = 0; i < 129; ++i) {
+        tiles.push_back(pool.Take());
+        ASSERT_NE(tiles.back(), nullptr);
+        tiles.back()[0] = std::byte(i);
+        tiles.back()[kTmmTileBytes - 1] = std::byte(i);
+    }
+    const zvtest::Mapping first = zvtest::MappingAt(tiles[0]);
+    EXPECT_EQ(first.start % platform::HugePageBytes, 0u);
+    EXPECT_EQ(zvtest::MappingAt(tiles[127]).start, first.start);  // one arena holds 128
+    if (zvtest::HugePagesOffered()) {
+        EXPECT_TRUE(first.hugePagesAdvised);
+    }
+    std::byte* second = tiles[128];
+    EXPECT_NE(zvtest::MappingAt(second).start, first.start);
+    for (int i = 0; i < 129; ++i)
+        EXPECT_EQ(tiles[i][kTmmTileBytes - 1], std::byte(i));
+
+    pool.Give(second);  // its arena is empty but not the last: unmapped
+    EXPECT_EQ(zvtest::MappingAt(second).bytes, 0u);
+    platform::FailAllocationsAfter(0);
+    EXPECT_EQ(pool.Take(), nullptr);  // room in the arena, yet the hook says no
+    platform::FailAllocationsAfter(-1);
+    for (int i = 0; i < 128; ++i)
+        pool.Give(tiles[i]);
+    EXPECT_EQ(zvtest::MappingAt(tiles[0]).start, first.start);  // the last arena stays
+    EXPECT_NE(pool.Take(), nullptr);
+    pool.Clear();
+    EXPECT_EQ(zvtest::MappingAt(tiles[0]).bytes, 0u);
 }

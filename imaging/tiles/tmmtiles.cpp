@@ -42,17 +42,12 @@ void LruPushNewest(int16_t tile)
         m.oldest = uint16_t(tile);
 }
 
-// Pins the tile's block in the slot; its bytes are then at the slot's address.
+// Puts the tile in the slot; its bytes are then at the slot's address.
 int16_t LockInSlot(int16_t tile, int slot)
 {
     TmmLockSlot& s = Tmm().slots[slot];
-    platform::BlockHandle block = Desc(tile).block;
-    if (s.block != block || s.tile != tile) {
-        TmmUnlockSlot(slot);
-        s.block = block;
-        s.tile = tile;
-        s.address = static_cast<std::byte*>(platform::BlockLock(block));
-    }
+    s.tile = tile;
+    s.address = Desc(tile).memory;
     return s.address ? 0 : kTmmNoAddress;
 }
 
@@ -92,8 +87,8 @@ int16_t GetTileMemory(int16_t tile)
     TmmManager& m = Tmm();
     for (;;) {
         if (m.residentCount < m.residentLimit) {
-            if (platform::BlockHandle block = platform::BlockAlloc(kTmmTileBytes)) {
-                Desc(tile).block = block;
+            if (std::byte* memory = m.tileMemory.Take()) {
+                Desc(tile).memory = memory;
                 Desc(tile).flags |= kTmmTileResident;
                 ++m.residentCount;
                 return 0;
@@ -201,9 +196,9 @@ int16_t MakeResident(int16_t tile, int slot)
         TmmUnlockSlot(slot);
         TmmTileDescriptor& v = Desc(victim);
         LruRemove(victim);
-        Desc(tile).block = v.block;
+        Desc(tile).memory = v.memory;
         Desc(tile).flags |= kTmmTileResident;
-        v.block = nullptr;
+        v.memory = nullptr;
         v.flags &= uint8_t(~kTmmTileResident);
         break;
     }
@@ -220,8 +215,8 @@ void ReleaseTileMemory(int16_t tile)
         return;
     ForgetSlotsHolding(tile);
     LruRemove(tile);
-    platform::BlockFree(d.block);
-    d.block = nullptr;
+    m.tileMemory.Give(d.memory);
+    d.memory = nullptr;
     d.flags &= uint8_t(~kTmmTileResident);
     --m.residentCount;
 }
@@ -253,6 +248,7 @@ void ShutdownCore()
     TmmUnlockSlots();
     while (m.oldest)
         ReleaseTileMemory(int16_t(m.oldest));
+    m.tileMemory.Clear();
     for (auto& s : m.spill)
         s.file.Close();
     m.openCount = 0;
@@ -278,10 +274,7 @@ std::byte* TmmSlotAddress(int slot) { return Tmm().slots[slot].address; }
 
 void TmmUnlockSlot(int slot)
 {
-    TmmLockSlot& s = Tmm().slots[slot];
-    if (s.block)
-        platform::BlockUnlock(s.block);
-    s = TmmLockSlot{};
+    Tmm().slots[slot] = TmmLockSlot{};
 }
 
 void TmmUnlockSlots()
@@ -369,6 +362,7 @@ int16_t TmmStartup(uint16_t flags, uint16_t memoryKB, int spillCount, const TmmS
     m.flags = flags;
     m.spillCount = std::clamp(spillCount, 0, kTmmMaxSpillFiles);
     m.residentLimit = uint16_t(memoryKB / (kTmmTileBytes / 1024));
+    m.tileMemory.SetBudget(m.residentLimit);
     for (int i = 0; i < kTmmMaxSpillFiles; ++i) {
         m.spill[i].sizeTiles = i < m.spillCount ? setups[i].initialKB / (kTmmTileBytes / 1024) : 0;
         m.spill[i].reserveKB = i < m.spillCount ? setups[i].reserveKB : 0;

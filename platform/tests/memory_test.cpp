@@ -1,7 +1,9 @@
 #include "memory.h"
+#include "pagemappings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 TEST(Memory, FailAfterCountsThenFailsUntilReset)
@@ -49,4 +51,78 @@ TEST(Memory, MovableBlockKeepsContentAcrossReallocAndDuplicate)
     EXPECT_EQ(platform::BlockDuplicate(nullptr), nullptr);
     platform::BlockFree(copy);
     platform::BlockFree(h);
+}
+
+// Picture-sized blocks are their own 2 MB-aligned mappings advised for huge
+// pages; smaller ones stay on the heap.
+TEST(Memory, PictureSizedBlocksAreAlignedHugePageMappings)
+{
+    struct Case {
+        std::size_t bytes;
+        bool zeroed;
+        bool picture;
+    };
+    for (const Case& c : {Case{platform::HugePageBytes - 1, false, false}, Case{100, true, false},
+                          Case{platform::HugePageBytes, true, true}, Case{36'000'000, false, true}}) {
+        SCOPED_TRACE(c.bytes);
+        auto* block = static_cast<unsigned char*>(c.zeroed ? platform::AllocateZeroed(c.bytes)
+                                                           : platform::Allocate(c.bytes));
+        ASSERT_NE(block, nullptr);
+        block[0] = 1;
+        block[c.bytes - 1] = 2;
+        const bool aligned = reinterpret_cast<std::uintptr_t>(block) % platform::HugePageBytes == 0;
+        const zvtest::Mapping mapping = zvtest::MappingAt(block);
+        if (c.picture) {
+            EXPECT_TRUE(aligned);
+            EXPECT_EQ(mapping.start, reinterpret_cast<std::uintptr_t>(block));
+            EXPECT_GE(mapping.bytes, c.bytes);
+            if (zvtest::HugePagesOffered()) {
+                EXPECT_TRUE(mapping.hugePagesAdvised);
+            }
+        } else {
+            EXPECT_FALSE(mapping.hugePagesAdvised);
+        }
+        if (c.zeroed) {
+            EXPECT_EQ(block[c.bytes / 2], 0);
+        }
+        platform::Release(block);
+        if (c.picture) {  // given back to the system at once
+            EXPECT_EQ(zvtest::MappingAt(block).start, 0u);
+        }
+    }
+}
+
+TEST(Memory, ReallocateKeepsContentBetweenHeapAndMappings)
+{
+    auto* block = static_cast<unsigned char*>(platform::Allocate(1000));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "picture", 8);
+    for (std::size_t size : {std::size_t(3) << 20, std::size_t(5) << 20, std::size_t(40) << 20,
+                             std::size_t(39) << 20, std::size_t(100)}) {
+        SCOPED_TRACE(size);
+        block = static_cast<unsigned char*>(platform::Reallocate(block, size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_STREQ(reinterpret_cast<char*>(block), "picture");
+        block[size - 1] = 7;  // all of the new size is usable
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % platform::HugePageBytes == 0,
+                  size >= platform::HugePageBytes);
+    }
+    platform::Release(block);
+}
+
+TEST(Memory, FailureHookFailsPictureSizedBlocksAndPoolParts)
+{
+    void* held = platform::Allocate(3 << 20);
+    ASSERT_NE(held, nullptr);
+    platform::FailAllocationsAfter(0);
+    EXPECT_EQ(platform::Allocate(36'000'000), nullptr);
+    EXPECT_EQ(platform::AllocateZeroed(3 << 20), nullptr);
+    EXPECT_EQ(platform::Reallocate(held, 40 << 20), nullptr);
+    EXPECT_EQ(platform::BlockAlloc(36'000'000), nullptr);
+    EXPECT_FALSE(platform::AllocationPermitted());
+    platform::FailAllocationsAfter(1);
+    EXPECT_TRUE(platform::AllocationPermitted());
+    EXPECT_FALSE(platform::AllocationPermitted());
+    platform::FailAllocationsAfter(-1);
+    platform::Release(held);  // unchanged by the failed reallocation
 }

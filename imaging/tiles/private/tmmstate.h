@@ -7,6 +7,7 @@
 
 #include "memory.h"
 #include "tmmspillfile.h"
+#include "tmmtilepool.h"
 #include "tmmtiles.h"
 
 constexpr uint32_t kTmmTableBytes = 0x20000;
@@ -28,14 +29,13 @@ struct TmmTileDescriptor {
     // one tile (256 groups), so it never wraps.
     uint32_t shareCount = 0;
     uint8_t spillFile = 0;
-    platform::BlockHandle block = nullptr;  // while resident
+    std::byte* memory = nullptr;            // while resident
     uint16_t spillSlot = 0;                 // 1-based; 0 while it has none
     uint16_t newer = 0;                     // toward the newest end of the LRU list, or free-list link
     uint16_t older = 0;
 };
 
 struct TmmLockSlot {
-    platform::BlockHandle block = nullptr;
     int16_t tile = 0;
     std::byte* address = nullptr;
 };
@@ -61,6 +61,7 @@ struct TmmManager {
     uint16_t newest = 0, oldest = 0;
     uint16_t freeWithSlot = 0, freeWithoutSlot = 0;
     uint16_t residentCount = 0, residentLimit = 0;
+    TmmTilePool tileMemory;
     TmmLockSlot slots[2];
     int16_t current = 0;  // the current image handle
     TmmSpillState spill[kTmmMaxSpillFiles];
