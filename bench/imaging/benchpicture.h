@@ -2,6 +2,7 @@
 // What the imaging benchmarks share: a photograph-like test picture, its
 // PPM file for the peer tools, running a peer command, and best-of timing.
 #include "gqxmemoryimage.h"
+#include "ppmfile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,16 +49,6 @@ inline std::vector<uint8_t> MakePicture(int width, int height)
             p[2] = uint8_t(std::clamp(((x + y) / 7) % 256 + n, 0, 255));
         }
     return px;
-}
-
-inline bool WritePpm(const std::string& path, int width, int height, const uint8_t* rgb)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-    bool ok = std::fwrite(rgb, 3, std::size_t(width) * height, f) == std::size_t(width) * height;
-    return std::fclose(f) == 0 && ok;
 }
 
 inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }

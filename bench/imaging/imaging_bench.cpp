@@ -1,4 +1,6 @@
-// Times CopyImage of a 12-megapixel RGB picture into a Gray image and into an
+// Times creating a fresh 12-megapixel RGB memory image (which fills it with
+// the background, so every page is touched), and CopyImage of a 12-megapixel
+// RGB picture into a new Gray image and into an
 // Indexed image (error diffusion onto the 256-colour standard palette), and
 // ImageMagick doing the same to the same pixels:
 //   convert in.ppm -colorspace Gray out.pgm
@@ -53,6 +55,10 @@ int main(int argc, char** argv)
         !WritePpm(dir + "/palette.ppm", palette->Count(), 1, paletteRgb.data()))
         return 1;
 
+    const double create = Best([&] {
+        GQXMemoryImage fresh;
+        return fresh.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk;
+    });
     const double ourGray = Best([&] {
         GQXMemoryImage gray;
         return gray.Create(ModeGray, int16_t(width), int16_t(height), nullptr) == ImageOk &&
@@ -77,6 +83,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%d x %d RGB, best of %d\n", width, height, kRepeats);
+    std::printf("%-34s ours %8.1f ms (goal < 10 ms)\n", "new RGB memory image, filled", create);
     Report("CopyImage RGB -> Gray", ourGray, theirGray, baseline);
     Report("CopyImage RGB -> Indexed, diffusion", ourIndexed, theirIndexed, baseline);
     return 0;

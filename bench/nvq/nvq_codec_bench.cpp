@@ -1,12 +1,18 @@
-// Times the NVQ codec against libjpeg-turbo's own cjpeg and djpeg on the same
-// 4000 x 3000 photograph-like pixels at the same quality, in one run, and
-// prints the ratios (ours / theirs). Storage method 3 is the comparable one
-// (standard Huffman tables, 4:2:0, accurate DCT); method 4 is timed as well.
-// Each side reads its input from and writes its output to files in one
-// temporary folder; the best of several runs counts.
+// Times the NVQ codec (storage method 3: standard Huffman tables, 4:2:0,
+// accurate DCT, quality 75) against libjpeg-turbo on the same 4000 x 3000
+// photograph-like pixels, in one run, two ways:
+//   in process: our encoder from pixels in memory to bytes in memory, and our
+//     decoder from those bytes into a picture buffer (kept from run to run,
+//     and fresh each run), against tjbench's own in-memory figures for the
+//     same pixels, quality, subsampling and DCT;
+//   whole processes: nvq_codec_tool reading the PPM and writing the stream,
+//     and reading the stream and writing a PPM, against cjpeg and djpeg doing
+//     the same, run alternately.
+// The best of several runs counts. Method 4 is timed in process for reference.
+//
+//   nvq_codec_bench   (nvq_codec_tool must sit beside it)
 #include "nvqbench.h"
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,89 +20,117 @@ using namespace nvqbench;
 
 namespace {
 
-struct Picture {
-    JpRowSource src;
-    JpRowSink sink;
-    std::vector<std::uint8_t> pixels;
-};
-
-Picture* PictureOf(JpRowSource* s) { return reinterpret_cast<Picture*>(s); }
-
-int SourceProc(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int op)
+std::string Folder(const char* argv0)
 {
-    if (op == kJpRowSource)
-        *row = PictureOf(self)->pixels.data() + std::size_t(band->top) * kWidth * 3;
-    return 1;
+    std::string self = argv0;
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
-int SinkProc(JpRowSink* self, JpImageDesc* band, std::uint8_t** row, int op)
+// Encodes into out.data, whose room is kept from run to run (as tjbench keeps its buffer).
+double EncodeInProcess(const std::vector<std::uint8_t>& pixels, int method, MemoryIo& out)
 {
-    auto* p = reinterpret_cast<Picture*>(reinterpret_cast<char*>(self) - offsetof(Picture, sink));
-    if (op == kJpRowStart)
-        p->pixels.resize(std::size_t(band->width) * band->height * band->pixelSize);
-    if (op == kJpRowSink)
-        *row = p->pixels.data() + std::size_t(band->top) * band->width * band->pixelSize;
-    return 1;
-}
-
-double Encode(Picture& picture, const std::string& path, int method)
-{
-    int q3[3] = {75, 75, 75}, q4[3] = {95, 95, 95};
-    JpEncodeParams params{};
-    params.qualities = method == 3 ? q3 : q4;
-    params.tableSet = method == 3 ? 0 : 2;
-    params.scheme = method == 3 ? 2 : 4;
-    params.entropy = method == 3 ? 0 : 2;
-    params.writeHeader = method == 4;
+    MethodParams params(method);
+    PictureSource source{{PictureSourceProc}, pixels.data(), std::size_t(kWidth) * 3};
     JpImageDesc desc{3, kWidth * 3, 3, 1, kWidth, kHeight, 0, 0, kWidth, kHeight, nullptr};
+    out.data.reserve(pixels.size() / 4);
     return BestSeconds([&] {
-        FileIo out = OpenFileIo(path, "wb");
-        if (!JP_CompressExt(&picture.src, &desc, &params, &out.io, nullptr, nullptr))
+        out.data.clear();
+        if (!JP_CompressExt(&source.src, &desc, &params.encode, &out.io, nullptr, nullptr))
             std::exit(1);
-        std::fclose(out.file);
     });
 }
 
-double Decode(const std::string& path, int method)
+double DecodeInProcess(MemoryIo& in, int method, bool reuse)
 {
+    MethodParams params(method);
+    PictureSink kept(true);
     return BestSeconds([&] {
-        Picture decoded{{SourceProc}, {SinkProc}, {}};
-        FileIo in = OpenFileIo(path, "rb");
-        JpDecodeParams params{nullptr, 0, method == 4, method == 3 ? 2 : 4};
-        if (!JP_DeCompressExt(&decoded.sink, &in.io, &params, nullptr, nullptr))
+        PictureSink fresh(false);
+        in.at = 0;
+        if (!JP_DeCompressExt(reuse ? &kept.sink : &fresh.sink, &in.io, &params.decode, nullptr, nullptr))
             std::exit(1);
-        std::fclose(in.file);
     });
+}
+
+// tjbench's in-memory seconds for the picture: compression and decompression.
+bool TjBench(const std::string& ppm, double& encode, double& decode)
+{
+    const std::string command = "tjbench " + ppm +
+                                " 75 -rgb -subsamp 420 -accuratedct -nowrite -quiet -benchtime 2 -warmup 0.5 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char line[512];
+    double compMp = 0, decompMp = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        char format[16], tag[16], subsamp[16];
+        int quality, width, height;
+        double ratio;
+        if (std::sscanf(line, "%15s %15s %15s %d %d %d %lf %lf %lf", format, tag, subsamp, &quality, &width, &height,
+                        &compMp, &ratio, &decompMp) == 9)
+            break;
+    }
+    const bool ok = ::pclose(pipe) == 0 && compMp > 0 && decompMp > 0;
+    const double megapixels = double(kWidth) * kHeight / 1e6;
+    encode = ok ? megapixels / compMp : 0;
+    decode = ok ? megapixels / decompMp : 0;
+    return ok;
+}
+
+// Best whole-process times of two commands, run alternately.
+void Alternate(const std::string& ours, const std::string& theirs, double& ourBest, double& theirBest)
+{
+    ourBest = theirBest = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        ourBest = std::min(ourBest, BestSeconds([&] { Run(ours); }));
+        theirBest = std::min(theirBest, BestSeconds([&] { Run(theirs); }));
+    }
+}
+
+void Line(const char* what, double ours, const char* peer, double theirs, double goal)
+{
+    std::printf("  %-34s ours %.3f s   %-22s %.3f s   ratio %.2f (goal <= %.2f)\n", what, ours, peer, theirs,
+                ours / theirs, goal);
 }
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
     TempFolder folder("nvqbench");
     if (folder.path.empty())
         return 1;
-    const std::string& dir = folder.path;
-    Picture picture{{SourceProc}, {SinkProc}, std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 3)};
-    PaintPhoto(picture.pixels.data(), std::size_t(kWidth) * 3);
-    {
-        std::FILE* ppm = std::fopen((dir + "/in.ppm").c_str(), "wb");
-        std::fprintf(ppm, "P6\n%d %d\n255\n", kWidth, kHeight);
-        std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), ppm);
-        std::fclose(ppm);
+    const std::string dir = folder.path, tool = Folder(argv[0]) + "/nvq_codec_tool";
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 3);
+    PaintPhoto(pixels.data(), std::size_t(kWidth) * 3);
+    if (!bench::WritePpm(dir + "/in.ppm", kWidth, kHeight, pixels.data()))
+        return 1;
+    MemoryIo m3{{MemoryProc}}, m4{{MemoryProc}};
+    const double encode = EncodeInProcess(pixels, 3, m3);
+    const double decodeKept = DecodeInProcess(m3, 3, true);
+    const double decodeFresh = DecodeInProcess(m3, 3, false);
+    double tjEncode = 0, tjDecode = 0;
+    if (!TjBench(dir + "/in.ppm", tjEncode, tjDecode)) {
+        std::fprintf(stderr, "tjbench failed (scripts/install-deps --bench installs libjpeg-turbo-progs)\n");
+        return 1;
     }
-    double ourEncode = Encode(picture, dir + "/m3.nvqs", 3);
-    double theirEncode = BestSeconds([&] { Run("cjpeg -quality 75 -outfile " + dir + "/peer.jpg " + dir + "/in.ppm"); });
-    double ourDecode = Decode(dir + "/m3.nvqs", 3);
-    double theirDecode = BestSeconds([&] { Run("djpeg -pnm -outfile " + dir + "/peer.ppm " + dir + "/peer.jpg"); });
-    double m4Encode = Encode(picture, dir + "/m4.nvqs", 4);
-    double m4Decode = Decode(dir + "/m4.nvqs", 4);
+    double ourEncodeProcess, cjpeg, ourDecodeProcess, djpeg;
+    Alternate(tool + " encode " + dir + "/in.ppm " + dir + "/m3.nvqs",
+              "cjpeg -quality 75 -outfile " + dir + "/peer.jpg " + dir + "/in.ppm", ourEncodeProcess, cjpeg);
+    Alternate(tool + " decode " + dir + "/m3.nvqs " + dir + "/ours.ppm",
+              "djpeg -pnm -outfile " + dir + "/peer.ppm " + dir + "/peer.jpg", ourDecodeProcess, djpeg);
+    const double m4Encode = EncodeInProcess(pixels, 4, m4);
+    const double m4Decode = DecodeInProcess(m4, 4, true);
 
-    std::printf("%d x %d picture, best of %d runs\n", kWidth, kHeight, kRuns);
-    std::printf("method 3 encode  %.3f s   cjpeg -quality 75  %.3f s   ratio %.2f (goal <= 1.10)\n", ourEncode,
-                theirEncode, ourEncode / theirEncode);
-    std::printf("method 3 decode  %.3f s   djpeg              %.3f s   ratio %.2f (goal <= 1.10)\n", ourDecode,
-                theirDecode, ourDecode / theirDecode);
-    std::printf("method 4 encode  %.3f s   decode %.3f s\n", m4Encode, m4Decode);
+    std::printf("%d x %d picture, method 3 (quality 75, 4:2:0), best of %d runs\n", kWidth, kHeight, kRuns);
+    std::printf("in process (memory to memory; tjbench's own timing):\n");
+    Line("encode", encode, "tjbench", tjEncode, 1.10);
+    Line("decode into a kept buffer", decodeKept, "tjbench", tjDecode, 1.10);
+    Line("decode into a fresh buffer", decodeFresh, "tjbench (kept)", tjDecode, 1.10);
+    std::printf("whole processes (start, read the file, code, write the file):\n");
+    Line("encode PPM -> stream", ourEncodeProcess, "cjpeg -quality 75", cjpeg, 1.0);
+    Line("decode stream -> PPM", ourDecodeProcess, "djpeg -pnm", djpeg, 1.0);
+    std::printf("method 4 in process: encode %.3f s   decode %.3f s\n", m4Encode, m4Decode);
     return 0;
 }

@@ -22,27 +22,6 @@ namespace {
 
 constexpr int kRows = 16; // the rows the stream really holds
 
-struct MemoryIo {
-    JpIo io;
-    std::string data;
-    std::size_t at = 0;
-};
-
-int MemoryProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
-{
-    auto* m = reinterpret_cast<MemoryIo*>(self);
-    if (op == kJpIoWrite) {
-        m->data.append(static_cast<const char*>(buffer), *length);
-    } else if (op == kJpIoRead) {
-        *length = std::uint32_t(std::min<std::size_t>(*length, m->data.size() - m->at));
-        std::memcpy(buffer, m->data.data() + m->at, *length);
-        m->at += *length;
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
 struct Pixels {
     JpRowSource src;
     JpRowSink sink;

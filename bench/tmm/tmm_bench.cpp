@@ -1,7 +1,9 @@
-// Times writing and reading a picture through a tile-memory image (RGB with its
-// mask) and through a memory image (RGB), each in its own process so that the
-// peak resident memory of each is its own. Budgets: the whole picture, and a
-// quarter of it (most tiles then live in the spill file).
+// Times writing and reading a picture through a tile-memory image and through
+// memory images with the same planes, like with like: RGB with its mask (four
+// bytes a pixel) against an RGB and a gray memory image holding colour and
+// mask, and RGB alone against an RGB memory image. Each runs in its own process
+// so that the peak resident memory of each is its own. Budgets: the whole
+// picture, a quarter of it (most tiles then live in the spill file), 3 MB.
 //
 //   tmm_bench [width height]   (default 4000 x 3000)
 #include <algorithm>
@@ -50,8 +52,56 @@ double Ms(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The memory side of "RGB with mask": an RGB and a gray memory image. A
+// request of mask byte then colour bytes is split into the two planes and
+// joined back, the work the tile image does inside.
+class MemoryPlanes {
+public:
+    bool Create(int width, int height)
+    {
+        band_.resize(std::size_t(width) * 128 * 4);
+        return colour_.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk &&
+               mask_.Create(ModeGray, int16_t(width), int16_t(height), nullptr) == ImageOk;
+    }
+    int WriteRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t flags, int32_t blend)
+    {
+        const int w = rect->Width(), h = rect->Height();
+        uint8_t* colour = band_.data();
+        uint8_t* mask = colour + std::size_t(w) * h * 3;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = buffer + std::size_t(y) * stride + 4 * x;
+                mask[std::size_t(y) * w + x] = p[0];
+                std::memcpy(colour + (std::size_t(y) * w + x) * 3, p + 1, 3);
+            }
+        int r = colour_.WriteRect(colour, w * 3, rect, ChannelsRGB, flags, blend);
+        return r != ImageOk ? r : mask_.WriteRect(mask, w, rect, ChannelsGray, flags, blend);
+    }
+    int ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t flags)
+    {
+        const int w = rect->Width(), h = rect->Height();
+        uint8_t* colour = band_.data();
+        uint8_t* mask = colour + std::size_t(w) * h * 3;
+        int r = colour_.ReadRect(colour, w * 3, rect, ChannelsRGB, flags);
+        if (r != ImageOk || (r = mask_.ReadRect(mask, w, rect, ChannelsGray, flags)) != ImageOk)
+            return r;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = buffer + std::size_t(y) * stride + 4 * x;
+                p[0] = mask[std::size_t(y) * w + x];
+                std::memcpy(p + 1, colour + (std::size_t(y) * w + x) * 3, 3);
+            }
+        return ImageOk;
+    }
+
+private:
+    GQXMemoryImage colour_, mask_;
+    std::vector<uint8_t> band_;
+};
+
 // Writes the whole picture band by band, then reads it back and checks it.
-Result Run(GQXImage& image, int width, int height, ChannelMask mask)
+template <typename Image>
+Result Run(Image& image, int width, int height, ChannelMask mask)
 {
     const int bytes = mask == 0x87 ? 4 : 3;
     std::vector<uint8_t> band(std::size_t(width) * kBand * bytes);
@@ -128,13 +178,19 @@ Result TmmRun(int width, int height, uint16_t budgetKB, ChannelMask mask)
     });
 }
 
-Result MemoryRun(int width, int height)
+Result MemoryRun(int width, int height, ChannelMask mask)
 {
     return InChild([&] {
-        GQXMemoryImage image;
         Result r;
-        if (image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk)
-            r = Run(image, width, height, 0x07);
+        if (mask == 0x87) {
+            MemoryPlanes planes;
+            if (planes.Create(width, height))
+                r = Run(planes, width, height, mask);
+        } else {
+            GQXMemoryImage image;
+            if (image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk)
+                r = Run(image, width, height, mask);
+        }
         return r;
     });
 }
@@ -166,12 +222,14 @@ int main(int argc, char** argv)
                 "process before the picture (includes two band buffers of %ld KB each)\n",
                 width, height, tiles, pictureKB, kRepeats, long(width) * kBand * 4 / 1024);
 
-    Result memory = MemoryRun(width, height);
-    std::printf("%-34s write %6.1f ms  read %6.1f ms  RSS +%6ld KB  %s\n", "memory image (RGB)", memory.writeMs,
-                memory.readMs, memory.peakKB - memory.startKB, memory.exact ? "exact" : "MISMATCH");
-    for (uint16_t budget : {within, quarter, uint16_t(3072)}) {
-        for (ChannelMask mask : {ChannelMask(0x87), ChannelMask(0x07)}) {
-            std::string name = "tile memory " + std::string(mask == 0x87 ? "RGB+mask" : "RGB") + ", " +
+    for (ChannelMask mask : {ChannelMask(0x87), ChannelMask(0x07)}) {
+        const bool masked = mask == 0x87;
+        const Result memory = MemoryRun(width, height, mask);
+        std::printf("%-34s write %6.1f ms  read %6.1f ms  RSS +%6ld KB  %s\n",
+                    masked ? "memory images (RGB + gray mask)" : "memory image (RGB)", memory.writeMs,
+                    memory.readMs, memory.peakKB - memory.startKB, memory.exact ? "exact" : "MISMATCH");
+        for (uint16_t budget : {within, quarter, uint16_t(3072)}) {
+            std::string name = "tile memory " + std::string(masked ? "RGB+mask" : "RGB") + ", " +
                                std::to_string(budget) + " KB";
             Report(name.c_str(), TmmRun(width, height, budget, mask), memory);
         }
