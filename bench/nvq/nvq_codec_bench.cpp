@@ -5,9 +5,9 @@
 //     decoder from those bytes into a picture buffer (kept from run to run,
 //     and fresh each run), against tjbench's own in-memory figures for the
 //     same pixels, quality, subsampling and DCT;
-//   whole processes: nvq_codec_tool reading the PPM and writing the stream,
-//     and reading the stream and writing a PPM, against cjpeg and djpeg doing
-//     the same, run alternately.
+//   whole processes: nvq_codec_tool streaming the PPM into a stream and the
+//     stream into a PPM row by row, against cjpeg and djpeg doing the same,
+//     run alternately.
 // The best of several runs counts. Method 4 is timed in process for reference.
 //
 //   nvq_codec_bench   (nvq_codec_tool must sit beside it)
