@@ -133,9 +133,10 @@ bool TakeField(GQString& stamp, const char* separator, bool required, int& value
 
 } // namespace
 
-GQString FormatShortDate(const struct tm& t)
+GQString FormatShortDate(const struct tm& t) { return FormatShortDate(t, LoadLocaleDateSettings()); }
+
+GQString FormatShortDate(const struct tm& t, const LocaleDateSettings& s)
 {
-    LocaleDateSettings s = LoadLocaleDateSettings();
     const std::string& p = s.shortDate;
     int dayWidth = p.find("dd") != std::string::npos ? 2 : 1;
     int monthWidth = p.find("MM") != std::string::npos ? 2 : 1;
@@ -195,9 +196,15 @@ GQString FormatDate(const struct tm& t, unsigned flags)
     return (flags & kDateShort) ? FormatShortDate(t) : FormatLongDate(t, flags);
 }
 
-GQString FormatTime(const struct tm& t, unsigned flags)
+GQString FormatDate(const struct tm& t, unsigned flags, const LocaleDateSettings& s)
 {
-    LocaleDateSettings s = LoadLocaleDateSettings();
+    return (flags & kDateShort) ? FormatShortDate(t, s) : GQString(LongDate(t, flags, s, s.longDate).c_str());
+}
+
+GQString FormatTime(const struct tm& t, unsigned flags) { return FormatTime(t, flags, LoadLocaleDateSettings()); }
+
+GQString FormatTime(const struct tm& t, unsigned flags, const LocaleDateSettings& s)
+{
     bool twelveHour = !(flags & kTime24Hour) && !s.clock24;
     int hour = twelveHour ? (t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12) : t.tm_hour;
     std::string text = Printf(s.hourLeadingZero ? "%02d" : "%d", hour) + s.timeSeparator + Printf("%02d", t.tm_min);

@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+struct LocaleDateSettings;
+
 // Flags of FormatDate.
 constexpr unsigned kDateShort = 0x1;     // the short form; else the long one
 constexpr unsigned kDateNoWeekday = 0x2; // the long form without its weekday
@@ -16,6 +18,11 @@ GQString FormatDate(const struct tm& t, unsigned flags);
 GQString FormatShortDate(const struct tm& t);
 GQString FormatLongDate(const struct tm& t, unsigned flags);
 GQString FormatTime(const struct tm& t, unsigned flags);
+// The same with settings the caller loaded once (LoadLocaleDateSettings), for
+// long runs of dates.
+GQString FormatDate(const struct tm& t, unsigned flags, const LocaleDateSettings& settings);
+GQString FormatShortDate(const struct tm& t, const LocaleDateSettings& settings);
+GQString FormatTime(const struct tm& t, unsigned flags, const LocaleDateSettings& settings);
 
 // Parses a date stamp, consuming it (each field and its separator are deleted
 // from stamp). Accepts the years 1970 to 2038; the time may be missing

@@ -5,6 +5,7 @@
 #include "gqxprofile.h"
 #include "net/link.h"
 #include "net/session.h"
+#include "net/url.h"
 #include "orderfolders.h"
 #include "orderlogfile.h"
 #include "rolluploader.h"
@@ -12,7 +13,9 @@
 #include "uploadhost.h"
 #include "uploadtime.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <new>
 #include <unistd.h>
 
@@ -53,6 +56,18 @@ std::string PathIn(const GQString& folder, const std::string& name)
     return path + name;
 }
 
+// 127.0.0.0/8, ::1 and localhost.
+bool IsLoopbackHost(const std::string& host)
+{
+    std::string h = host;
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']')
+        h = h.substr(1, h.size() - 2);
+    if (::strcasecmp(h.c_str(), "localhost") == 0 || h == "::1")
+        return true;
+    in_addr address{};
+    return ::inet_pton(AF_INET, h.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
 } // namespace
 
 CUploadEngine::CUploadEngine(UploadHost* host) : host_(host) {}
@@ -89,11 +104,15 @@ void CUploadEngine::LoadSettings()
     // Where the service is, and whom to trust for it besides the system's authorities.
     serviceAddress_ = profile_->GetString("Service Address", Loaded(kServiceAddress).CStr());
     authorities_ = profile_->GetString("Service Authority", "");
+    // Missing credentials are logged and raise the failed flag, so the tray
+    // alerts the user; the last error text stays as it was.
     if (dialMode_ != kDirect) {
         if (userName_.IsEmpty())
             LogString(1, kUserNameRequired);
         if (password_.IsEmpty())
             LogString(1, kPasswordRequired);
+        if (userName_.IsEmpty() || password_.IsEmpty())
+            lastSessionFailed_ = true;
     }
     GQString time = profile_->GetString("Upload Time", "02:00");
     nextUploadTime_ = uploadtime::Next(time.CStr(), platform::CurrentClock().Now());
@@ -313,7 +332,14 @@ void CUploadEngine::AppendOrderLog(int level, const GQString& folder, const GQSt
     CNVQLogFile(PathIn(folder, "order.log")).Append(level, text.CStr(), rollNumber);
 }
 
-bool CUploadEngine::IsInternetConnected() { return platform::net::CurrentLink().IsConnected(); }
+bool CUploadEngine::IsInternetConnected()
+{
+    // A service on this machine is always reachable, whatever the network says.
+    platform::net::Url url;
+    if (platform::net::ParseUrl(serviceAddress_.CStr(), url) && IsLoopbackHost(url.host))
+        return true;
+    return platform::net::CurrentLink().IsConnected();
+}
 
 void CUploadEngine::Log(int level, const GQString& text, int rollNumber)
 {

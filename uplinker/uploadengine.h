@@ -71,7 +71,9 @@ public:
     static void RemoveAbortedMarker(const GQString& folder);
     // Appends a record to the folder's "order.log".
     static void AppendOrderLog(int level, const GQString& folder, const GQString& text, int rollNumber);
-    static bool IsInternetConnected();
+    // Whether the service can be reached: a connection is up, or the service
+    // address names this machine.
+    bool IsInternetConnected();
 
     // Dial-up (uploadenginedialup.cpp).
     bool IsRemoteAccessInstalled();
