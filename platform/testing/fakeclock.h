@@ -2,6 +2,8 @@
 // A clock for tests: time moves only when the test advances it or code sleeps.
 #include "clock.h"
 
+#include <functional>
+
 namespace zvtest {
 
 class FakeClock final : public platform::Clock {
@@ -16,7 +18,12 @@ public:
 
     uint64_t TickMs() override { return tick_; }
     std::time_t Now() override { return now_; }
-    void SleepMs(unsigned ms) override { Advance(ms); }
+    void SleepMs(unsigned ms) override
+    {
+        Advance(ms);
+        if (onSleep)
+            onSleep(ms);
+    }
 
     void Advance(uint64_t ms)
     {
@@ -26,6 +33,9 @@ public:
         sub_ %= 1000;
     }
     void SetNow(std::time_t now) { now_ = now; }
+
+    // Called after every sleep: lets a test look at the program while code waits.
+    std::function<void(unsigned)> onSleep;
 
 private:
     std::time_t now_;

@@ -208,7 +208,9 @@ TEST_F(UploadEngine, WarnsAboutMissingCredentialsWhenDialling)
     ASSERT_TRUE(engine.Init());
     EXPECT_EQ(host.Texts(), (std::vector<std::string>{Text(145), Text(146)}));
     EXPECT_EQ(host.entries[0].level, 1);
-    EXPECT_FALSE(engine.LastSessionFailed());
+    // The tray alerts the user; the last error text stays.
+    EXPECT_TRUE(engine.LastSessionFailed());
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(117));
 }
 
 TEST_F(UploadEngine, ConnectsByDialMode)

@@ -1,2 +1,406 @@
-#include <gtest/gtest.h>
-TEST(Nothing, Yet) {}
+// The application object, the automation object and the tray icon, driven
+// through their handlers with a fake tray and a fake clock.
+#include "uplinkerapptestbase.h"
+
+#include "fakelink.h"
+#include "nvqcomm.h"
+#include "registry.h"
+#include "singleinstance.h"
+#include "uploadengine.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using zvtest::FakeTrayIcon;
+using Click = platform::TrayIcon::Click;
+
+class UplinkerApp : public zvtest::UplinkerAppTestBase {
+protected:
+    // The tray menu's item of a command, with its enabling brought up to date.
+    QAction* MenuItem(unsigned command)
+    {
+        QMenu* menu = app->Tray().Menu();
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->data().toUInt() == command)
+                return action;
+        return nullptr;
+    }
+    // The records of an order's "order.log".
+    std::size_t Attempts(const std::string& folder) { return OrderLog(folder).size(); }
+    static void RunPosted() { QCoreApplication::processEvents(); }
+};
+
+TEST_F(UplinkerApp, StartShowsTheIdleIconAndRecordsTheClass)
+{
+    Start();
+    EXPECT_TRUE(Tray().visible);
+    EXPECT_EQ(Icon(), 1254u);
+    EXPECT_EQ(Tip(), Text(101));
+    using namespace platform::registry;
+    std::string key = nvqcomm::kClassKey;
+    EXPECT_EQ(GetString(Hive::CurrentUser, key + "\\ProgID", "").value_or(""), "NVQComm.Application");
+    EXPECT_NE(GetString(Hive::CurrentUser, key + "\\LocalServer32", "").value_or(""), "");
+    // The program holds its single-instance lock: a second start would end.
+    platform::SingleInstance second("Uplinker");
+    EXPECT_FALSE(second.Claim());
+}
+
+TEST_F(UplinkerApp, NoNotificationAreaIsNoStartFailure)
+{
+    FakeTrayIcon::Install(false);
+    Start();
+    EXPECT_FALSE(app->Tray().IsAdded());
+    EXPECT_FALSE(app->Tray().SetIconById(1253));
+    MakeOrder("ORDER.20240110.0001");
+    EXPECT_EQ(app->UpdateOrderCount(), 1);
+}
+
+TEST_F(UplinkerApp, OrderCountShowsInIconAndTooltip)
+{
+    Start();
+    struct Step {
+        int orders;
+        unsigned icon;
+        std::string tip;
+    } steps[] = {
+        {0, 1254, Text(101)},
+        {1, 1253, Text(102)},
+        {3, 1253, "3 orders ready to trannsmit"},
+        {0, 1254, Text(101)},
+    };
+    int made = 0;
+    for (const Step& s : steps) {
+        if (s.orders == 0) {
+            for (int n = 1; n <= made; ++n)
+                ::unlink((orders + "ORDER.20240110.000" + std::to_string(n) + "/order.dat").c_str());
+            made = 0;
+        }
+        while (made < s.orders)
+            MakeOrder("ORDER.20240110.000" + std::to_string(++made));
+        Tray().tip.clear();
+        EXPECT_EQ(app->UpdateOrderCount(), s.orders);
+        EXPECT_EQ(Icon(), s.icon) << s.orders;
+        EXPECT_EQ(Tip(), s.tip) << s.orders;
+    }
+    // The icon and tooltip change only when the count does.
+    int changes = Tray().iconChanges;
+    Tray().tip = "untouched";
+    app->UpdateOrderCount();
+    EXPECT_EQ(Tray().iconChanges, changes);
+    EXPECT_EQ(Tip(), "untouched");
+}
+
+TEST_F(UplinkerApp, SessionAnimatesTheTrayAndAnswersBusy)
+{
+    zvtest::FakeLink link(false); // every connection attempt fails, 5 s apart
+    Start();
+    MakeOrder("ORDER.20240110.0001");
+    std::vector<std::string> seen;
+    clock.onSleep = [&](unsigned) {
+        seen.push_back(Tip() + (Comm().IsSendingOrder() ? " busy" : " idle") +
+                       (app->Tray().IsAnimating() ? " animating" : ""));
+        // A second send while one runs steps aside.
+        EXPECT_EQ(app->SendOrders(nullptr), 4);
+        EXPECT_EQ(app->UpdateOrderCount(), -1);
+        EXPECT_FALSE(app->IsUploadDue());
+    };
+    EXPECT_NE(app->SendOrders(nullptr), 0);
+    std::string during = Text(103) + " busy animating";
+    EXPECT_EQ(seen, (std::vector<std::string>{during, during}));
+    EXPECT_FALSE(Comm().IsSendingOrder());
+    EXPECT_EQ(Icon(), 1254u);
+    EXPECT_EQ(Tip(), Text(101));
+}
+
+TEST_F(UplinkerApp, TransmittingAnimationCyclesFromTheSecondIcon)
+{
+    Start();
+    GQCSystemTray& tray = app->Tray();
+    tray.SetIconList(1255, 1262);
+    ASSERT_TRUE(tray.StartAnimation(100, -1));
+    std::vector<unsigned> shown;
+    for (int tick = 0; tick < 9; ++tick) {
+        clock.Advance(100);
+        tray.OnAnimationTick();
+        shown.push_back(Icon());
+    }
+    EXPECT_EQ(shown, (std::vector<unsigned>{1256, 1257, 1258, 1259, 1260, 1261, 1262, 1255, 1256}));
+    // Without end: still running after a long time, until stopped; the icon from before comes back.
+    clock.Advance(3600 * 1000);
+    tray.OnAnimationTick();
+    EXPECT_TRUE(tray.IsAnimating());
+    tray.StopAnimation();
+    EXPECT_EQ(Icon(), 1254u);
+}
+
+TEST_F(UplinkerApp, TimedAnimationStopsPastItsDurationAndRestartsKeepIcons)
+{
+    Start();
+    GQCSystemTray& tray = app->Tray();
+    tray.SetIconById(1253);
+    tray.SetIconList(1255, 1262);
+    tray.StartAnimation(1000, 5);
+    clock.Advance(5999); // 5 whole seconds: not more than the duration
+    tray.OnAnimationTick();
+    EXPECT_TRUE(tray.IsAnimating());
+    EXPECT_EQ(Icon(), 1256u);
+    clock.Advance(1);
+    tray.OnAnimationTick();
+    EXPECT_FALSE(tray.IsAnimating());
+    EXPECT_EQ(Icon(), 1253u);
+
+    // A new animation first stops the running one, whose kept icon comes back.
+    tray.StartAnimation(100, -1);
+    tray.OnAnimationTick();
+    EXPECT_EQ(Icon(), 1256u);
+    tray.SetIconList(1263, 1263);
+    tray.StartAnimation(100, -1);
+    EXPECT_EQ(Icon(), 1253u);
+    tray.OnAnimationTick();
+    EXPECT_EQ(Icon(), 1263u);
+    tray.StopAnimation();
+    EXPECT_EQ(Icon(), 1253u);
+}
+
+TEST_F(UplinkerApp, TwoSelectionsBeforeTheCommandRuns)
+{
+    zvtest::FakeLink link(false);
+    Start();
+    std::string a = MakeOrder("ORDER.20240110.0001");
+    std::string b = MakeOrder("ORDER.20240110.0002");
+    std::string c = MakeOrder("ORDER.20240110.0003");
+    EXPECT_TRUE(Comm().SendSelectedOrders(QString::fromStdString(a + "|")));
+    EXPECT_TRUE(Comm().SendSelectedOrders(QString::fromStdString(b + "|")));
+    EXPECT_FALSE(Comm().IsSendingOrder()); // nothing runs before the commands do
+    RunPosted();
+    // The first command sent the second list; the second found none and sent every order.
+    EXPECT_EQ(Attempts(a), 1u);
+    EXPECT_EQ(Attempts(b), 2u);
+    EXPECT_EQ(Attempts(c), 1u);
+    EXPECT_FALSE(Comm().HasWaitingList());
+}
+
+TEST_F(UplinkerApp, CheckForDrdersPausesBothTimers)
+{
+    Start();
+    Comm().SetCheckForDrders(false);
+    MakeOrder("ORDER.20240110.0001");
+    Comm().OnCountTick();
+    Comm().OnDueTick();
+    EXPECT_EQ(Tip(), Text(101));
+    EXPECT_FALSE(Comm().OrdersReady());
+    EXPECT_FALSE(Comm().CheckForDrders());
+    // Back on, it counts at once.
+    Comm().SetCheckForDrders(true);
+    EXPECT_TRUE(Comm().OrdersReady());
+    EXPECT_EQ(Tip(), Text(102));
+}
+
+TEST_F(UplinkerApp, DueTickSendsAndIsSendingOrderAnswersDuringIt)
+{
+    zvtest::FakeLink link(false);
+    Start();
+    std::string order = MakeOrder("ORDER.20240110.0001");
+    Comm().OnCountTick();
+    bool busyDuringSession = false;
+    clock.onSleep = [&](unsigned) { busyDuringSession = Comm().IsSendingOrder(); };
+    Comm().OnDueTick(); // "Upload Delay" 0: due whenever orders are ready
+    EXPECT_TRUE(busyDuringSession);
+    EXPECT_EQ(Attempts(order), 1u);
+    // The failure schedules the retry an hour later: nothing is due meanwhile.
+    Comm().OnDueTick();
+    EXPECT_EQ(Attempts(order), 1u);
+
+    // A client's SendAllOrders runs later, as a posted command.
+    busyDuringSession = false;
+    EXPECT_TRUE(Comm().SendAllOrders());
+    EXPECT_EQ(Attempts(order), 1u);
+    RunPosted();
+    EXPECT_TRUE(busyDuringSession);
+    EXPECT_EQ(Attempts(order), 2u);
+}
+
+TEST_F(UplinkerApp, AbortedOrdersAloneAreNotDue)
+{
+    Start();
+    std::string order = MakeOrder("ORDER.20240110.0001");
+    CUploadEngine::CreateAbortedMarker(order.c_str());
+    Comm().OnCountTick();
+    EXPECT_FALSE(app->IsUploadDue());
+    Comm().OnDueTick();
+    EXPECT_EQ(Attempts(order), 0u);
+}
+
+TEST_F(UplinkerApp, FailedSessionOpensTheStatusWindowWithoutFlashing)
+{
+    zvtest::FakeLink link(false);
+    Start();
+    MakeOrder("ORDER.20240110.0001");
+    app->SendOrders(nullptr);
+    ASSERT_TRUE(app->IsStatusWindowOpen());
+    app->OnIdle(0);
+    EXPECT_FALSE(app->IsFlashing());
+    EXPECT_EQ(app->StatusWindow()->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(120));
+    // Another failure with the window open raises it and clears the flag, keeping the text.
+    app->SendOrders(nullptr);
+    EXPECT_FALSE(app->Engine()->LastSessionFailed());
+    EXPECT_EQ(app->Engine()->LastErrorText().CStr(), Text(120));
+    // Closing it through its button tells the application.
+    app->StatusWindow()->CloseButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(app->IsStatusWindowOpen());
+    EXPECT_EQ(app->StatusWindow(), nullptr);
+}
+
+TEST_F(UplinkerApp, SettingsFailureFlashesUntilTheStatusWindowOpens)
+{
+    settings.SetDWORD("Upload Dial Mode", 1); // dialling, but no user name or password
+    Start();
+    MakeOrder("ORDER.20240110.0001");
+    app->UpdateOrderCount();
+    app->OnIdle(0);
+    ASSERT_TRUE(app->IsFlashing());
+    std::vector<unsigned> shown;
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.Advance(1000);
+        app->Tray().OnAnimationTick();
+        shown.push_back(Icon());
+    }
+    EXPECT_EQ(shown, (std::vector<unsigned>{1254, 1263, 1254}));
+    // The count does not change the icon while it flashes.
+    MakeOrder("ORDER.20240110.0002");
+    app->UpdateOrderCount();
+    EXPECT_EQ(Icon(), 1254u);
+    EXPECT_EQ(Tip(), "2 orders ready to trannsmit");
+
+    app->OnCommand(GQCSystemTray::kCmdStatus);
+    EXPECT_TRUE(app->IsStatusWindowOpen());
+    EXPECT_FALSE(app->IsFlashing());
+    EXPECT_FALSE(app->Tray().IsAnimating());
+    EXPECT_FALSE(app->Engine()->LastSessionFailed());
+    app->OnIdle(1);
+    EXPECT_FALSE(app->IsFlashing());
+    // The next count shows the orders again.
+    app->UpdateOrderCount();
+    EXPECT_EQ(Icon(), 1253u);
+}
+
+TEST_F(UplinkerApp, MenuEnablingAndExitWhileQuelvarRuns)
+{
+    // Quelvar: a copy of sleep under that name in the program folder.
+    std::string quelvar = programFolder + "Quelvar";
+    ASSERT_TRUE(zvtest::WriteFile(quelvar, zvtest::ReadFile("/bin/sleep")));
+    ::chmod(quelvar.c_str(), 0700);
+    // The path is fixed when the automation object is made.
+    Start();
+    ASSERT_EQ(Comm().MainProgramPath(), quelvar);
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdRunQuelvar)->isEnabled());
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdExit)->isEnabled());
+    EXPECT_FALSE(MenuItem(GQCSystemTray::kCmdSendNow)->isEnabled()); // no orders counted
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdStatus)->isEnabled());
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdAbout)->isEnabled());
+
+    MakeOrder("ORDER.20240110.0001");
+    Comm().OnCountTick();
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdSendNow)->isEnabled());
+    app->ShowStatusWindow();
+    EXPECT_FALSE(MenuItem(GQCSystemTray::kCmdStatus)->isEnabled());
+
+    pid_t pid = -1;
+    const char* args[] = {quelvar.c_str(), "60", nullptr};
+    ASSERT_EQ(::posix_spawn(&pid, quelvar.c_str(), nullptr, nullptr, const_cast<char**>(args), environ), 0);
+    for (int i = 0; i < 200 && !Comm().IsMainProgramRunning(); ++i)
+        ::usleep(10000);
+    EXPECT_TRUE(Comm().IsMainProgramRunning());
+    EXPECT_FALSE(MenuItem(GQCSystemTray::kCmdExit)->isEnabled());
+    // Exit, and a close from elsewhere, are refused while Quelvar runs.
+    app->OnCommand(GQCSystemTray::kCmdExit);
+    EXPECT_FALSE(Comm().Close());
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdExit)->isEnabled());
+    EXPECT_TRUE(Comm().Close());
+}
+
+TEST_F(UplinkerApp, WithoutQuelvarRunIsGrayedAndExitAlwaysWorks)
+{
+    Start();
+    EXPECT_EQ(Comm().MainProgramPath(), "");
+    EXPECT_FALSE(MenuItem(GQCSystemTray::kCmdRunQuelvar)->isEnabled());
+    EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdExit)->isEnabled());
+    app->ShowStatusWindow();
+    app->OnCommand(GQCSystemTray::kCmdExit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(app->IsStatusWindowOpen());
+    EXPECT_TRUE(Comm().Close());
+}
+
+TEST_F(UplinkerApp, LightEditionIsTheMainProgramWhenQuelvarIsMissing)
+{
+    ASSERT_TRUE(zvtest::WriteFile(programFolder + "Driftwell", "x"));
+    Start();
+    EXPECT_EQ(Comm().MainProgramPath(), programFolder + "Driftwell");
+}
+
+TEST_F(UplinkerApp, DoubleClickSendsTheDefaultCommandEvenWhenGrayed)
+{
+    // The default command is "Run Quelvar": here a program that leaves a mark.
+    std::string mark = zvtest::TestHome() + "ran";
+    std::string quelvar = programFolder + "Quelvar";
+    ASSERT_TRUE(zvtest::WriteFile(quelvar, "#!/bin/sh\ntouch '" + mark + "'\n"));
+    ::chmod(quelvar.c_str(), 0700);
+    Start();
+    MenuItem(GQCSystemTray::kCmdRunQuelvar)->setEnabled(false);
+    Tray().Press(Click::DoubleClick);
+    for (int i = 0; i < 300 && zvtest::ReadFile(mark).empty() && ::access(mark.c_str(), F_OK) != 0; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(::access(mark.c_str(), F_OK), 0);
+    // A plain click does nothing.
+    ::unlink(mark.c_str());
+    Tray().Press(Click::Other);
+    ::usleep(100000);
+    EXPECT_NE(::access(mark.c_str(), F_OK), 0);
+}
+
+TEST_F(UplinkerApp, LogAndClearLog)
+{
+    Start();
+    EXPECT_EQ(Comm().Log(1, "from Quelvar"), 0);
+    CNVQLogFile log(CUplinkerApp::GetLogPath());
+    OrderLogEntry entry;
+    std::string text;
+    ASSERT_TRUE(log.ReadFirst(entry, text));
+    EXPECT_EQ(text, "from Quelvar");
+    EXPECT_EQ(entry.level, 1u);
+    EXPECT_EQ(entry.rollNumber, 0u);
+    log.Close();
+    EXPECT_EQ(Comm().ClearLog(), 0);
+    EXPECT_NE(::access(CUplinkerApp::GetLogPath().c_str(), F_OK), 0);
+    EXPECT_EQ(Comm().ClearLog(), 0); // nothing to delete: the same answer
+    // Without the program around it the object logs nothing.
+    CNVQCommDlg bare(nullptr, programFolder);
+    EXPECT_EQ(bare.Log(0, "lost"), -1);
+    EXPECT_TRUE(bare.IsSendingOrder());
+}
+
+TEST_F(UplinkerApp, UploadOptionsChangedRereadsTheSettings)
+{
+    Start();
+    EXPECT_FALSE(app->Engine()->UploadDelay());
+    settings.SetDWORD("Upload Delay", 1);
+    Comm().UploadOptionsChanged();
+    EXPECT_TRUE(app->Engine()->UploadDelay());
+}
+
+} // namespace

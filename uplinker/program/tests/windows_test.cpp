@@ -1,0 +1,184 @@
+// The status window, the log report, the About box and the tray menu, through
+// their widgets; each leaves a screenshot.
+#include "uplinkerapptestbase.h"
+
+#include "gqxapplicationaboutdlg.h"
+#include "logreportdlg.h"
+#include "uplinkericons.h"
+#include "uploadengine.h"
+
+#include <QPainter>
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace std::string_literals;
+
+namespace {
+
+class Windows : public zvtest::UplinkerAppTestBase {};
+
+TEST_F(Windows, StatusFieldsByStateDelayAndDialMode)
+{
+    using Facts = CUploadStatusDlg::Facts;
+    const std::time_t next = kNow + 16 * 3600; // 2024-01-11 02:00 UTC
+    struct Case {
+        Facts facts;
+        std::array<std::string, 5> texts;
+    } cases[] = {
+        {{0, 0, false, next, 0, "Home", "No error"},
+         {Text(109), "0", Text(116), Text(114), "No error"}},
+        {{0, 2, true, next, 1, "Home", ""}, {Text(110), "2", "01/11/24  02:00 AM", "Home or active connection", ""}},
+        {{1, 1, false, next, 2, "Home", "Unable to upload order X"},
+         {Text(111), "1", Text(116), "Home", "Unable to upload order X"}},
+        {{2, 0, false, next, 3, "Home", ""}, {Text(143), "0", Text(116), Text(114), ""}},
+        {{7, -1, false, next, 0, "", ""}, {Text(115), "-1", Text(116), Text(114), ""}},
+    };
+    for (const Case& c : cases) {
+        std::array<QString, 5> texts = CUploadStatusDlg::FieldTexts(c.facts);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(texts[i].toStdString(), c.texts[i]) << "state " << c.facts.state << " field " << i;
+    }
+}
+
+TEST_F(Windows, StatusWindowShowsTheEngineAndRefreshes)
+{
+    settings.SetDWORD("Upload Dial Mode", 1);
+    settings.SetString("Upload Connection", "Home");
+    SetCredentials("ann", "pw");
+    Start();
+    MakeOrder("ORDER.20240110.0001");
+    app->ShowStatusWindow();
+    CUploadStatusDlg* dlg = app->StatusWindow();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->RefreshRunning());
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "Uplinker Status");
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kOrdersReadyField).toStdString(), "0");
+    app->UpdateOrderCount();
+    dlg->OnRefreshTick();
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kStatusField).toStdString(), Text(110));
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kOrdersReadyField).toStdString(), "1");
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kConnectionField).toStdString(), "Home or active connection");
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(117));
+    SaveScreenshot(*dlg, "uplinker-status");
+}
+
+class LogReport : public zvtest::UplinkerAppTestBase {
+protected:
+    // The rows as "level|date|time|text" with whether the row has an icon.
+    static std::vector<std::string> Rows(CLogReportDlg& dlg)
+    {
+        std::vector<std::string> rows;
+        QAbstractItemModel* model = dlg.List()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            std::string row = model->data(model->index(r, 0), Qt::DecorationRole).isNull() ? "-" : "icon";
+            for (int c = 1; c < 4; ++c)
+                row += "|" + model->data(model->index(r, c)).toString().toStdString();
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static std::vector<std::string> Headings(CLogReportDlg& dlg)
+    {
+        std::vector<std::string> headings;
+        QAbstractItemModel* model = dlg.List()->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            headings.push_back(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        return headings;
+    }
+};
+
+TEST_F(LogReport, EntriesOldestFirstWithTheirLevelsIcons)
+{
+    Start();
+    app->DeleteLog();
+    app->Log(0, "Begin order upload process", 0);
+    clock.Advance(61000);
+    app->Log(1, "Attempt 1 to connect failed.  Will retry.", 0);
+    clock.Advance(3600 * 1000);
+    app->Log(2, "Unable to upload order ORDER.20240110.0001 and a long text that makes the column wide", 1001);
+    app->Log(3, "a level past the known ones", 0);
+    CLogReportDlg dlg(app.get());
+    EXPECT_EQ(Headings(dlg), (std::vector<std::string>{"", "Date", "Time", "Message"}));
+    EXPECT_EQ(Rows(dlg), (std::vector<std::string>{
+                             "icon|01/10/24|10:00:00 AM|Begin order upload process",
+                             "icon|01/10/24|10:01:01 AM|Attempt 1 to connect failed.  Will retry.",
+                             "icon|01/10/24|11:01:01 AM|Unable to upload order ORDER.20240110.0001 and a long text "
+                             "that makes the column wide",
+                             "-|01/10/24|11:01:01 AM|a level past the known ones",
+                         }));
+    // The icons differ by level.
+    QAbstractItemModel* model = dlg.List()->model();
+    auto icon = [&](int r) { return model->data(model->index(r, 0), Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    EXPECT_NE(icon(0), icon(1));
+    EXPECT_NE(icon(1), icon(2));
+    // Every column fits its widest text.
+    QFontMetrics metrics(dlg.List()->font());
+    EXPECT_GE(dlg.List()->header()->sectionSize(3),
+              metrics.horizontalAdvance("Unable to upload order ORDER.20240110.0001 and a long text that makes the "
+                                        "column wide"));
+    dlg.show();
+    SaveScreenshot(dlg, "uplinker-log-report");
+
+    // Refresh shows what came since; Clear Log empties the file and the list.
+    app->Log(0, "later", 0);
+    dlg.RefreshButton()->click();
+    EXPECT_EQ(Rows(dlg).size(), 5u);
+    dlg.ClearLogButton()->click();
+    EXPECT_TRUE(Rows(dlg).empty());
+    EXPECT_NE(::access(CUplinkerApp::GetLogPath().c_str(), F_OK), 0);
+    EXPECT_EQ(Headings(dlg), (std::vector<std::string>{"", "Date", "Time", "Message"}));
+    dlg.CloseButton()->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(LogReport, MissingOrEmptyLogShowsHeadingsOnly)
+{
+    Start();
+    app->DeleteLog();
+    CLogReportDlg missing(app.get());
+    EXPECT_TRUE(Rows(missing).empty());
+    zvtest::WriteFile(CUplinkerApp::GetLogPath(), "gLTZ\2\0\0\0"s);
+    CLogReportDlg empty(app.get());
+    EXPECT_TRUE(Rows(empty).empty());
+    EXPECT_EQ(Headings(empty), (std::vector<std::string>{"", "Date", "Time", "Message"}));
+}
+
+TEST_F(Windows, AboutBoxAndTrayMenuScreenshots)
+{
+    Start();
+    GQXApplicationAboutDlg about(nullptr);
+    about.show();
+    EXPECT_EQ(about.windowTitle().toStdString(), "About Uplinker");
+    SaveScreenshot(about, "uplinker-about");
+
+    QMenu* menu = app->Tray().Menu();
+    emit menu->aboutToShow();
+    std::vector<std::string> items;
+    for (QAction* action : menu->actions())
+        items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"About Uplinker...", "-", "Run Quelvar", "Send Orders Now", "Status...",
+                                               "-", "Exit"}));
+    EXPECT_EQ(menu->defaultAction()->text().toStdString(), "Run Quelvar");
+    menu->popup(QPoint(0, 0));
+    SaveScreenshot(*menu, "uplinker-tray-menu");
+    menu->hide();
+
+    // The icons, drawn twice their size: program, waiting, idle, the animation, alert.
+    QImage strip(14 * 36, 36, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    int x = 2;
+    for (unsigned id : {2u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u, 1259u, 1260u, 1261u, 1262u, 1263u}) {
+        QPixmap pixmap = UplinkerIcon(id).pixmap(16, 16);
+        EXPECT_FALSE(pixmap.isNull()) << id;
+        painter.drawPixmap(QRect(x, 2, 32, 32), pixmap);
+        x += 36;
+    }
+    painter.end();
+    strip.save(QString(ZV_SCREENSHOT_DIR) + "/uplinker-icons.png");
+}
+
+} // namespace
