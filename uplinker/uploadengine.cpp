@@ -354,9 +354,3 @@ void CUploadEngine::Refresh()
     if (host_)
         host_->RefreshStatusWindow();
 }
-
-bool CUploadEngine::DownloadUpdates()
-{
-    // The help-page update joins here; until then there is nothing to fetch.
-    return true;
-}

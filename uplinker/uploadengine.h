@@ -13,6 +13,9 @@
 #include <memory>
 
 class GQXProfile;
+namespace platform::net {
+class Session;
+}
 class UploadHost;
 
 class CUploadEngine {
@@ -84,6 +87,14 @@ public:
     // Ends the connection this session dialled and waits (bounded) until it is gone.
     void HangUp();
 
+    // Help pages (uploadenginehelp.cpp). One file over HTTPS into destination,
+    // stamped with version when given; size drives its progress. True (also
+    // in succeeded) when the whole file arrived.
+    bool DownloadFile(const GQString& url, const GQString& destination, bool& succeeded, unsigned progressText,
+                      std::time_t version, int size);
+    // The help-page update of a session; true when it went through.
+    bool DownloadUpdates();
+
     // What the status window and the application read.
     int State() const { return state_; }
     int ReadyCount() const { return readyCount_; }
@@ -103,8 +114,10 @@ private:
     void Log(int level, const GQString& text, int rollNumber = 0);
     void LogString(int level, unsigned id, int rollNumber = 0);
     void Refresh();
-    // The help-page update of a session; true when it went through.
-    bool DownloadUpdates();
+    // The update's fetching and moving, inside its staging folder.
+    bool FetchUpdates(const std::string& staging, const std::string& help);
+    // "https://host:port" of the service address; empty when it does not parse.
+    std::string ServiceOrigin() const;
     // Adds folder as a new list item, applying the aborted-marker rule; false when out of memory.
     bool Take(GQList& list, const std::string& folder);
 
@@ -129,4 +142,5 @@ private:
     platform::dialup::Handle connection_ = platform::dialup::kNoHandle;
     GQString serviceAddress_;
     GQString authorities_;
+    platform::net::Session* helpSession_ = nullptr; // the update's connection, kept between its files
 };

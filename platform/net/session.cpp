@@ -60,6 +60,23 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+struct ReceiverCall {
+    CURL* curl;
+    const BodyReceiver* receiver;
+    BodySink other; // the body of a reply other than 200
+};
+
+size_t WriteToReceiver(char* data, size_t size, size_t count, void* user)
+{
+    auto* call = static_cast<ReceiverCall*>(user);
+    long status = 0;
+    curl_easy_getinfo(call->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+        return WriteBody(data, size, count, &call->other);
+    long taken = (*call->receiver)(data, size * count);
+    return taken == static_cast<long>(size * count) ? size * count : 0; // anything else ends the transfer
+}
+
 size_t WriteHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* headers = static_cast<std::string*>(user);
@@ -198,6 +215,30 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
         curl_easy_setopt(curl, CURLOPT_READDATA, &source);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
+    CURLcode code = static_cast<CURLcode>(Perform(curl));
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.complete = code == CURLE_OK;
+    if (code != CURLE_OK)
+        error = Failure(code);
+    return reply.status != 0;
+}
+
+bool Session::HttpsGet(const std::string& url, const BodyReceiver& receiver, HttpReply& reply, std::string& error)
+{
+    reply = HttpReply{};
+    if (!https_) {
+        error = curl_easy_strerror(CURLE_FAILED_INIT);
+        return false;
+    }
+    Prepare(https_, "https");
+    CURL* curl = static_cast<CURL*>(https_);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
+    ReceiverCall call{curl, &receiver, {&reply.body, options_.maxReplyBytes}};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToReceiver);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &call);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
     CURLcode code = static_cast<CURLcode>(Perform(curl));
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.complete = code == CURLE_OK;

@@ -51,6 +51,10 @@ using FtpSource = std::function<long(char* buffer, std::size_t room)>;
 inline constexpr long kCancel = -1;
 inline constexpr long kFail = -2;
 
+// Takes the next block of a reply body: the count taken, or kCancel or kFail
+// (anything short of the block's size) to stop the transfer.
+using BodyReceiver = std::function<long(const char* data, std::size_t size)>;
+
 class Session {
 public:
     explicit Session(SessionOptions options);
@@ -63,6 +67,12 @@ public:
     // False when none came: error names the failure.
     bool Https(Method method, const std::string& url, const std::string& body, HttpReply& reply,
                std::string& error);
+
+    // An HTTPS GET whose body, when the status is 200, goes block by block to
+    // receiver instead of reply.body (other replies keep theirs, up to the
+    // session's limit). Results as Https; reply.complete is false when the
+    // body broke off or the receiver stopped it.
+    bool HttpsGet(const std::string& url, const BodyReceiver& receiver, HttpReply& reply, std::string& error);
 
     // Stores `size` bytes from `source` as `remoteName` in the target folder,
     // in binary mode.

@@ -141,11 +141,20 @@ class Handler(BaseHTTPRequestHandler):
     def _help_page(self, name):
         folder = os.path.join(self.peer.state, "help")
         path = os.path.join(folder, name)
+        kinds = self.peer.switches.take("help") + self.peer.switches.take(f"help:{name}")
+        for kind in kinds:
+            if kind.startswith("delay:"):
+                time.sleep(int(kind[6:]) / 1000)
         if "/" in name or name in ("", ".", "..") or not os.path.isfile(path):
             self._send(404, b"Not found")
             return
         with open(path, "rb") as f:
-            self._send(200, f.read())
+            body = f.read()
+        if "truncated" in kinds:
+            # The page breaks off halfway: the connection closes short of the declared length.
+            self._send(200, body[:len(body) // 2], declared_length=len(body))
+            return
+        self._send(200, body)
 
 
 def make_https_server(peer, context):

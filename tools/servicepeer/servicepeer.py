@@ -5,9 +5,10 @@
 
 Makes a fresh test certificate authority (DIR/ca.pem), serves HTTPS and FTP on
 free ports and then writes DIR/ports ("https=N", "ftp=N", "ca=PATH" lines; the
-file appears whole, so its presence means the peer is ready). Uploads land in
-DIR/store, every request is recorded in DIR/requests.log, and DIR/switches.json
-makes it misbehave (switches.py). Stops on SIGTERM or SIGINT, after the time
+file appears whole, so its presence means the peer is ready). Help pages are
+served from DIR/help (an empty "manifest.txt" is made when none is there),
+uploads land in DIR/store, every request is recorded in DIR/requests.log, and
+DIR/switches.json makes it misbehave (switches.py). Stops on SIGTERM or SIGINT, after the time
 limit, or once the parent process (when given) is gone.
 """
 import argparse
@@ -89,6 +90,11 @@ def main():
     parser.add_argument("--parent", type=int, default=0)
     args = parser.parse_args()
     os.makedirs(args.state, exist_ok=True)
+    # A service always lists its help pages; until someone seeds them, none.
+    help_folder = os.path.join(args.state, "help")
+    os.makedirs(help_folder, exist_ok=True)
+    if not os.path.exists(os.path.join(help_folder, "manifest.txt")):
+        open(os.path.join(help_folder, "manifest.txt"), "wb").close()
 
     peer = Peer(args.state)
     paths = make_test_authority(args.state)
