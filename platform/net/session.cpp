@@ -191,30 +191,25 @@ std::string Session::Failure(int code) const
     return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
 }
 
-bool Session::Https(Method method, const std::string& url, const std::string& body, HttpReply& reply,
-                    std::string& error)
+void* Session::BeginHttps(const std::string& url, HttpReply& reply, std::string& error)
 {
     reply = HttpReply{};
     if (!https_) {
         error = curl_easy_strerror(CURLE_FAILED_INIT);
-        return false;
+        return nullptr;
     }
     Prepare(https_, "https");
     CURL* curl = static_cast<CURL*>(https_);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    BodySink sink{&reply.body, options_.maxReplyBytes};
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
-    MemorySource source{&body};
-    if (method == Method::Put) {
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMemory);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &source);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    }
+    return curl;
+}
+
+bool Session::FinishHttps(void* handle, HttpReply& reply, std::string& error)
+{
+    CURL* curl = static_cast<CURL*>(handle);
     CURLcode code = static_cast<CURLcode>(Perform(curl));
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.complete = code == CURLE_OK;
@@ -223,28 +218,34 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
     return reply.status != 0;
 }
 
+bool Session::Https(Method method, const std::string& url, const std::string& body, HttpReply& reply,
+                    std::string& error)
+{
+    CURL* curl = static_cast<CURL*>(BeginHttps(url, reply, error));
+    if (!curl)
+        return false;
+    BodySink sink{&reply.body, options_.maxReplyBytes};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    MemorySource source{&body};
+    if (method == Method::Put) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadMemory);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &source);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+    return FinishHttps(curl, reply, error);
+}
+
 bool Session::HttpsGet(const std::string& url, const BodyReceiver& receiver, HttpReply& reply, std::string& error)
 {
-    reply = HttpReply{};
-    if (!https_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
+    CURL* curl = static_cast<CURL*>(BeginHttps(url, reply, error));
+    if (!curl)
         return false;
-    }
-    Prepare(https_, "https");
-    CURL* curl = static_cast<CURL*>(https_);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
     ReceiverCall call{curl, &receiver, {&reply.body, options_.maxReplyBytes}};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToReceiver);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &call);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
-    CURLcode code = static_cast<CURLcode>(Perform(curl));
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-    reply.complete = code == CURLE_OK;
-    if (code != CURLE_OK)
-        error = Failure(code);
-    return reply.status != 0;
+    return FinishHttps(curl, reply, error);
 }
 
 FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,

@@ -85,6 +85,10 @@ private:
     // Runs one transfer of a handle to its end; the libcurl result code.
     int Perform(void* handle);
     std::string Failure(int code) const;
+    // The HTTPS handle set up for url, with the reply's headers captured; null when there is none.
+    void* BeginHttps(const std::string& url, HttpReply& reply, std::string& error);
+    // Runs the request to its end and fills in the reply; true when a response came.
+    bool FinishHttps(void* handle, HttpReply& reply, std::string& error);
 
     SessionOptions options_;
     // One handle per protocol, so that each keeps its own connections warm.

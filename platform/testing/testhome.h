@@ -3,6 +3,7 @@
 // private folder, removed when the process ends, so tests never touch the
 // user's settings or files and never see each other's.
 #include <string>
+#include <vector>
 
 namespace zvtest {
 
@@ -13,5 +14,7 @@ const std::string& TestHome();
 bool WriteFile(const std::string& path, const std::string& content);
 // The whole content of path, or an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The names of the entries of folder, sorted; empty when it cannot be read.
+std::vector<std::string> FilesIn(const std::string& folder);
 
 } // namespace zvtest

@@ -2,15 +2,12 @@
 
 #include "clock.h"
 #include "resourcestrings.h"
+#include "resourcetext.h"
 #include "uplinkericons.h"
 
 namespace {
 
-QString Text(unsigned id)
-{
-    const char* text = platform::LoadResourceString(id);
-    return QString::fromUtf8(text ? text : "");
-}
+using platform::ResourceText;
 
 // The tray menu's items in order; 0 is a separator. A menu's item texts are
 // strings numbered menu id x 100 + position.
@@ -52,7 +49,7 @@ void GQCSystemTray::BuildMenu(unsigned menuId)
         if (command == 0) {
             menu_->addSeparator();
         } else {
-            QAction* action = menu_->addAction(Text(menuId * 100 + position));
+            QAction* action = menu_->addAction(ResourceText(menuId * 100 + position));
             action->setData(command);
             QObject::connect(action, &QAction::triggered, [this, command] {
                 if (handler_)

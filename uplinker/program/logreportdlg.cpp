@@ -4,6 +4,7 @@
 #include "localedatesettings.h"
 #include "orderlogfile.h"
 #include "resourcestrings.h"
+#include "resourcetext.h"
 #include "uplinkerapp.h"
 
 #include <QApplication>
@@ -24,13 +25,9 @@ enum : unsigned {
     kMessageHeading = 138,
 };
 
-QString Text(unsigned id)
-{
-    const char* text = platform::LoadResourceString(id);
-    return QString::fromUtf8(text ? text : "");
-}
+using platform::ResourceText;
 
-QString ControlText(unsigned control) { return Text(CLogReportDlg::kDialogId * 100 + control); }
+QString ControlText(unsigned control) { return ResourceText(CLogReportDlg::kDialogId * 100 + control); }
 
 } // namespace
 
@@ -40,9 +37,9 @@ LogReportModel::LogReportModel()
     levelIcons_[0] = style->standardIcon(QStyle::SP_MessageBoxInformation);
     levelIcons_[1] = style->standardIcon(QStyle::SP_MessageBoxWarning);
     levelIcons_[2] = style->standardIcon(QStyle::SP_MessageBoxCritical);
-    headings_[1] = Text(kDateHeading);
-    headings_[2] = Text(kTimeHeading);
-    headings_[3] = Text(kMessageHeading);
+    headings_[1] = ResourceText(kDateHeading);
+    headings_[2] = ResourceText(kTimeHeading);
+    headings_[3] = ResourceText(kMessageHeading);
 }
 
 void LogReportModel::SetRows(std::vector<Row> rows)
@@ -93,7 +90,7 @@ QVariant LogReportModel::headerData(int section, Qt::Orientation orientation, in
 
 CLogReportDlg::CLogReportDlg(CUplinkerApp* app, QWidget* parent) : QDialog(parent), app_(app)
 {
-    setWindowTitle(Text(kDialogId));
+    setWindowTitle(ResourceText(kDialogId));
     list_ = new QTreeView(this);
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);

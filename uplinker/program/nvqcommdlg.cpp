@@ -48,6 +48,11 @@ CNVQCommDlg::CNVQCommDlg(CUplinkerApp* app, const std::string& programFolder) : 
     dueTimer_.setInterval(kDuePeriodMs);
     connect(&countTimer_, &QTimer::timeout, this, [this] { OnCountTick(); });
     connect(&dueTimer_, &QTimer::timeout, this, [this] { OnDueTick(); });
+    idleTimer_.setInterval(kIdlePeriodMs);
+    connect(&idleTimer_, &QTimer::timeout, this, [this] {
+        if (app_)
+            app_->RunIdlePass();
+    });
 }
 
 CNVQCommDlg::~CNVQCommDlg()
@@ -85,8 +90,11 @@ void CNVQCommDlg::StartTimers()
 
 void CNVQCommDlg::Run()
 {
-    if (!ended_)
-        loop_.exec();
+    if (ended_)
+        return;
+    idleTimer_.start();
+    loop_.exec();
+    idleTimer_.stop();
 }
 
 bool CNVQCommDlg::Close()

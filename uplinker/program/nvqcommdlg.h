@@ -28,6 +28,8 @@ public:
     static constexpr int kCountPeriodMs = 5000;
     static constexpr int kDueTimerId = 0x19550408;
     static constexpr int kDuePeriodMs = 15000;
+    // How often the loop gives the application an idle pass (the alert check).
+    static constexpr int kIdlePeriodMs = 500;
 
     // app may be null (an object without the program around it).
     CNVQCommDlg(CUplinkerApp* app, const std::string& programFolder);
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<GQString> waitingList_;
     QTimer countTimer_;
     QTimer dueTimer_;
+    QTimer idleTimer_;
     QEventLoop loop_;
     bool ended_ = false;
 };

@@ -3,6 +3,7 @@
 #include "dateformat.h"
 #include "gqstring.h"
 #include "resourcestrings.h"
+#include "resourcetext.h"
 #include "uplinkerapp.h"
 #include "uplinkericons.h"
 #include "uploadengine.h"
@@ -26,16 +27,12 @@ enum : unsigned {
     kDownloadingUpdates = 143,
 };
 
-QString Text(unsigned id)
-{
-    const char* text = platform::LoadResourceString(id);
-    return QString::fromUtf8(text ? text : "");
-}
+using platform::ResourceText;
 
 // A dialog's texts: its caption is the string of its id, its controls' texts
 // the strings numbered dialog id x 100 + control id; the labels beside the
 // fields come after those of the fields' ids.
-QString ControlText(unsigned control) { return Text(CUploadStatusDlg::kDialogId * 100 + control); }
+QString ControlText(unsigned control) { return ResourceText(CUploadStatusDlg::kDialogId * 100 + control); }
 
 const unsigned kFields[] = {CUploadStatusDlg::kStatusField, CUploadStatusDlg::kOrdersReadyField,
                             CUploadStatusDlg::kNextUploadField, CUploadStatusDlg::kConnectionField,
@@ -47,7 +44,7 @@ CUploadStatusDlg::CUploadStatusDlg(CUploadEngine* engine, CUplinkerApp* app) : e
 {
     // A window of its own on the task bar.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    setWindowTitle(Text(kDialogId));
+    setWindowTitle(ResourceText(kDialogId));
     setWindowIcon(UplinkerIcon(2));
     auto* grid = new QGridLayout;
     for (int row = 0; row < 5; ++row) {
@@ -118,26 +115,26 @@ std::array<QString, 5> CUploadStatusDlg::FieldTexts(const Facts& facts)
     QString status;
     switch (facts.state) {
     case CUploadEngine::kIdle:
-        status = Text(facts.readyCount > 0 ? kWaitingPending : kWaiting);
+        status = ResourceText(facts.readyCount > 0 ? kWaitingPending : kWaiting);
         break;
     case CUploadEngine::kUploading:
-        status = Text(kUploading);
+        status = ResourceText(kUploading);
         break;
     case CUploadEngine::kDownloadingUpdates:
-        status = Text(kDownloadingUpdates);
+        status = ResourceText(kDownloadingUpdates);
         break;
     default:
-        status = Text(kUnknownState);
+        status = ResourceText(kUnknownState);
         break;
     }
-    QString nextUpload = Text(kWhenGenerated);
+    QString nextUpload = ResourceText(kWhenGenerated);
     if (facts.uploadDelay) {
         struct tm local {};
         ::localtime_r(&facts.nextUpload, &local);
         nextUpload = QString::fromUtf8(FormatDate(local, kDateShort).CStr()) + "  " +
                      QString::fromUtf8(FormatTime(local, kTimeNoSeconds).CStr());
     }
-    QString connection = Text(kDirectConnection);
+    QString connection = ResourceText(kDirectConnection);
     if (facts.dialMode == CUploadEngine::kActiveOrDial) {
         GQString text;
         text.Format(kOrActiveConnection, facts.connectionName.c_str());

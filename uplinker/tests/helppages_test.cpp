@@ -8,7 +8,6 @@
 #include "servicepeer.h"
 #include "updatemanifest.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -118,18 +117,6 @@ protected:
                 names.push_back(line.substr(prefix.size()));
         return names;
     }
-    static std::vector<std::string> FilesIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        DIR* dir = ::opendir(folder.c_str());
-        while (dirent* e = dir ? ::readdir(dir) : nullptr)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        if (dir)
-            ::closedir(dir);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static std::time_t Stamp(const std::string& path)
     {
         struct stat st {};
@@ -139,7 +126,7 @@ protected:
     // No staging folder is left in the data folder.
     void ExpectNoStaging()
     {
-        for (const std::string& name : FilesIn(platform::DataFolder()))
+        for (const std::string& name : zvtest::FilesIn(platform::DataFolder()))
             EXPECT_NE(name.rfind("NVQ", 0), 0u) << name;
     }
 
@@ -159,7 +146,7 @@ TEST_F(HelpPages, FetchesNewerPagesAndStampsThem)
     Have("LOGO.GIF", "same logo", kFirst);         // the same version, found ignoring case: not fetched
     EXPECT_TRUE(engine.DownloadUpdates());
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"manifest.txt", "index.htm", "prices.htm"}));
-    EXPECT_EQ(FilesIn(help), (std::vector<std::string>{"LOGO.GIF", "Manifest.txt", "index.htm", "prices.htm"}));
+    EXPECT_EQ(zvtest::FilesIn(help), (std::vector<std::string>{"LOGO.GIF", "Manifest.txt", "index.htm", "prices.htm"}));
     EXPECT_EQ(zvtest::ReadFile(help + "index.htm"), "<html>index</html>");
     EXPECT_EQ(zvtest::ReadFile(help + "prices.htm"), std::string(20000, 'p'));
     EXPECT_EQ(zvtest::ReadFile(help + "Manifest.txt"), manifest);
@@ -184,14 +171,14 @@ TEST_F(HelpPages, OnlyPlainNamesAreFetched)
     zvtest::WriteFile(served + "manifest.txt", manifest);
     EXPECT_TRUE(engine.DownloadUpdates());
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"manifest.txt", "good.htm"}));
-    EXPECT_EQ(FilesIn(help), (std::vector<std::string>{"Manifest.txt", "good.htm"}));
+    EXPECT_EQ(zvtest::FilesIn(help), (std::vector<std::string>{"Manifest.txt", "good.htm"}));
 }
 
 TEST_F(HelpPages, AManifestWithoutEntriesCopiesNothing)
 {
     zvtest::WriteFile(served + "manifest.txt", "\r\n\r\n");
     EXPECT_TRUE(engine.DownloadUpdates());
-    EXPECT_TRUE(FilesIn(help).empty());
+    EXPECT_TRUE(zvtest::FilesIn(help).empty());
     ExpectNoStaging();
 }
 
@@ -222,7 +209,7 @@ TEST_F(HelpPages, FailuresAndCancelCopyNothing)
         zvtest::RecordingProgressDialog::SetCancelled(c.cancel);
         host.entries.clear();
         EXPECT_FALSE(engine.DownloadUpdates());
-        EXPECT_TRUE(FilesIn(help).empty());
+        EXPECT_TRUE(zvtest::FilesIn(help).empty());
         ExpectNoStaging();
         EXPECT_TRUE(engine.LastSessionFailed());
         EXPECT_EQ(engine.LastErrorText().CStr(), c.error);
@@ -235,7 +222,7 @@ TEST_F(HelpPages, FailuresAndCancelCopyNothing)
     ASSERT_TRUE(peer.SetSwitches("{}"));
     zvtest::WriteFile(served + "prices.htm", std::string(50000, 'q'));
     EXPECT_TRUE(engine.DownloadUpdates());
-    EXPECT_EQ(FilesIn(help), (std::vector<std::string>{"Manifest.txt", "index.htm", "prices.htm"}));
+    EXPECT_EQ(zvtest::FilesIn(help), (std::vector<std::string>{"Manifest.txt", "index.htm", "prices.htm"}));
 }
 
 TEST_F(HelpPages, PlainHttpIsRefused)
@@ -246,7 +233,7 @@ TEST_F(HelpPages, PlainHttpIsRefused)
     EXPECT_FALSE(engine.DownloadUpdates());
     EXPECT_EQ(engine.LastErrorText().CStr(), Text(157));
     EXPECT_TRUE(Fetched().empty());
-    EXPECT_TRUE(FilesIn(help).empty());
+    EXPECT_TRUE(zvtest::FilesIn(help).empty());
 }
 
 } // namespace

@@ -105,19 +105,6 @@ protected:
         return order;
     }
 
-    static std::vector<std::string> FilesOf(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        DIR* dir = ::opendir(folder.c_str());
-        while (dirent* e = dir ? ::readdir(dir) : nullptr)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        if (dir)
-            ::closedir(dir);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // Whether the service holds the whole order byte for byte.
     void ExpectArrived(const Order& order, int rollId)
     {
@@ -132,7 +119,7 @@ protected:
     // Sent orders keep only their log; the roll number is in it.
     int ExpectSentAndCleaned(const Order& order)
     {
-        EXPECT_EQ(FilesOf(order.folder), std::vector<std::string>{"order.log"});
+        EXPECT_EQ(zvtest::FilesIn(order.folder), std::vector<std::string>{"order.log"});
         std::vector<std::string> texts;
         auto entries = OrderLog(order.folder, &texts);
         if (entries.empty())
@@ -293,7 +280,7 @@ TEST_F(RollUpload, KilledWhileEmptyingASentOrderNeverSendsItTwice)
         engine.SetManualSend(true);
         GQString selected = Selected(a);
         EXPECT_EQ(engine.UploadOrders(&selected), 0) << dieAt << ": " << engine.LastErrorText();
-        EXPECT_EQ(FilesOf(a.folder), std::vector<std::string>{"order.log"}) << dieAt;
+        EXPECT_EQ(zvtest::FilesIn(a.folder), std::vector<std::string>{"order.log"}) << dieAt;
         std::string again = peer.RequestLog().substr(sent);
         EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos) << dieAt << ": the order went twice";
         EXPECT_EQ(again.find("STOR "), std::string::npos) << dieAt;

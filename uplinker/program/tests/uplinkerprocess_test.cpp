@@ -84,19 +84,6 @@ private:
     pid_t pid_ = -1;
 };
 
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    while (dirent* e = dir ? ::readdir(dir) : nullptr)
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-            names.push_back(e->d_name);
-    if (dir)
-        ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 template <class Condition>
 bool WaitFor(Condition condition, std::chrono::seconds limit)
 {
@@ -176,9 +163,9 @@ TEST(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
         QDBusReply<bool> reply = comm.call("IsSendingOrder");
         return reply.isValid() && reply.value();
     };
-    ASSERT_TRUE(WaitFor([&] { return FilesIn(folder) == std::vector<std::string>{"order.log"} && !sending(); },
+    ASSERT_TRUE(WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"} && !sending(); },
                         120s))
-        << "left in the order folder: " << FilesIn(folder).size();
+        << "left in the order folder: " << zvtest::FilesIn(folder).size();
 
     CNVQLogFile log(folder + "order.log");
     OrderLogEntry entry;
@@ -194,7 +181,7 @@ TEST(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
         EXPECT_TRUE(peer.StoredPicture(roll, name) == pictures[n - 1]) << name;
     }
     std::string help = platform::DataFolder() + "HTM Files/";
-    EXPECT_EQ(FilesIn(help), (std::vector<std::string>{"Manifest.txt", "index.htm", "prices.htm"}));
+    EXPECT_EQ(zvtest::FilesIn(help), (std::vector<std::string>{"Manifest.txt", "index.htm", "prices.htm"}));
     EXPECT_EQ(zvtest::ReadFile(help + "prices.htm"), "<html>prices</html>");
 
     // The program log holds Quelvar's entry and the session's.
