@@ -9,7 +9,9 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace platform {
 
@@ -44,6 +46,18 @@ uint64_t RowsOffset(const uint8_t* dib, std::size_t size)
     return headerSize + masks + 4 * colours;
 }
 
+// Qt's byte array is not ours to map: its whole huge pages are advised
+// before first use, so a large picture is not faulted in 4 KB at a time.
+void AdviseHugePages(void* data, std::size_t bytes)
+{
+    if (bytes < 2 * HugePageBytes)
+        return;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(data) + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(HugePageBytes - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 QByteArray BmpFileFromDib(const uint8_t* dib, std::size_t size)
 {
     const uint64_t rows = RowsOffset(dib, size);
@@ -52,6 +66,7 @@ QByteArray BmpFileFromDib(const uint8_t* dib, std::size_t size)
         return {};
     QByteArray file(qsizetype(fileSize), Qt::Uninitialized);
     auto* p = reinterpret_cast<uint8_t*>(file.data());
+    AdviseHugePages(p, std::size_t(file.size()));
     p[0] = 'B';
     p[1] = 'M';
     PutLe32(p + 2, uint32_t(fileSize));
