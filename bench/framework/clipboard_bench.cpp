@@ -6,6 +6,9 @@
 //   convert in.ppm bmp3:out.bmp      (MAGICK_THREAD_LIMIT=1, a whole process)
 // Its time includes starting, reading the PPM and writing the file, so
 // "convert in.ppm out.ppm" is timed too and shown as the file-I/O baseline.
+// Our large blocks ask for huge pages (platform::PreferHugePages); the peer is
+// timed once more with glibc told to do the same for it
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), the stricter comparison.
 // The goal: ours at most 0.25 of ImageMagick's time.
 //
 //   clipboard_bench [width height]   (default 4000 x 3000)
@@ -59,9 +62,12 @@ int main(int argc, char** argv)
     const std::string in = dir + "/in.ppm";
     const double baseline = Best([&] { return Run("convert " + in + " " + dir + "/copy.ppm"); });
     const double theirs = Best([&] { return Run("convert " + in + " bmp3:" + dir + "/out.bmp"); });
+    const double theirsHuge = Best([&] {
+        return Run("GLIBC_TUNABLES=glibc.malloc.hugetlb=1 convert " + in + " bmp3:" + dir + "/out.bmp");
+    });
     Run("rm -rf " + dir);
     app.ExitInstance();
-    if (ours < 0 || theirs < 0 || baseline < 0) {
+    if (ours < 0 || theirs < 0 || theirsHuge < 0 || baseline < 0) {
         std::fprintf(stderr, "a run failed (is ImageMagick installed? scripts/install-deps --bench)\n");
         return 1;
     }
@@ -70,5 +76,6 @@ int main(int argc, char** argv)
     std::printf("render image/bmp   ours %8.1f ms   ImageMagick %8.1f ms (file I/O alone %.1f ms)   ratio %.2f "
                 "(goal 0.25)\n",
                 ours, theirs, baseline, ours / theirs);
+    std::printf("                   ImageMagick with huge pages %8.1f ms   ratio %.2f\n", theirsHuge, ours / theirsHuge);
     return 0;
 }
