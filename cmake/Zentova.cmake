@@ -36,3 +36,16 @@ function(zv_control name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   target_link_libraries(${name} PRIVATE zvcontrol ${C_LIBS})
 endfunction()
+
+# zv_bitmap_table(<target> <bitmaps.txt>)
+# Compiles bitmaps drawn as letters into <target>, which then offers them as
+# packed device-independent bitmaps through platform/bitmapresources.h.
+function(zv_bitmap_table target file)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_bitmaps.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/bitmaptable.py ${target} ${file} ${out}
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/bitmaptable.py
+    COMMENT "Bitmap table ${target}")
+  add_library(${target} STATIC ${out})
+  target_link_libraries(${target} PUBLIC zvplatform)
+endfunction()

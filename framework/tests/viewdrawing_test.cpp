@@ -1,4 +1,5 @@
 #include "displaytesting.h"
+#include "feedbackdrawing.h"
 #include "gqrectconvert.h"
 #include "gqxscreenxdc.h"
 #include "gqxview.h"
@@ -76,4 +77,29 @@ TEST(ViewDrawing, AViewComposesItsPictureIntoItsSurfaceAndPaintsFromIt)
     EXPECT_TRUE(view.drawn.Equals(R(10, 10, 30, 20)));
     ASSERT_NE(view.WindowSurface(), nullptr);
     EXPECT_EQ(view.WindowSurface()->pixel(20, 15), PixelOf(*picture, 20, 15));
+}
+
+TEST(ViewDrawing, ARubberBandOverAPictureShowsAtOnceAndGoesWhenDrawnAgain)
+{
+    int argc = 0;
+    QApplication app(argc, nullptr);
+    TileMemory tiles;
+    ASSERT_TRUE(tiles.started);
+    auto picture = MakePicture(ModeRGB, 240, 160);
+    PictureView view(picture.get());
+    Show(view, 280, 180);
+    const QImage before = view.viewport()->grab().toImage();
+    DrawFeedbackRectangle(&view, R(40, 30, 180, 120), kFeedbackInvert, 1);
+    DrawFeedbackFrame(&view, R(60, 50, 160, 100), 1, 8, nullptr);
+    QApplication::processEvents();
+    QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    SaveScreenshot(view.grab().toImage(), "view-picture-rubber-band");
+    const QRgb p = PixelOf(*picture, 40, 30);
+    EXPECT_EQ(shown.pixel(40, 30), qRgb(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p)));
+    EXPECT_EQ(shown.pixel(100, 40), PixelOf(*picture, 100, 40));
+    DrawFeedbackFrame(&view, R(60, 50, 160, 100), 0, 1, nullptr);
+    DrawFeedbackRectangle(&view, R(40, 30, 180, 120), kFeedbackInvert, 1);
+    view.Invalidate(R(60, 50, 160, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(view.viewport()->grab().toImage(), before);
 }
