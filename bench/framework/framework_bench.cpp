@@ -95,26 +95,22 @@ bool WriteTiff(const std::string& path, int width, int height, const uint8_t* rg
     return std::fclose(f) == 0;
 }
 
-bool ReadPpm(const std::string& path, GQXMemoryImage& image)
+bool ReadPicture(const std::string& path, GQXMemoryImage& image)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!bench::ReadPpm(path, width, height, pixels) ||
+        image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != 0)
         return false;
-    int width = 0, height = 0, depth = 0;
-    bool ok = std::fscanf(f, "P6 %d %d %d", &width, &height, &depth) == 3 && std::fgetc(f) != EOF &&
-              image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == 0;
-    std::vector<uint8_t> pixels(std::size_t(width) * height * 3);
-    ok = ok && std::fread(pixels.data(), 1, pixels.size(), f) == pixels.size();
-    std::fclose(f);
     GQRect all = image.Bounds();
-    return ok && image.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0) == 0;
+    return image.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0) == 0;
 }
 
 // The child process of the print figure: PPM in, PDF out.
 int PrintPage(const char* ppm, const char* pdf)
 {
     GQXMemoryImage picture;
-    if (!ReadPpm(ppm, picture))
+    if (!ReadPicture(ppm, picture))
         return 1;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
