@@ -11,17 +11,23 @@ function(zv_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# zv_resource_table(<target> <generator> <source> <kind>)
+# Compiles a resource source with cmake/<generator>.py into the library <target>.
+function(zv_resource_table target generator file kind)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${kind}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/${generator}.py ${target} ${file} ${out}
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/${generator}.py
+    COMMENT "${kind} table ${target}")
+  add_library(${target} STATIC ${out})
+  target_link_libraries(${target} PUBLIC zvplatform)
+endfunction()
+
 # zv_string_table(<target> <strings.txt>)
 # Compiles a string table (lines of: <id> "<C string literal>") into <target>,
 # which then offers it through platform/resourcestrings.h.
 function(zv_string_table target file)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
-  add_custom_command(OUTPUT ${out}
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/stringtable.py ${target} ${file} ${out}
-    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/stringtable.py
-    COMMENT "String table ${target}")
-  add_library(${target} STATIC ${out})
-  target_link_libraries(${target} PUBLIC zvplatform)
+  zv_resource_table(${target} stringtable ${file} strings)
 endfunction()
 
 # zv_control(<name> SOURCES <files...> LIBS <targets...>)
@@ -35,4 +41,11 @@ function(zv_control name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   target_link_libraries(${name} PRIVATE zvcontrol ${C_LIBS})
+endfunction()
+
+# zv_bitmap_table(<target> <bitmaps.txt>)
+# Compiles bitmaps drawn as letters into <target>, which then offers them as
+# packed device-independent bitmaps through platform/bitmapresources.h.
+function(zv_bitmap_table target file)
+  zv_resource_table(${target} bitmaptable ${file} bitmaps)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "childframe.h"
 #include "gqrectconvert.h"
+#include "gqxscreenxdc.h"
 #include "toolcursor.h"
 
 #include <QApplication>
@@ -63,9 +64,64 @@ void GQXView::StopAutoScroll()
     trackingTimer_.stop();
 }
 
-void GQXView::Invalidate() { viewport()->update(); }
+void GQXView::Invalidate()
+{
+    stale_ = viewport()->rect();
+    viewport()->update();
+}
 
-void GQXView::Invalidate(const GQRect& rect) { viewport()->update(ToQRect(rect)); }
+void GQXView::Invalidate(const GQRect& rect)
+{
+    QRect r = ToQRect(rect);
+    stale_ += r;
+    viewport()->update(r);
+}
+
+QImage* GQXView::WindowSurface()
+{
+    QSize size = viewport()->size();
+    if (size.isEmpty())
+        return nullptr;
+    if (surface_.size() != size) {
+        surface_ = QImage(size, QImage::Format_RGB32);
+        if (surface_.isNull())
+            return nullptr;
+        surface_.fill(palette().color(QPalette::Base));
+        stale_ = viewport()->rect();
+    }
+    ComposeStale();
+    return &surface_;
+}
+
+void GQXView::SurfaceChanged(const QRect& rect) { viewport()->update(rect); }
+
+void GQXView::ComposeStale()
+{
+    QRegion stale = stale_;
+    stale_ = QRegion();
+    for (const QRect& r : stale)
+        Compose(r);
+}
+
+void GQXView::Compose(const QRect& rect)
+{
+    QPainter painter(&surface_);
+    if (IsScrollView()) {
+        // Outside the scrollable extent only the background colour shows.
+        QRegion outside(rect);
+        outside -= QRect(-visible_.left, -visible_.top, extent_.Width(), extent_.Height());
+        for (const QRect& r : outside)
+            painter.fillRect(r, QColor::fromRgb(kOutsideColour));
+    }
+    pendingUpdate_ = rect;
+    QRect area;
+    if (!GetUpdateRect(area))
+        area = viewport()->rect();
+    GQXScreenXDC dc;
+    dc.Attach(&painter);
+    Draw(dc, ToGQRect(area));
+    dc.Detach();
+}
 
 void GQXView::OnInitialUpdate()
 {
@@ -153,7 +209,7 @@ void GQXView::ScrollBy(int dx, int dy)
 {
     visible_.Offset(dx, dy);
     SetScrollBarPositions(GQPoint{visible_.left, visible_.top}, true);
-    viewport()->scroll(-dx, -dy);
+    Invalidate();
 }
 
 int GQXView::OwnBarPosition(Qt::Orientation orientation, int action, int thumb) const
@@ -223,25 +279,16 @@ void GQXView::scrollContentsBy(int dx, int dy)
         return;
     if (IsScrollView()) {
         visible_.Offset(-dx, -dy);
-        viewport()->scroll(dx, dy);
+        Invalidate();
     }
 }
 
 void GQXView::paintEvent(QPaintEvent* event)
 {
-    pendingUpdate_ = event->rect();
+    if (!WindowSurface())
+        return;
     QPainter painter(viewport());
-    if (IsScrollView()) {
-        // Outside the scrollable extent only the background colour shows.
-        QRegion outside(viewport()->rect());
-        outside -= QRect(-visible_.left, -visible_.top, extent_.Width(), extent_.Height());
-        for (const QRect& r : outside)
-            painter.fillRect(r, QColor::fromRgb(kOutsideColour));
-    }
-    QRect rect;
-    if (!GetUpdateRect(rect))
-        rect = viewport()->rect();
-    Draw(painter, ToGQRect(rect));
+    painter.drawImage(event->rect(), surface_, event->rect());
 }
 
 void GQXView::resizeEvent(QResizeEvent* event)
@@ -251,6 +298,7 @@ void GQXView::resizeEvent(QResizeEvent* event)
     client_ = ToGQRect(QRect(QPoint(0, 0), r.size()));
     RecalcSizes();
     UpdateScrollSizes();
+    Invalidate();
 }
 
 void GQXView::mousePressEvent(QMouseEvent* event)

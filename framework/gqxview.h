@@ -4,14 +4,20 @@
 // rectangles of what it shows, scrolls either as a scroll view (line 8, page
 // the client size) or with its own scroll-bar rules, and runs a 10 ms timer
 // from the first mouse move until the mouse has left it.
+//
+// The client area is kept as a window surface (a backing image): an
+// invalidated area is composed again into it through a GQXScreenXDC, feedback
+// drawing changes it at once, and painting only copies it to the screen.
 #include "gqmidleeventhandler.h"
 #include "gqrect.h"
 #include "view.h"
 
+#include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
 
-class QPainter;
+class GQXDisplayContext;
 
 // Key flags passed with mouse positions.
 enum EditorMouseFlags : unsigned {
@@ -47,8 +53,9 @@ public:
     virtual void OnMouseEvent(GQPoint point, unsigned flags) {}
     virtual void StartAutoScroll();
     virtual void StopAutoScroll();
-    // Draws the part of the view in rect (client coordinates).
-    virtual void Draw(QPainter& painter, const GQRect& rect) = 0;
+    // Draws the part of the view in rect (client coordinates) through dc, a
+    // GQXScreenXDC on the window surface.
+    virtual void Draw(GQXDisplayContext& dc, const GQRect& rect) = 0;
     virtual void OnTimer(int timerId) {}
     virtual void OnActivate() { active_ = true; }
     virtual void OnDeactivate() { active_ = false; }
@@ -79,6 +86,11 @@ public:
     const GQRect& ExtentRect() const { return extent_; }
     const GQRect& VisibleRect() const { return visible_; }
 
+    // The window surface, composed up to date; null while the view has no
+    // client area. Drawing on it shows once SurfaceChanged is called.
+    QImage* WindowSurface();
+    void SurfaceChanged(const QRect& rect);
+
     // Where a scroll-bar action leaves the visible rectangle's top (vertical) or
     // left (horizontal) with the view's own scroll bars.
     int OwnBarPosition(Qt::Orientation orientation, int action, int thumb) const;
@@ -101,6 +113,9 @@ protected:
 
 private:
     void AskForCursor();
+    // Composes the stale parts of the surface again.
+    void ComposeStale();
+    void Compose(const QRect& rect);
     void ApplyOwnBarAction(Qt::Orientation orientation, int action);
 
     Scrolling scrolling_;
@@ -114,4 +129,6 @@ private:
     GQRect extent_;
     GQRect visible_;
     QRect pendingUpdate_;
+    QImage surface_;
+    QRegion stale_;
 };

@@ -63,7 +63,7 @@ struct PictureDocument : GQXDocument {
 struct PlainView : GQXView {
     PlainView() : GQXView(Scrolling::ScrollView) {}
     void OnDocumentChanged() override {}
-    void Draw(QPainter&, const GQRect&) override {}
+    void Draw(GQXDisplayContext&, const GQRect&) override {}
     void RecalcSizes() override {}
     unsigned GetViewType() override { return 0x10000; }
 };

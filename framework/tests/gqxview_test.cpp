@@ -1,4 +1,5 @@
 #include "gqxdocframewindow.h"
+#include "gqxdisplaycontext.h"
 #include "gqxview.h"
 #include "testapplication.h"
 
@@ -16,7 +17,7 @@ namespace {
 struct ListView : GQXView {
     explicit ListView(int height = 1000, Scrolling s = Scrolling::OwnBars) : GQXView(s), height(height) {}
     void OnDocumentChanged() override {}
-    void Draw(QPainter&, const GQRect&) override {}
+    void Draw(GQXDisplayContext&, const GQRect&) override {}
     void RecalcSizes() override
     {
         SetExtent(GQRect{0, 0, static_cast<int16_t>(ClientRect().Width()), static_cast<int16_t>(height)});
@@ -212,10 +213,10 @@ TEST(Views, AScrollViewPaintsGreyOutsideItsExtent)
             SetExtent(GQRect{0, 0, 50, 50});
             SetVisible(GQRect{0, 0, static_cast<int16_t>(ClientRect().Width()), static_cast<int16_t>(ClientRect().Height())});
         }
-        void Draw(QPainter& painter, const GQRect& rect) override
+        void Draw(GQXDisplayContext& dc, const GQRect& rect) override
         {
             drawn = rect;
-            painter.fillRect(QRect(0, 0, 50, 50), Qt::red);
+            dc.GetDC()->fillRect(QRect(0, 0, 50, 50), Qt::red);
         }
         GQRect drawn;
     } view;

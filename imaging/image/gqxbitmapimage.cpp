@@ -1,5 +1,7 @@
 #include "gqxbitmapimage.h"
 
+#include "bitmapresources.h"
+
 #include "gqpalette.h"
 #include "littleendian.h"
 #include "pixelrows.h"
@@ -232,6 +234,24 @@ int GQXBitmapImage::AttachDib(platform::BlockHandle dib)
     stride_ = stride;
     spareByte_ = bitCount == 32 && mode == ModeRGB;
     return ImageOk;
+}
+
+int GQXBitmapImage::LoadResource(const platform::BitmapTable* table, unsigned id)
+{
+    if (!table)
+        table = platform::CurrentBitmapTable();
+    const platform::BitmapResource* resource = table ? table->Find(id) : nullptr;
+    if (!resource)
+        return SetLastError(ImageBadArgument);
+    platform::BlockHandle block = platform::BlockAlloc(resource->size);
+    if (!block)
+        return SetLastError(ImageBadArgument);
+    std::memcpy(platform::BlockLock(block), resource->bytes, resource->size);
+    platform::BlockUnlock(block);
+    int result = AttachDib(block);
+    if (result != ImageOk)
+        platform::BlockFree(block);
+    return result;
 }
 
 uint8_t* GQXBitmapImage::LockBits(uint8_t** header)

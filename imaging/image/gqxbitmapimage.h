@@ -8,6 +8,10 @@
 #include "gqximage.h"
 #include "memory.h"
 
+namespace platform {
+class BitmapTable;
+}
+
 
 class GQXBitmapImage : public GQXImage {
 public:
@@ -23,6 +27,10 @@ public:
     int ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
     int WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
 
+    // Loads bitmap resource id of table (null: the current table) into a
+    // block of its own. 0; 9 with 2 latched when there is no such bitmap or
+    // no memory for it.
+    virtual int LoadResource(const platform::BitmapTable* table, unsigned id);
     // Takes over a packed DIB (1, 8, 24 or 32 bits, uncompressed, bottom-up)
     // after checking that its header, colour table and rows fit the block.
     // 0; 9 with 2 latched when it is refused (the caller keeps the block); 3

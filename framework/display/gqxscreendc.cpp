@@ -1,0 +1,16 @@
+#include "gqxscreendc.h"
+
+#include "devicerows.h"
+#include "pixeltables.h"
+
+int GQXScreenDCImage::Begin(QPainter* dc, const GQRect& rect)
+{
+    Shape(rect, ModeBGR, ChannelsRGB);
+    span_.Open(dc, rect.left, rect.top);
+    return 0;
+}
+
+int GQXScreenDCImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t)
+{
+    return span_.Paint(buffer, stride, *rect, ChannelCount(mask)) ? 0 : SetLastError(ImageNoMemory);
+}
