@@ -55,8 +55,9 @@ struct RegistryTest : ::testing::Test {
     {
         GQXDiskFile file{GQPathString(path.c_str())};
         std::unique_ptr<GQXDocumentFile> document = CreateDocumentFile(&file, mask, tryAll, probe);
-        if (document)
+        if (document) {
             EXPECT_STREQ(document->GetFile()->GetPath(), path.c_str());
+        }
         return document ? document->GetFormatId() : 0;
     }
 };

@@ -94,8 +94,9 @@ TEST(GQXProperty, GetDoubleByType)
         set.SetValue(1, c.type, 1, c.bytes.data());
         double out = -99;
         EXPECT_EQ(set.Find(1)->GetDouble(out), c.result) << "type " << c.type;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_DOUBLE_EQ(out, c.value) << "type " << c.type;
+        }
     }
     // Two numbers are not one number.
     GQXPropertySet set;
