@@ -3,7 +3,8 @@
 // and for encoding writing the output file), best of several runs:
 //   decode:    jpeg_bench decode photo.jpg    (ReadImage into a GQXMemoryImage)
 //              djpeg -outfile photo-djpeg.ppm photo.jpg (the whole picture out, as ours holds it)
-//   encode:    jpeg_bench encode photo.ppm out.jpg   (WriteImage, quality 95, a new file)
+//   encode:    jpeg_bench encode photo.ppm out.jpg   (WriteImage, quality 95, a new file;
+//              the PPM's rows read as the encoder asks, as cjpeg does)
 //              cjpeg -quality 95 -sample 2x1 -outfile out.jpg photo.ppm
 //   thumbnail: jpeg_bench thumbnail photo.jpg (MakeThumbnail, 96 x 96 box)
 //              vipsthumbnail -s 96 photo.jpg
@@ -35,17 +36,48 @@ int Decode(const char* path)
     return file->ReadImage(&image, nullptr) == 0 ? 0 : 1;
 }
 
+// An RGB picture whose rows are read from a PPM file as the encoder asks for
+// them, so that, like cjpeg, the encoding process never holds the whole picture.
+class PpmRows : public GQXImage {
+public:
+    explicit PpmRows(const char* path) : file_(std::fopen(path, "rb"))
+    {
+        int width = 0, height = 0, maxValue = 0;
+        if (!file_ || std::fscanf(file_, "P6 %d %d %d", &width, &height, &maxValue) != 3 || std::fgetc(file_) == EOF)
+            return;
+        start_ = std::ftell(file_);
+        mode_ = ModeRGB;
+        width_ = int16_t(width);
+        height_ = int16_t(height);
+        channels_ = ChannelsRGB;
+    }
+    ~PpmRows() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    int ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t) override
+    {
+        for (int y = rect->top; y < rect->bottom; ++y) {
+            long at = start_ + (long(y) * width_ + rect->left) * 3;
+            std::size_t bytes = std::size_t(rect->right - rect->left) * 3;
+            if (std::fseek(file_, at, SEEK_SET) != 0 ||
+                std::fread(buffer + std::size_t(y - rect->top) * stride, 1, bytes, file_) != bytes)
+                return ImageBadArgument;
+        }
+        return ImageOk;
+    }
+
+private:
+    std::FILE* file_;
+    long start_ = 0;
+};
+
 int Encode(const char* ppm, const char* out)
 {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!bench::ReadPpm(ppm, width, height, pixels))
+    PpmRows image(ppm);
+    if (image.Width() < 1)
         return 1;
-    GQXMemoryImage image;
-    if (image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != ImageOk)
-        return 1;
-    GQRect all = image.Bounds();
-    image.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0);
     auto file = JpegFile(out);
     file->SetQuality(95);
     return file->WriteImage(&image, nullptr) == 0 ? 0 : 1;
