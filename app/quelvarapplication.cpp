@@ -1,5 +1,9 @@
 #include "quelvarapplication.h"
 
+#include "filetyperegistry.h"
+#include "gqxbasicconfig.h"
+#include "gqxjpegimagedocfile.h"
+#include "imagefileservices.h"
 #include "toolbarresource.h"
 
 QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
@@ -23,4 +27,15 @@ bool QuelvarApplication::InitInstance()
 bool QuelvarApplication::InitHook()
 {
     return GQXImageApplication::InitHook() && CreateRecentFilters(kRecentFilterCount);
+}
+
+bool QuelvarApplication::RegisterFormats()
+{
+    // The order is the factory's tie-break between types of one extension:
+    // JPEG, TIFF, BMP, Exif JPEG, NVQ, each as its format is built.
+    bool registered = RegisterFileType(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, FileTypeJPEG,
+                                       "JPEG Images (*.jpg)", ".jpg", "JPEG File Format") != 0;
+    InstallImageFileServices();
+    GQXBasicConfig::SetJPEGQualityHook(GQXJPEGImageDocFile::SetDefaultQuality);
+    return registered;
 }

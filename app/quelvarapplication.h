@@ -11,7 +11,9 @@ public:
 
     bool InitInstance() override;
     bool InitHook() override;
-    bool RegisterFormats() override { return true; }
+    // Registers the picture formats, makes the registry the framework's
+    // document-file services and lets the settings set the JPEG quality.
+    bool RegisterFormats() override;
     std::string GetRegistryCompany() override { return "Zentova"; }
     bool CreateDocTemplates() override { return true; }
 };

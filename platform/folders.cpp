@@ -79,6 +79,8 @@ std::string ConfigFolder() { return Ensure(XdgFolder("XDG_CONFIG_HOME", ".config
 std::string CacheFolder() { return Ensure(XdgFolder("XDG_CACHE_HOME", ".cache/") + "Zentova/"); }
 std::string DataFolder() { return Ensure(XdgFolder("XDG_DATA_HOME", ".local/share/") + "Zentova/Quelvar/"); }
 
+std::string DataHomeFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share/"); }
+
 std::string RuntimeFolder()
 {
     const char* value = std::getenv("XDG_RUNTIME_DIR");

@@ -1,7 +1,14 @@
+#include "documentfileservices.h"
+#include "filetyperegistry.h"
 #include "folders.h"
+#include "gqxbasicconfig.h"
+#include "gqxdiskfile.h"
+#include "gqxjpegimagedocfile.h"
+#include "gqxmemoryimage.h"
 #include "memorystatus.h"
 #include "quelvarapplication.h"
 #include "resourcestrings.h"
+#include "testhome.h"
 #include "tilememorystartup.h"
 #include "tmmglue.h"
 
@@ -31,4 +38,43 @@ TEST(QuelvarApplication, StartsTileMemoryForThisMachineAndLeavesNoSpillFile)
     app.ExitInstance();
     EXPECT_FALSE(TmmGetStats().started);
     EXPECT_FALSE(std::filesystem::exists(TmmSpillFilePath()));
+}
+
+TEST(QuelvarApplication, RegistersThePictureFormatsAndTheirSettings)
+{
+    platform::SetCurrentStringTable(&quelvar_strings());
+    int argc = 1;
+    char name[] = "quelvar";
+    char* argv[] = {name, nullptr};
+    QuelvarApplication app(argc, argv);
+    ASSERT_TRUE(app.InitInstance());
+
+    const FileTypeEntry* jpeg = FindFileType(FileTypeJPEG);
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_STREQ(jpeg->filterText.CStr(), "JPEG Images (*.jpg)");
+    EXPECT_STREQ(jpeg->extension, ".jpg");
+
+    // A JPEG picture under another name is still found through the framework's services.
+    std::string path = zvtest::TestHome() + "scan.tif";
+    {
+        std::unique_ptr<GQXDocumentFile> writer(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile());
+        GQXDiskFile file{GQPathString(path.c_str())};
+        writer->SetFile(&file);
+        GQXMemoryImage picture;
+        ASSERT_EQ(picture.Create(ModeGray, 8, 8, nullptr), 0);
+        ASSERT_EQ(static_cast<GQXJPEGImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
+    }
+    ASSERT_NE(GetDocumentFileServices(), nullptr);
+    std::unique_ptr<FrameworkDocumentFile> opened =
+        GetDocumentFileServices()->CreateDocumentFile(path, FileTypeAnyMask, true, true);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetFormatId(), FileTypeJPEG);
+
+    // The "JPEG Compression" setting reaches JPEG files made afterwards.
+    GQXBasicConfig settings("Software", "Zentova", "Quelvar", "1.0", "Settings");
+    settings.SetJPEGCompression(2);
+    EXPECT_EQ(GQXJPEGImageDocFile::GetDefaultQuality(), 75);
+    std::unique_ptr<GQXDocumentFile> made(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile());
+    EXPECT_EQ(static_cast<GQXJPEGImageDocFile&>(*made).GetQuality(), 75);
+    app.ExitInstance();
 }

@@ -1,0 +1,142 @@
+// Times the JPEG document file against the peer tools on the same files,
+// each side as a whole process (start-up, reading the input file, the work,
+// and for encoding writing the output file), best of several runs:
+//   decode:    jpeg_bench decode photo.jpg    (ReadImage into a GQXMemoryImage)
+//              djpeg -outfile photo-djpeg.ppm photo.jpg (the whole picture out, as ours holds it)
+//   encode:    jpeg_bench encode photo.ppm out.jpg   (WriteImage, quality 95, a new file;
+//              the PPM's rows read as the encoder asks, as cjpeg does)
+//              cjpeg -quality 95 -sample 2x1 -outfile out.jpg photo.ppm
+//   thumbnail: jpeg_bench thumbnail photo.jpg (MakeThumbnail, 96 x 96 box)
+//              vipsthumbnail -s 96 photo.jpg
+// The picture is photograph-like, 4000 x 3000 unless given.
+#include "benchpicture.h"
+#include "gqxdiskfile.h"
+#include "gqxjpegimagedocfile.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GQXJPEGImageDocFile> JpegFile(const char* path)
+{
+    std::unique_ptr<GQXJPEGImageDocFile> file(
+        static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
+    GQXDiskFile disk{GQPathString(path)};
+    file->SetFile(&disk);
+    return file;
+}
+
+int Decode(const char* path)
+{
+    auto file = JpegFile(path);
+    GQXMemoryImage image;
+    if (file->ReadHeader(nullptr) != 0 || file->CreateImage(&image) != 0)
+        return 1;
+    return file->ReadImage(&image, nullptr) == 0 ? 0 : 1;
+}
+
+// An RGB picture whose rows are read from a PPM file as the encoder asks for
+// them, so that, like cjpeg, the encoding process never holds the whole picture.
+class PpmRows : public GQXImage {
+public:
+    explicit PpmRows(const char* path) : file_(std::fopen(path, "rb"))
+    {
+        int width = 0, height = 0, maxValue = 0;
+        if (!file_ || std::fscanf(file_, "P6 %d %d %d", &width, &height, &maxValue) != 3 || std::fgetc(file_) == EOF)
+            return;
+        start_ = std::ftell(file_);
+        mode_ = ModeRGB;
+        width_ = int16_t(width);
+        height_ = int16_t(height);
+        channels_ = ChannelsRGB;
+    }
+    ~PpmRows() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    int ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t) override
+    {
+        for (int y = rect->top; y < rect->bottom; ++y) {
+            long at = start_ + (long(y) * width_ + rect->left) * 3;
+            std::size_t bytes = std::size_t(rect->right - rect->left) * 3;
+            if (std::fseek(file_, at, SEEK_SET) != 0 ||
+                std::fread(buffer + std::size_t(y - rect->top) * stride, 1, bytes, file_) != bytes)
+                return ImageBadArgument;
+        }
+        return ImageOk;
+    }
+
+private:
+    std::FILE* file_;
+    long start_ = 0;
+};
+
+int Encode(const char* ppm, const char* out)
+{
+    PpmRows image(ppm);
+    if (image.Width() < 1)
+        return 1;
+    auto file = JpegFile(out);
+    file->SetQuality(95);
+    return file->WriteImage(&image, nullptr) == 0 ? 0 : 1;
+}
+
+int Thumbnail(const char* path)
+{
+    auto file = JpegFile(path);
+    return file->MakeThumbnail(nullptr) == 0 && file->GetLoadedImage() ? 0 : 1;
+}
+
+void Report(const char* what, double ours, double theirs, double goal)
+{
+    double ratio = ours / theirs;
+    std::printf("%-10s ours %8.1f ms   peer %8.1f ms   ratio %.2f (goal <= %.1f: %s)\n", what, ours, theirs, ratio,
+                goal, ratio <= goal ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "decode") == 0)
+        return Decode(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "encode") == 0)
+        return Encode(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "thumbnail") == 0)
+        return Thumbnail(argv[2]);
+
+    bench::BenchPicture picture;
+    if (!picture.Make(argc, argv))
+        return 1;
+    std::string self = argv[0];
+    std::string ppm = picture.dir + "/photo.ppm", jpg = picture.dir + "/photo.jpg";
+    if (!bench::WritePpm(ppm, picture.width, picture.height, picture.pixels.data()) ||
+        !bench::Run("cjpeg -quality 95 -sample 2x1 -outfile " + jpg + " " + ppm)) {
+        std::fprintf(stderr, "cannot make the test picture (is libjpeg-turbo-progs installed?)\n");
+        return 1;
+    }
+    std::printf("%d x %d photograph-like picture, whole processes, best of %d\n", picture.width, picture.height,
+                bench::kRepeats);
+    double ourDecode = bench::Best([&] { return bench::Run(self + " decode " + jpg); });
+    double theirDecode =
+        bench::Best([&] { return bench::Run("djpeg -outfile " + picture.dir + "/photo-djpeg.ppm " + jpg); });
+    double ourEncode = bench::Best([&] {
+        std::remove((picture.dir + "/ours.jpg").c_str());
+        return bench::Run(self + " encode " + ppm + " " + picture.dir + "/ours.jpg");
+    });
+    double theirEncode = bench::Best(
+        [&] { return bench::Run("cjpeg -quality 95 -sample 2x1 -outfile " + picture.dir + "/theirs.jpg " + ppm); });
+    double ourThumbnail = bench::Best([&] { return bench::Run(self + " thumbnail " + jpg); });
+    double theirThumbnail = bench::Best(
+        [&] { return bench::Run("vipsthumbnail -s 96 -o " + picture.dir + "/thumb.jpg " + jpg); });
+    Report("decode", ourDecode, theirDecode, 1.1);
+    Report("encode", ourEncode, theirEncode, 1.1);
+    if (theirThumbnail > 0)
+        Report("thumbnail", ourThumbnail, theirThumbnail, 1.0);
+    else
+        std::printf("thumbnail  ours %8.1f ms   (vipsthumbnail not found)\n", ourThumbnail);
+    bench::Run("rm -rf " + picture.dir);
+    return 0;
+}

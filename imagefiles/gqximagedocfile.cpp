@@ -1,0 +1,125 @@
+#include "gqximagedocfile.h"
+
+#include "gqmimagedoc.h"
+#include "gqxmemoryimage.h"
+#include "gqxmodechangedimage.h"
+#include "gqxthumbnailimage.h"
+
+#include <memory>
+#include <new>
+
+GQMImageDoc* GQXImageDocFile::ImageDoc() { return dynamic_cast<GQMImageDoc*>(this); }
+
+int GQXImageDocFile::SetStatus(EImageError detail)
+{
+    status_ = detail;
+    return ImageResultFor(detail);
+}
+
+int GQXImageDocFile::ReadHeader(GQXUIContext* context)
+{
+    GQMImageDoc* doc = ImageDoc();
+    if (!doc)
+        return 1;
+    if (headerRead_)
+        return SetStatus(ImageErrorNone);
+    int result = doc->ReadHeader(context);
+    if (result == 0)
+        headerRead_ = true;
+    return result;
+}
+
+int GQXImageDocFile::QueryFormatId(uint32_t& id) const
+{
+    id = GetFormatId();
+    return 0;
+}
+
+int GQXImageDocFile::GetWritableMode(uint32_t mode, uint32_t& out) const
+{
+    switch (mode) {
+    case ModeGray:
+    case ModeRGB:
+        out = mode;
+        return 1;
+    case ModeBilevel:
+    case ModeGray4:
+        out = ModeGray;
+        return 0;
+    default:
+        out = ModeRGB;
+        return 0;
+    }
+}
+
+void GQXImageDocFile::GetReducedSize(int16_t, int16_t, int16_t& width, int16_t& height)
+{
+    GQMImageDoc* doc = ImageDoc();
+    width = doc ? int16_t(doc->Width()) : 0;
+    height = doc ? int16_t(doc->Height()) : 0;
+}
+
+int GQXImageDocFile::ReadReducedImage(GQXImage* target, int16_t, int16_t, GQXUIContext* context)
+{
+    return ReadImage(target, context);
+}
+
+int GQXImageDocFile::MakeThumbnail(GQXUIContext* context)
+{
+    GQMImageDoc* doc = ImageDoc();
+    if (!doc)
+        return 0;
+    int result = ReadHeader(context);
+    if (result != 0)
+        return result;
+    auto fileMode = static_cast<ColourMode>(doc->ColorMode());
+    ColourMode mode = fileMode == ModeGray || fileMode == ModeBilevel ? ModeGray : ModeRGB;
+
+    int16_t width = 0, height = 0;
+    GetReducedSize(kThumbnailBox, kThumbnailBox, width, height);
+    GQXThumbnailImage accumulator;
+    if (accumulator.Create(mode, width, height, 0, kThumbnailBox, kThumbnailBox) != 0)
+        return SetStatus(ImageErrorNoMemory);
+    // The decoder writes in the file's own mode; the view converts when that differs.
+    GQXModeChangedImage view;
+    GQXImage* target = &accumulator;
+    if (fileMode != mode) {
+        if (view.Attach(&accumulator, fileMode, doc->GetPalette(), DitherDiffusion) != 0)
+            return SetStatus(ImageErrorNoMemory);
+        target = &view;
+    }
+    result = ReadReducedImage(target, kThumbnailBox, kThumbnailBox, nullptr);
+    if (result != 0)
+        return result;
+
+    int16_t tw = accumulator.ThumbnailWidth(), th = accumulator.ThumbnailHeight();
+    ChannelMask channels = mode == ModeRGB ? ChannelsRGB : ChannelsGray;
+    int32_t stride = tw * (mode == ModeRGB ? 3 : 1);
+    std::unique_ptr<GQXMemoryImage> thumbnail(new (std::nothrow) GQXMemoryImage);
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[std::size_t(stride) * th]);
+    GQRect all {0, 0, tw, th};
+    if (!thumbnail || !pixels || thumbnail->Create(mode, tw, th, nullptr) != 0 ||
+        accumulator.GetPixels(pixels.get(), stride, &all, channels, 1) != 0 ||
+        thumbnail->WriteRect(pixels.get(), stride, &all, channels, 1, 0) != 0)
+        return SetStatus(ImageErrorNoMemory);
+    SetLoadedImage(thumbnail.release());
+    return SetStatus(ImageErrorNone);
+}
+
+void GQXImageDocFile::FitRectToImage(GQRect& box)
+{
+    GQXImage* image = GetLoadedImage();
+    if (!image || image->Height() <= 0)
+        return;
+    double ratio = double(image->Width()) / double(image->Height());
+    int w = box.right - box.left;
+    int fittedWidth, fittedHeight;
+    if (ratio >= 1.0) {
+        fittedWidth = w;
+        fittedHeight = int(w / ratio);
+    } else {
+        fittedHeight = w;
+        fittedWidth = int(w * ratio);
+    }
+    box.Deflate(((box.right - box.left) - fittedWidth) / 2, ((box.bottom - box.top) - fittedHeight) / 2);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The JPEG library's interface; its header needs these declared first.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
