@@ -28,6 +28,16 @@ GQXMemoryFile::GQXMemoryFile(const void* bytes, uint32_t count)
     capacity_ = capacity;
 }
 
+GQXMemoryFile::GQXMemoryFile(platform::BlockHandle block) : block_(block)
+{
+    std::size_t size = platform::BlockSize(block);
+    if (size > UINT32_MAX) {
+        FreeBlock();
+        return;
+    }
+    size_ = capacity_ = static_cast<uint32_t>(size);
+}
+
 GQXMemoryFile::GQXMemoryFile(const GQXMemoryFile& other) : GQXFile(other) { CopyFrom(other); }
 
 GQXMemoryFile::~GQXMemoryFile() { FreeBlock(); }

@@ -16,6 +16,9 @@ public:
     GQXMemoryFile();
     // A copy of count bytes; without memory the file has no content.
     GQXMemoryFile(const void* bytes, uint32_t count);
+    // Takes over a moveable block: the file's size is the block's, and the
+    // file frees it. A null block gives a file without content.
+    explicit GQXMemoryFile(platform::BlockHandle block);
     GQXMemoryFile(const GQXMemoryFile& other);
     ~GQXMemoryFile() override;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,4 +116,22 @@ TEST(GQXMemoryFile, FailedGrowthKeepsTheContent)
     EXPECT_EQ(f.GetSize(), 3u);
     EXPECT_EQ(f.GetCapacity(), 1024u);
     EXPECT_EQ(ReadAll(f), "abc");
+}
+
+TEST(GQXMemoryFile, TakesOverAMoveableBlock)
+{
+    platform::BlockHandle block = platform::BlockAlloc(1500);
+    ASSERT_TRUE(block);
+    std::memset(platform::BlockLock(block), 'q', 1500);
+    platform::BlockUnlock(block);
+    GQXMemoryFile f(block); // freed with the file: the leak checker sees it otherwise
+    EXPECT_EQ(f.GetSize(), 1500u);
+    ASSERT_EQ(f.Open(GQXFile::kRead), 1);
+    EXPECT_EQ(ReadAll(f), std::string(1500, 'q'));
+    EXPECT_EQ(f.Write("tail", 4), 4) << "grows past a block that is not whole kilobytes";
+    EXPECT_EQ(f.GetSize(), 1504u);
+
+    GQXMemoryFile none(platform::BlockHandle{});
+    EXPECT_EQ(none.GetSize(), 0u);
+    EXPECT_EQ(none.Open(GQXFile::kRead), 0);
 }
