@@ -45,6 +45,7 @@ bool IsFolder(const std::string& path)
 
 } // namespace
 
+
 bool MakeFolders(const std::string& path)
 {
     if (path.empty())

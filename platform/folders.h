@@ -15,7 +15,8 @@ std::string ConfigFolder();
 std::string CacheFolder();
 // $XDG_DATA_HOME/Zentova/Quelvar/ (orders, logs, help pages).
 std::string DataFolder();
-// $XDG_DATA_HOME/ itself (not created): the user's data home, where the Trash lies.
+// $XDG_DATA_HOME/ itself (~/.local/share/, not created): the user's data home, where the
+// Trash lies and the desktop looks for the user's file types and program entries.
 std::string DataHomeFolder();
 // $XDG_RUNTIME_DIR/Zentova/ when set, else the cache folder (locks of running programs).
 std::string RuntimeFolder();
