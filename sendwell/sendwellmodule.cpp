@@ -8,24 +8,17 @@ namespace {
 
 using namespace platform::control;
 
-ClassId Id(const char* text)
-{
-    ClassId id;
-    ClassId::Parse(text, id);
-    return id;
-}
-
 const ModuleInfo& SendwellModule()
 {
     static const ModuleInfo module = [] {
         ModuleInfo m;
-        m.libraryId = Id("{F553BB30-EE48-11D0-828E-0000C0166779}");
+        m.libraryId = ClassId::FromString("{F553BB30-EE48-11D0-828E-0000C0166779}");
         m.version = "1.0";
         m.libraryDoc = "Sendwell OLE Control module";
-        m.interfaces = {{Id("{F553BB31-EE48-11D0-828E-0000C0166779}"), "_DSendwell"},
-                        {Id("{F553BB32-EE48-11D0-828E-0000C0166779}"), "_DSendwellEvents"}};
+        m.interfaces = {{ClassId::FromString("{F553BB31-EE48-11D0-828E-0000C0166779}"), "_DSendwell"},
+                        {ClassId::FromString("{F553BB32-EE48-11D0-828E-0000C0166779}"), "_DSendwellEvents"}};
         ClassEntry control;
-        control.classId = Id("{F553BB33-EE48-11D0-828E-0000C0166779}");
+        control.classId = ClassId::FromString("{F553BB33-EE48-11D0-828E-0000C0166779}");
         control.progId = "SENDWELL.SendwellCtrl.1";
         control.typeName = SendwellString(1);
         // Recompose on resize, can't link inside, inside-out, activate when
@@ -33,7 +26,7 @@ const ModuleInfo& SendwellModule()
         control.miscStatus = 0x20191;
         control.create = [] { return std::make_unique<CSendwellCtrl>(); };
         ClassEntry page;
-        page.classId = Id("{F553BB34-EE48-11D0-828E-0000C0166779}");
+        page.classId = ClassId::FromString("{F553BB34-EE48-11D0-828E-0000C0166779}");
         page.progId = "SENDWELL.SendwellPropPage.1";
         page.typeName = SendwellString(2);
         page.isControl = false;

@@ -276,21 +276,7 @@ bool UploadWork::DoUpload(const std::string& path, const UploadAuthFields& field
     return true;
 }
 
-std::string EncodeQueryText(const std::string& text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string EncodeQueryText(const std::string& text) { return net::PercentEncode(text, "@"); }
 
 bool FormatInternetError(int code, const char* operation, const std::string& serverReply, std::string& text)
 {

@@ -25,23 +25,10 @@ import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
+from peerprocess import start_peer  # noqa: E402
 from uploadauth import MARKER, builtin_record, decipher  # noqa: E402
 
 FILE_BYTES = 100 * 1000 * 1000
-
-
-def start_peer(state):
-    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "tools/servicepeer/servicepeer.py"),
-                             "--state", state, "--time-limit", "900"])
-    ports = os.path.join(state, "ports")
-    for _ in range(600):
-        if os.path.exists(ports):
-            values = dict(line.split("=", 1) for line in open(ports).read().split())
-            return peer, int(values["http"])
-        if peer.poll() is not None:
-            sys.exit("the service peer did not start")
-        time.sleep(0.05)
-    sys.exit("the service peer did not get ready")
 
 
 def account(http):
@@ -69,7 +56,8 @@ def main():
                QT_QPA_PLATFORM="offscreen")
     peer = None
     try:
-        peer, http = start_peer(os.path.join(work, "peer"))
+        peer, ports = start_peer(os.path.join(work, "peer"))
+        http = int(ports["http"])
         path = os.path.join(work, "upload.bin")
         with open(path, "wb") as f:
             for _ in range(FILE_BYTES // 10_000_000):

@@ -1,6 +1,7 @@
 #include "net/session.h"
 
 #include "net/interneterror.h"
+#include "net/url.h"
 
 #include <curl/curl.h>
 
@@ -87,24 +88,6 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
         headers->clear();
     headers->append(data, size * count);
     return size * count;
-}
-
-// Names from a server reply may hold blanks, '#', '?' or '%': each byte
-// outside the unreserved set is written as %XX, which libcurl decodes again.
-std::string EscapePath(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 int CollectReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
@@ -208,6 +191,15 @@ void Session::Prepare(void* handle, const char* protocols)
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 }
 
+bool Session::HaveHandle(void* handle, std::string& error)
+{
+    if (handle)
+        return true;
+    error = curl_easy_strerror(CURLE_FAILED_INIT);
+    lastError_ = kInternetInternalError;
+    return false;
+}
+
 int Session::Perform(void* handle)
 {
     CURL* easy = static_cast<CURL*>(handle);
@@ -253,10 +245,8 @@ std::string Session::Failure(int code) const
 void* Session::BeginHttps(const std::string& url, HttpReply& reply, std::string& error)
 {
     reply = HttpReply{};
-    if (!https_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
+    if (!HaveHandle(https_, error))
         return nullptr;
-    }
     Prepare(https_, "https");
     CURL* curl = static_cast<CURL*>(https_);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -314,7 +304,8 @@ std::string Session::FtpUrl(const FtpTarget& target, const std::string& remoteNa
         folder += '/';
     if (folder.front() != '/')
         folder.insert(folder.begin(), '/');
-    return "ftp://" + target.host + ":" + std::to_string(target.port) + EscapePath(folder + remoteName);
+    // Names from a server reply may hold blanks, '#', '?' or '%': libcurl decodes the escapes again.
+    return "ftp://" + target.host + ":" + std::to_string(target.port) + PercentEncode(folder + remoteName, "/");
 }
 
 void Session::PrepareFtp(const FtpTarget& target, const std::string& remoteName)
@@ -334,11 +325,8 @@ void Session::PrepareFtp(const FtpTarget& target, const std::string& remoteName)
 bool Session::HttpGet(const std::string& url, HttpReply& reply, std::string& error)
 {
     reply = HttpReply{};
-    if (!http_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
-        lastError_ = kInternetInternalError;
+    if (!HaveHandle(http_, error))
         return false;
-    }
     Prepare(http_, "http");
     CURL* curl = static_cast<CURL*>(http_);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -361,11 +349,8 @@ bool Session::HttpGet(const std::string& url, HttpReply& reply, std::string& err
 FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
                              const FtpSource& source, std::string& error)
 {
-    if (!ftp_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
-        lastError_ = kInternetInternalError;
+    if (!HaveHandle(ftp_, error))
         return FtpOutcome::Failed;
-    }
     PrepareFtp(target, remoteName);
     CURL* curl = static_cast<CURL*>(ftp_);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -389,11 +374,8 @@ FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteN
 
 bool Session::FtpDelete(const FtpTarget& target, const std::string& remoteName, std::string& error)
 {
-    if (!ftp_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
-        lastError_ = kInternetInternalError;
+    if (!HaveHandle(ftp_, error))
         return false;
-    }
     // A line break would let the name send commands of its own.
     if (remoteName.empty() || remoteName.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
         error = curl_easy_strerror(CURLE_URL_MALFORMAT);

@@ -107,6 +107,8 @@ public:
 private:
     // Sets the options every transfer of a handle shares.
     void Prepare(void* handle, const char* protocols);
+    // False with the failure set when a handle could not be made at start.
+    bool HaveHandle(void* handle, std::string& error);
     // Runs one transfer of a handle to its end; the libcurl result code, also kept as LastError.
     int Perform(void* handle);
     // The FTP address of a file in the target's folder.
