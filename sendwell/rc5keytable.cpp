@@ -87,6 +87,30 @@ __attribute__((target("avx2"))) std::size_t EncryptAvx2(uint8_t* blocks, std::si
                                                        uint32_t rounds)
 {
     std::size_t done = 0;
+    // Sixteen blocks in two independent groups: each round waits on the one
+    // before it, so a second group keeps the processor busy meanwhile.
+    for (; done + 16 <= count; done += 16) {
+        uint8_t* p = blocks + 8 * done;
+        __m256i a0, b0, a1, b1;
+        Split(p, a0, b0);
+        Split(p + 64, a1, b1);
+        __m256i k = _mm256_set1_epi32(static_cast<int>(s[0]));
+        a0 = _mm256_add_epi32(a0, k);
+        a1 = _mm256_add_epi32(a1, k);
+        k = _mm256_set1_epi32(static_cast<int>(s[1]));
+        b0 = _mm256_add_epi32(b0, k);
+        b1 = _mm256_add_epi32(b1, k);
+        for (uint32_t i = 1; i <= rounds; ++i) {
+            k = _mm256_set1_epi32(static_cast<int>(s[2 * i]));
+            a0 = _mm256_add_epi32(RotlAvx2(_mm256_xor_si256(a0, b0), b0), k);
+            a1 = _mm256_add_epi32(RotlAvx2(_mm256_xor_si256(a1, b1), b1), k);
+            k = _mm256_set1_epi32(static_cast<int>(s[2 * i + 1]));
+            b0 = _mm256_add_epi32(RotlAvx2(_mm256_xor_si256(b0, a0), a0), k);
+            b1 = _mm256_add_epi32(RotlAvx2(_mm256_xor_si256(b1, a1), a1), k);
+        }
+        Join(p, a0, b0);
+        Join(p + 64, a1, b1);
+    }
     for (; done + 8 <= count; done += 8) {
         uint8_t* p = blocks + 8 * done;
         __m256i a, b;

@@ -3,7 +3,8 @@
 //   control by class id and uploads FILE through Invoke(UploadFile); prints the
 //   seconds UploadFile took (authorisation, transfer and marker).
 // sendwell_upload --cipher MEGABYTES
-//   prints the MB/s of enciphering that many megabytes in 64 KiB pieces.
+//   prints the MB/s of enciphering that many mebibytes in 64 KiB pieces, by the
+//   wall clock and by processor time.
 #include "control/loader.h"
 #include "control/module.h"
 #include "rc5keytable.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -32,11 +34,15 @@ int Cipher(long megabytes)
     std::vector<uint8_t> piece(64 * 1024, 0x5A);
     long pieces = megabytes * 16;
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     for (long i = 0; i < pieces; ++i)
         table.Encrypt(piece.data(), piece.size() / 8);
     double s = Seconds(std::chrono::steady_clock::now() - start);
-    std::printf("%.1f MB/s (%ld MB in %.3f s; first byte %u)\n", megabytes * 1048576.0 / 1e6 / s, megabytes, s,
-                piece[0]);
+    // Processor time as well: on a busy machine the wall clock says more about the neighbours.
+    double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    double mb = megabytes * 1048576.0 / 1e6;
+    std::printf("%.1f MB/s of wall time, %.1f MB/s of processor time (%ld MiB; first byte %u)\n", mb / s, mb / cpu,
+                megabytes, piece[0]);
     return 0;
 }
 
