@@ -25,22 +25,15 @@ import urllib.request
 import uuid
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
+import peerprocess  # noqa: E402
 PICTURES = 40
 PICTURE_BYTES = 5 * 1024 * 1024  # 40 x 5 MiB = 200 MiB
 
 
 def start_peer(state):
-    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "tools/servicepeer/servicepeer.py"),
-                             "--state", state, "--time-limit", "900"])
-    ports = os.path.join(state, "ports")
-    for _ in range(600):
-        if os.path.exists(ports):
-            values = dict(line.split("=", 1) for line in open(ports).read().split())
-            return peer, int(values["https"]), int(values["ftp"]), values["ca"]
-        if peer.poll() is not None:
-            sys.exit("the service peer did not start")
-        time.sleep(0.05)
-    sys.exit("the service peer did not get ready")
+    peer, ports = peerprocess.start_peer(state)
+    return peer, int(ports["https"]), int(ports["ftp"]), ports["ca"]
 
 
 def make_order(folder, source):

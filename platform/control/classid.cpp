@@ -46,6 +46,13 @@ bool ClassId::Parse(std::string_view text, ClassId& id)
     return true;
 }
 
+ClassId ClassId::FromString(std::string_view text)
+{
+    ClassId id;
+    Parse(text, id);
+    return id;
+}
+
 std::string ClassId::ToString() const
 {
     const auto& b = bytes;

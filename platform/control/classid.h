@@ -15,6 +15,9 @@ struct ClassId {
 
     // True when text is exactly the braced form.
     static bool Parse(std::string_view text, ClassId& id);
+    // The id of a braced text known to be sound (a library's own ids); all
+    // zeros when it is not.
+    static ClassId FromString(std::string_view text);
     std::string ToString() const;
 
     friend bool operator==(const ClassId&, const ClassId&) = default;

@@ -1,5 +1,8 @@
 #include "net/session.h"
 
+#include "net/interneterror.h"
+#include "net/url.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -87,6 +90,13 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+int CollectReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type == CURLINFO_HEADER_IN)
+        static_cast<Session::ResponseLog*>(user)->Add(data, size);
+    return 0;
+}
+
 // This libcurl can miss the end of a name lookup (the data connection of each
 // FTP transfer after the first) and sleep out its full second; so a transfer
 // looks again soon after any activity, and backs off while nothing happens.
@@ -119,17 +129,35 @@ bool HttpReply::Header(const std::string& name, std::string& value) const
     return false;
 }
 
+void Session::ResponseLog::Add(const char* data, std::size_t size)
+{
+    if (ended)
+        text.clear();
+    text.append(data, size);
+    // "NNN text" ends an FTP reply ("NNN-text" continues it); an HTTP reply's
+    // lines all belong to one response until the next status line.
+    ended = size >= 4 && std::isdigit(static_cast<unsigned char>(data[0])) &&
+            std::isdigit(static_cast<unsigned char>(data[1])) && std::isdigit(static_cast<unsigned char>(data[2])) &&
+            data[3] == ' ';
+    if (size >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        text.assign(data, size);
+        ended = false;
+    }
+}
+
 Session::Session(SessionOptions options) : options_(std::move(options))
 {
     GlobalInit();
     multi_ = curl_multi_init();
     https_ = curl_easy_init();
+    http_ = curl_easy_init();
     ftp_ = curl_easy_init();
 }
 
 Session::~Session()
 {
     curl_easy_cleanup(static_cast<CURL*>(https_));
+    curl_easy_cleanup(static_cast<CURL*>(http_));
     curl_easy_cleanup(static_cast<CURL*>(ftp_));
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
@@ -151,14 +179,36 @@ void Session::Prepare(void* handle, const char* protocols)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+    if (options_.replyTimeoutSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, options_.replyTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, options_.replyTimeoutSeconds * 1000);
+    }
+    // The server's replies, for LastResponse (verbose output goes to the callback, not stderr).
+    response_ = ResponseLog{};
+    lastError_ = 0;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, CollectReply);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &response_);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+}
+
+bool Session::HaveHandle(void* handle, std::string& error)
+{
+    if (handle)
+        return true;
+    error = curl_easy_strerror(CURLE_FAILED_INIT);
+    lastError_ = kInternetInternalError;
+    return false;
 }
 
 int Session::Perform(void* handle)
 {
     CURL* easy = static_cast<CURL*>(handle);
     CURLM* multi = static_cast<CURLM*>(multi_);
-    if (!multi)
-        return curl_easy_perform(easy);
+    if (!multi) {
+        CURLcode result = curl_easy_perform(easy);
+        lastError_ = InternetErrorOfCurl(result);
+        return result;
+    }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
@@ -183,6 +233,7 @@ int Session::Perform(void* handle)
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
             result = message->data.result;
     curl_multi_remove_handle(multi, easy);
+    lastError_ = InternetErrorOfCurl(result);
     return result;
 }
 
@@ -194,10 +245,8 @@ std::string Session::Failure(int code) const
 void* Session::BeginHttps(const std::string& url, HttpReply& reply, std::string& error)
 {
     reply = HttpReply{};
-    if (!https_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
+    if (!HaveHandle(https_, error))
         return nullptr;
-    }
     Prepare(https_, "https");
     CURL* curl = static_cast<CURL*>(https_);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -248,21 +297,22 @@ bool Session::HttpsGet(const std::string& url, const BodyReceiver& receiver, Htt
     return FinishHttps(curl, reply, error);
 }
 
-FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
-                             const FtpSource& source, std::string& error)
+std::string Session::FtpUrl(const FtpTarget& target, const std::string& remoteName)
 {
-    if (!ftp_) {
-        error = curl_easy_strerror(CURLE_FAILED_INIT);
-        return FtpOutcome::Failed;
-    }
-    Prepare(ftp_, "ftp");
-    CURL* curl = static_cast<CURL*>(ftp_);
     std::string folder = target.folder;
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     if (folder.front() != '/')
         folder.insert(folder.begin(), '/');
-    std::string url = "ftp://" + target.host + ":" + std::to_string(target.port) + folder + remoteName;
+    // Names from a server reply may hold blanks, '#', '?' or '%': libcurl decodes the escapes again.
+    return "ftp://" + target.host + ":" + std::to_string(target.port) + PercentEncode(folder + remoteName, "/");
+}
+
+void Session::PrepareFtp(const FtpTarget& target, const std::string& remoteName)
+{
+    Prepare(ftp_, "ftp");
+    CURL* curl = static_cast<CURL*>(ftp_);
+    std::string url = FtpUrl(target, remoteName);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERNAME, target.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, target.password.c_str());
@@ -270,6 +320,39 @@ FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteN
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_FTPPORT, target.passive ? nullptr : "-");
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+}
+
+bool Session::HttpGet(const std::string& url, HttpReply& reply, std::string& error)
+{
+    reply = HttpReply{};
+    if (!HaveHandle(http_, error))
+        return false;
+    Prepare(http_, "http");
+    CURL* curl = static_cast<CURL*>(http_);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_PROXY, ""); // straight to the server, whatever the environment says
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    BodySink sink{&reply.body, options_.maxReplyBytes};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+    CURLcode code = static_cast<CURLcode>(Perform(curl));
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.complete = code == CURLE_OK;
+    if (code != CURLE_OK)
+        error = Failure(code);
+    return reply.status != 0;
+}
+
+FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
+                             const FtpSource& source, std::string& error)
+{
+    if (!HaveHandle(ftp_, error))
+        return FtpOutcome::Failed;
+    PrepareFtp(target, remoteName);
+    CURL* curl = static_cast<CURL*>(ftp_);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadSource);
     SourceCall call{&source};
@@ -282,10 +365,36 @@ FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteN
         if (static_cast<std::uint64_t>(sent) == size)
             return FtpOutcome::Stored;
         error = curl_easy_strerror(CURLE_UPLOAD_FAILED);
+        lastError_ = kInternetConnectionAborted;
         return FtpOutcome::Failed;
     }
     error = Failure(code);
     return call.stop == kCancel ? FtpOutcome::Cancelled : FtpOutcome::Failed;
+}
+
+bool Session::FtpDelete(const FtpTarget& target, const std::string& remoteName, std::string& error)
+{
+    if (!HaveHandle(ftp_, error))
+        return false;
+    // A line break would let the name send commands of its own.
+    if (remoteName.empty() || remoteName.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        error = curl_easy_strerror(CURLE_URL_MALFORMAT);
+        lastError_ = kInternetInvalidUrl;
+        return false;
+    }
+    // The folder itself is the address; DELE names the file in it after the CWD.
+    PrepareFtp(target, "");
+    CURL* curl = static_cast<CURL*>(ftp_);
+    curl_slist* commands = curl_slist_append(nullptr, ("DELE " + remoteName).c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    CURLcode code = static_cast<CURLcode>(Perform(curl));
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(commands);
+    if (code == CURLE_OK)
+        return true;
+    error = Failure(code);
+    return false;
 }
 
 } // namespace platform::net

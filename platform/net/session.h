@@ -15,6 +15,9 @@ struct SessionOptions {
     long connectTimeoutSeconds = 30;
     // A transfer that moves less than one byte a second for this long fails.
     long stallSeconds = 60;
+    // How long a server may take to answer a command (and, in active FTP, to
+    // connect back); 0 leaves libcurl's own limit.
+    long replyTimeoutSeconds = 0;
     // A reply body beyond this is cut off there (reply.complete is then false).
     std::size_t maxReplyBytes = 1u << 20;
 };
@@ -74,16 +77,43 @@ public:
     // body broke off or the receiver stopped it.
     bool HttpsGet(const std::string& url, const BodyReceiver& receiver, HttpReply& reply, std::string& error);
 
+    // A plain HTTP/1.0 GET straight to the server (no proxy), redirects not
+    // followed, the body cut off at maxReplyBytes (reply.complete false then).
+    // True when a response came; false with error naming the failure.
+    bool HttpGet(const std::string& url, HttpReply& reply, std::string& error);
+
     // Stores `size` bytes from `source` as `remoteName` in the target folder,
     // in binary mode.
     FtpOutcome FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
                         const FtpSource& source, std::string& error);
 
+    // Deletes `remoteName` in the target folder; false with error when the
+    // server refused or could not be reached.
+    bool FtpDelete(const FtpTarget& target, const std::string& remoteName, std::string& error);
+
+    // The failure of the last call in the internet numbering (interneterror.h), 0 after a success.
+    int LastError() const { return lastError_; }
+    // The server's last reply of the last call (an FTP reply with its code, or
+    // an HTTP status line), line breaks kept; empty when none came.
+    const std::string& LastResponse() const { return response_.text; }
+
+    // Collects the server's reply lines; a reply starts afresh after a final line.
+    struct ResponseLog {
+        std::string text;
+        bool ended = true;
+        void Add(const char* data, std::size_t size);
+    };
+
 private:
     // Sets the options every transfer of a handle shares.
     void Prepare(void* handle, const char* protocols);
-    // Runs one transfer of a handle to its end; the libcurl result code.
+    // False with the failure set when a handle could not be made at start.
+    bool HaveHandle(void* handle, std::string& error);
+    // Runs one transfer of a handle to its end; the libcurl result code, also kept as LastError.
     int Perform(void* handle);
+    // The FTP address of a file in the target's folder.
+    static std::string FtpUrl(const FtpTarget& target, const std::string& remoteName);
+    void PrepareFtp(const FtpTarget& target, const std::string& remoteName);
     std::string Failure(int code) const;
     // The HTTPS handle set up for url, with the reply's headers captured; null when there is none.
     void* BeginHttps(const std::string& url, HttpReply& reply, std::string& error);
@@ -94,7 +124,10 @@ private:
     // One handle per protocol, so that each keeps its own connections warm.
     void* multi_ = nullptr; // drives both and holds their connections
     void* https_ = nullptr;
+    void* http_ = nullptr;
     void* ftp_ = nullptr;
+    int lastError_ = 0;
+    ResponseLog response_;
     char errorBuffer_[256] = {};
 };
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::net {
 
@@ -41,6 +42,24 @@ bool ParseUrl(const std::string& text, Url& url)
     }
     curl_url_cleanup(handle);
     return ok;
+}
+
+std::string PercentEncode(const std::string& text, const char* alsoSafe)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == '_' || c == '~' || (c && std::strchr(alsoSafe, c));
+        if (safe) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 } // namespace platform::net

@@ -16,4 +16,9 @@ struct Url {
 // True when text is an absolute address with a scheme and a host.
 bool ParseUrl(const std::string& text, Url& url);
 
+// text with every byte but the unreserved ones (letters, digits, "-._~") and
+// those in alsoSafe written as %XX, so that no character of it can change
+// the address it is put into.
+std::string PercentEncode(const std::string& text, const char* alsoSafe = "");
+
 } // namespace platform::net

@@ -1,9 +1,11 @@
+#include "net/interneterror.h"
 #include "net/session.h"
 #include "net/url.h"
 #include "servicepeer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <regex>
@@ -26,6 +28,29 @@ TEST(HttpReply, FindsHeadersByWholeNameIgnoringCase)
     EXPECT_EQ(value, "");
     EXPECT_FALSE(reply.Header("Locat", value));
     EXPECT_FALSE(reply.Header("HTTP/2 302", value));
+}
+
+TEST(InternetError, CurlFailuresMapToCodesAndTheNamedCodesHaveTheirNames)
+{
+    struct {
+        int curl, code;
+    } map[] = {{0, 0}, {28, 12002}, {67, 12003}, {6, 12007}, {7, 12029}, {55, 12030}, {56, 12030}, {42, 12017},
+               {60, 12045}, {27, 8}, {1000, 12004}};
+    for (auto& m : map)
+        EXPECT_EQ(InternetErrorOfCurl(m.curl), m.code) << m.curl;
+    int named = 0;
+    for (int code = 11990; code < 12200; ++code) {
+        if (const char* name = InternetErrorName(code)) {
+            ++named;
+            EXPECT_EQ(std::string(name).rfind("ERROR_", 0), 0u) << code;
+        }
+        EXPECT_NE(InternetErrorText(code), nullptr);
+    }
+    EXPECT_EQ(named, 69);
+    EXPECT_STREQ(InternetErrorName(12002), "ERROR_INTERNET_TIMEOUT");
+    EXPECT_STREQ(InternetErrorName(12160), "ERROR_HTTP_NOT_REDIRECTED");
+    for (int missing : {12000, 12035, 12049, 12109, 12112, 12139, 12161})
+        EXPECT_EQ(InternetErrorName(missing), nullptr) << missing;
 }
 
 TEST(Url, TakesAddressesApart)
@@ -222,6 +247,7 @@ TEST_F(NetPeer, ReportsFtpFailuresAndCancel)
         std::string error;
         EXPECT_EQ(session.FtpStore(c.target, name, data.size(), c.source, error), c.outcome) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_NE(session.LastError(), 0) << c.what;
     }
     // The session recovers for the next transfer.
     ASSERT_TRUE(peer.SetSwitches("{}"));
@@ -229,6 +255,91 @@ TEST_F(NetPeer, ReportsFtpFailuresAndCancel)
     std::string error;
     EXPECT_EQ(session.FtpStore(good, name, data.size(), From(data, offset), error), FtpOutcome::Stored) << error;
     EXPECT_EQ(peer.StoredPicture(rollId, name), data);
+    EXPECT_EQ(session.LastError(), 0);
+}
+
+TEST_F(NetPeer, RefusalsCarryTheServersReplyAndFailuresTheirCodes)
+{
+    Session session(Trusting());
+    int rollId = 0;
+    FtpTarget target = StartRoll(session, rollId);
+    std::string data = RandomBytes(1000);
+    std::size_t offset = 0;
+    std::string error;
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-login", "kind": "refuse-login"}]})"));
+    EXPECT_EQ(session.FtpStore(target, "1.NVQ", data.size(), From(data, offset), error), FtpOutcome::Failed);
+    EXPECT_EQ(session.LastError(), kInternetExtendedError);
+    EXPECT_EQ(session.LastResponse().substr(0, 4), "530 ") << session.LastResponse();
+
+    ASSERT_TRUE(peer.SetSwitches("{}"));
+    Session nowhere(Trusting());
+    FtpTarget closed = target;
+    closed.port = 1; // nothing listens there
+    EXPECT_EQ(nowhere.FtpStore(closed, "1.NVQ", data.size(), From(data, offset), error), FtpOutcome::Failed);
+    EXPECT_EQ(nowhere.LastError(), kInternetCannotConnect);
+}
+
+TEST_F(NetPeer, DeletesAFileAndReportsARefusedDelete)
+{
+    Session session(Trusting());
+    int rollId = 0;
+    FtpTarget target = StartRoll(session, rollId);
+    std::string data = RandomBytes(5000), error;
+    std::size_t offset = 0;
+    std::string name = std::to_string(rollId) + "_01.NVQ";
+    ASSERT_EQ(session.FtpStore(target, name, data.size(), From(data, offset), error), FtpOutcome::Stored) << error;
+    ASSERT_EQ(peer.StoredPicture(rollId, name), data);
+    // Roll logins may not delete: the server's refusal comes back.
+    EXPECT_FALSE(session.FtpDelete(target, name, error));
+    EXPECT_EQ(session.LastError(), kInternetExtendedError);
+    EXPECT_EQ(session.LastResponse().substr(0, 4), "550 ") << session.LastResponse();
+    EXPECT_FALSE(session.FtpDelete(target, "a\r\nRMD /", error)); // no command rides along
+    EXPECT_EQ(session.LastError(), kInternetInvalidUrl);
+}
+
+TEST_F(NetPeer, PlainGetIsHttp10WithoutProxyAndCapsTheBody)
+{
+    ::setenv("http_proxy", "http://127.0.0.1:1", 1); // ignored: the request goes straight to the server
+    SessionOptions options;
+    options.agent = "Uploader Client";
+    Session session(options);
+    HttpReply reply;
+    std::string error;
+    std::string url = "http://127.0.0.1:" + std::to_string(peer.HttpPort()) + "/scripts/UpAuth.dll?GetAuth?P1=a@b";
+    ASSERT_TRUE(session.HttpGet(url, reply, error)) << error;
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.complete);
+    EXPECT_EQ(reply.headers.substr(0, 8), "HTTP/1.0");
+    EXPECT_NE(reply.body.find("ABBADABBAD00"), std::string::npos);
+    EXPECT_NE(peer.RequestLog().find("HTTP GET /scripts/UpAuth.dll?GetAuth?P1=a@b"), std::string::npos);
+
+    options.maxReplyBytes = 20;
+    Session capped(options);
+    ASSERT_TRUE(capped.HttpGet(url, reply, error));
+    EXPECT_FALSE(reply.complete);
+    EXPECT_LE(reply.body.size(), 20u);
+
+    // No HTTPS through the plain call, and nothing listening gives its code.
+    EXPECT_FALSE(session.HttpGet("https://127.0.0.1:" + std::to_string(peer.HttpsPort()) + "/", reply, error));
+    EXPECT_FALSE(session.HttpGet("http://127.0.0.1:1/", reply, error));
+    EXPECT_EQ(session.LastError(), kInternetCannotConnect);
+}
+
+TEST_F(NetPeer, ReplyTimeOutEndsAWaitWithTheTimeOutCode)
+{
+    SessionOptions options = Trusting();
+    options.replyTimeoutSeconds = 1;
+    Session session(options);
+    int rollId = 0;
+    FtpTarget target = StartRoll(session, rollId);
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-login", "kind": "delay:2500", "times": 1}]})"));
+    std::string data = RandomBytes(100), error;
+    std::size_t offset = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.FtpStore(target, "1.NVQ", data.size(), From(data, offset), error), FtpOutcome::Failed);
+    EXPECT_EQ(session.LastError(), kInternetTimeout) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2300));
 }
 
 } // namespace

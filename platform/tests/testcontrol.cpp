@@ -11,13 +11,6 @@ namespace {
 
 using namespace platform::control;
 
-ClassId Id(const char* text)
-{
-    ClassId id;
-    ClassId::Parse(text, id);
-    return id;
-}
-
 enum : DispId { kCount = 1, kName = 2, kEcho = 3, kFill = 4, kTwice = 5 };
 
 const MemberName kMembers[] = {{kCount, "Count"}, {kName, "Name"},  {kEcho, "Echo"},
@@ -105,18 +98,18 @@ const ModuleInfo& TestModule()
 {
     static const ModuleInfo module = [] {
         ModuleInfo m;
-        m.libraryId = Id("{7E57C0DE-0000-4000-8000-000000000000}");
+        m.libraryId = ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000000}");
         m.libraryDoc = "Test control module";
-        m.interfaces = {{Id("{7E57C0DE-0000-4000-8000-000000000001}"), "_DTest"},
-                        {Id("{7E57C0DE-0000-4000-8000-000000000002}"), "_DTestEvents"}};
+        m.interfaces = {{ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000001}"), "_DTest"},
+                        {ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000002}"), "_DTestEvents"}};
         ClassEntry control;
-        control.classId = Id("{7E57C0DE-0000-4000-8000-000000000003}");
+        control.classId = ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000003}");
         control.progId = "ZVTEST.TestCtrl.1";
         control.typeName = "Test Control";
         control.miscStatus = 0x20191;
         control.create = [] { return std::make_unique<TestControl>(); };
         ClassEntry page;
-        page.classId = Id("{7E57C0DE-0000-4000-8000-000000000004}");
+        page.classId = ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000004}");
         page.progId = "ZVTEST.TestPropPage.1";
         page.typeName = "Test Property Page";
         page.isControl = false;

@@ -1,6 +1,7 @@
 """The FTP side of the service peer: one login per roll, pictures stored byte
 for byte, passive and active, with the faults a test can switch on."""
 import logging
+import time
 
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
@@ -16,7 +17,11 @@ class RollAuthorizer(DummyAuthorizer):
         self.peer = peer
 
     def validate_authentication(self, username, password, handler):
-        if "refuse-login" in self.peer.switches.take("ftp-login"):
+        kinds = self.peer.switches.take("ftp-login")
+        for kind in kinds:
+            if kind.startswith("delay:"):
+                time.sleep(int(kind[6:]) / 1000)
+        if "refuse-login" in kinds:
             raise AuthenticationFailed("Login refused")
         super().validate_authentication(username, password, handler)
 

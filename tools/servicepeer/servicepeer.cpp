@@ -1,6 +1,10 @@
 #include "servicepeer.h"
 
+#include "runprogram.h"
 #include "testhome.h"
+
+#include <algorithm>
+#include <filesystem>
 
 #include <chrono>
 #include <csignal>
@@ -50,6 +54,8 @@ ServicePeer::ServicePeer()
                 httpsPort_ = std::atoi(value.c_str());
             else if (key == "ftp")
                 ftpPort_ = std::atoi(value.c_str());
+            else if (key == "http")
+                httpPort_ = std::atoi(value.c_str());
             else if (key == "ca")
                 authority_ = value;
         }
@@ -94,6 +100,71 @@ std::string ServicePeer::StoredPicture(int rollId, const std::string& name) cons
 std::string ServicePeer::StoredHeader(int rollId) const
 {
     return ReadFile(state_ + "/store/headers/" + std::to_string(rollId) + ".txt");
+}
+
+std::vector<std::string> ServicePeer::IssuedUploads() const
+{
+    std::vector<std::string> bases;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(state_ + "/sendwell", error))
+        if (entry.path().extension() == ".json")
+            bases.push_back(entry.path().stem().string());
+    // Base names start with the issue number, so name order is issue order.
+    std::sort(bases.begin(), bases.end());
+    return bases;
+}
+
+namespace {
+// One field of the small JSON record the peer keeps per authorisation.
+std::string JsonField(const std::string& json, const std::string& name)
+{
+    std::string key = "\"" + name + "\": \"";
+    std::size_t at = json.find(key);
+    if (at == std::string::npos)
+        return {};
+    std::string value;
+    for (std::size_t i = at + key.size(); i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\' && i + 1 < json.size()) {
+            ++i;
+            if (json[i] == 'u' && i + 4 < json.size()) {
+                value += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+                continue;
+            }
+            value += json[i] == 'n' ? '\n' : json[i] == 'r' ? '\r' : json[i] == 't' ? '\t' : json[i];
+        } else {
+            value += json[i];
+        }
+    }
+    return value;
+}
+} // namespace
+
+std::string ServicePeer::IssuedEmail(const std::string& base) const
+{
+    return JsonField(ReadFile(state_ + "/sendwell/" + base + ".json"), "email");
+}
+
+std::string ServicePeer::UploadPath(const std::string& base, const std::string& extension) const
+{
+    std::string folder = JsonField(ReadFile(state_ + "/sendwell/" + base + ".json"), "folder");
+    return state_ + "/store/ftp/" + folder + "/" + base + extension;
+}
+
+std::string ServicePeer::StoredUpload(const std::string& base, const std::string& extension) const
+{
+    return ReadFile(UploadPath(base, extension));
+}
+
+bool ServicePeer::HasUpload(const std::string& base, const std::string& extension) const
+{
+    return std::filesystem::exists(UploadPath(base, extension));
+}
+
+std::string ServicePeer::DecipheredUpload(const std::string& base) const
+{
+    std::string script = std::filesystem::path(ZV_SERVICEPEER_SCRIPT).parent_path() / "uploadauth.py";
+    return RunProgram(ZV_SYSTEM_PYTHON3, {script, "decipher", state_, base}).output;
 }
 
 } // namespace zvtest

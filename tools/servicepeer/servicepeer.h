@@ -4,6 +4,7 @@
 // tests never collide and never wait longer than the peer takes to start.
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace zvtest {
 
@@ -17,9 +18,11 @@ public:
     ServicePeer(const ServicePeer&) = delete;
     ServicePeer& operator=(const ServicePeer&) = delete;
 
-    bool Ready() const { return httpsPort_ > 0 && ftpPort_ > 0; }
+    bool Ready() const { return httpsPort_ > 0 && ftpPort_ > 0 && httpPort_ > 0; }
     int HttpsPort() const { return httpsPort_; }
     int FtpPort() const { return ftpPort_; }
+    // The plain HTTP port of the upload control's authorisation requests.
+    int HttpPort() const { return httpPort_; }
     // The test certificate authority that signed the peer's certificate.
     const std::string& AuthorityFile() const { return authority_; }
     // The base address of the roll requests ("https://127.0.0.1:N/uploader").
@@ -34,12 +37,26 @@ public:
     std::string StoredPicture(int rollId, const std::string& name) const;
     std::string StoredHeader(int rollId) const;
 
+    // The upload control's side: the base names of the authorisations issued
+    // so far, in order; the e-mail text each was asked with; the bytes stored
+    // for one of them under an extension (".ztu", ".dun"; empty when none),
+    // whether that file exists, and the upload deciphered by the peer's own
+    // cipher with the key record it issued.
+    std::vector<std::string> IssuedUploads() const;
+    std::string IssuedEmail(const std::string& base) const;
+    std::string StoredUpload(const std::string& base, const std::string& extension) const;
+    bool HasUpload(const std::string& base, const std::string& extension) const;
+    std::string DecipheredUpload(const std::string& base) const;
+
 private:
     std::string state_;
     std::string authority_;
     pid_t pid_ = -1;
     int httpsPort_ = 0;
     int ftpPort_ = 0;
+    int httpPort_ = 0;
+
+    std::string UploadPath(const std::string& base, const std::string& extension) const;
 };
 
 } // namespace zvtest

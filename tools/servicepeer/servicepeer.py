@@ -3,8 +3,9 @@
 
     servicepeer.py --state DIR [--time-limit SECONDS] [--parent PID]
 
-Makes a fresh test certificate authority (DIR/ca.pem), serves HTTPS and FTP on
-free ports and then writes DIR/ports ("https=N", "ftp=N", "ca=PATH" lines; the
+Makes a fresh test certificate authority (DIR/ca.pem), serves HTTPS, FTP and
+plain HTTP (the upload control's authorisation, uploadauth.py) on free ports
+and then writes DIR/ports ("https=N", "ftp=N", "http=N", "ca=PATH" lines; the
 file appears whole, so its presence means the peer is ready). Help pages are
 served from DIR/help (an empty "manifest.txt" is made when none is there),
 uploads land in DIR/store, every request is recorded in DIR/requests.log, and
@@ -25,6 +26,7 @@ from ftpside import make_ftp_server  # noqa: E402
 from httpside import make_https_server  # noqa: E402
 from rollservice import RollService  # noqa: E402
 from switches import Switches  # noqa: E402
+from uploadauth import make_http_server  # noqa: E402
 
 
 class Peer:
@@ -103,6 +105,7 @@ def main():
 
     ftp, peer.authorizer = make_ftp_server(peer)
     https = make_https_server(peer, context)
+    http = make_http_server(peer)
     peer.ftp_port = ftp.address[1]
     peer.https_port = https.server_address[1]
 
@@ -111,19 +114,22 @@ def main():
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     threads = [threading.Thread(target=https.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True),
                threading.Thread(target=ftp.serve_forever, kwargs={"timeout": 0.1, "handle_exit": False},
-                                daemon=True)]
+                                daemon=True),
+               threading.Thread(target=http.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True)]
     for t in threads:
         t.start()
 
     ports = os.path.join(args.state, "ports")
     with open(ports + ".tmp", "w", encoding="utf-8") as f:
-        f.write(f"https={peer.https_port}\nftp={peer.ftp_port}\nca={paths['ca.pem']}\n")
+        f.write(f"https={peer.https_port}\nftp={peer.ftp_port}\nhttp={http.server_address[1]}\n"
+                f"ca={paths['ca.pem']}\n")
     os.replace(ports + ".tmp", ports)
 
     if args.parent:
         threading.Thread(target=watch_parent, args=(args.parent, stop), daemon=True).start()
     stop.wait(args.time_limit)
     https.shutdown()
+    http.shutdown()
     ftp.close_all()
     return 0
 

@@ -1,0 +1,80 @@
+// sendwell_upload LIBRARY FILE HOST E-MAIL
+//   registers LIBRARY (libsendwell.so) in the settings store, creates the
+//   control by class id and uploads FILE through Invoke(UploadFile); prints the
+//   seconds UploadFile took (authorisation, transfer and marker).
+// sendwell_upload --cipher MEGABYTES
+//   prints the MB/s of enciphering that many mebibytes in 64 KiB pieces, by the
+//   wall clock and by processor time.
+#include "control/loader.h"
+#include "control/module.h"
+#include "rc5keytable.h"
+#include "authkeyrecord.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <vector>
+
+using namespace platform::control;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+int Cipher(long megabytes)
+{
+    std::vector<uint8_t> record = AuthKeyRecord();
+    CRC5KeyTable table;
+    if (!table.Import(record.data(), record.size()))
+        return 1;
+    std::vector<uint8_t> piece(64 * 1024, 0x5A);
+    long pieces = megabytes * 16;
+    auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
+    for (long i = 0; i < pieces; ++i)
+        table.Encrypt(piece.data(), piece.size() / 8);
+    double s = Seconds(std::chrono::steady_clock::now() - start);
+    // Processor time as well: on a busy machine the wall clock says more about the neighbours.
+    double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    double mb = megabytes * 1048576.0 / 1e6;
+    std::printf("%.1f MB/s of wall time, %.1f MB/s of processor time (%ld MiB; first byte %u)\n", mb / s, mb / cpu,
+                megabytes, piece[0]);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--cipher") == 0)
+        return Cipher(std::atol(argv[2]));
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: sendwell_upload LIBRARY FILE HOST E-MAIL | --cipher MEGABYTES\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    void* library = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    auto entry = library ? reinterpret_cast<RegisterEntry>(::dlsym(library, "DllRegisterServer")) : nullptr;
+    if (!entry || entry() != kOk) {
+        std::fprintf(stderr, "cannot register %s\n", argv[1]);
+        return 1;
+    }
+    std::unique_ptr<Control> control;
+    if (CreateControl("{F553BB33-EE48-11D0-828E-0000C0166779}", control) != kOk)
+        return 1;
+    std::vector<Value> args = {Value::Text(argv[2]), Value::Text(argv[3]), Value::Text(argv[4])};
+    Value ok;
+    auto start = std::chrono::steady_clock::now();
+    if (control->Invoke(3, InvokeKind::Method, args, &ok) != kOk || ok != Value::Bool(true)) {
+        Value error;
+        control->Invoke(1, InvokeKind::Get, {}, &error);
+        std::fprintf(stderr, "UploadFile failed: %s\n", error.Kind() == ValueKind::Text ? error.AsText().c_str() : "?");
+        return 1;
+    }
+    std::printf("%.3f\n", Seconds(std::chrono::steady_clock::now() - start));
+    return 0;
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Uploads a 100 MB file to the local service peer's FTP over loopback, once by
+the upload control (UploadFile through libsendwell.so loaded by class id:
+authorisation request, RC5 enciphering, active-mode FTP, marker file) and once
+by `curl --ftp-port - -T` (active mode, plain bytes) to the same server with an
+account of its own, and prints both throughputs and their ratio (ours /
+curl's; the goal is >= 0.8), then the cipher's speed alone. Both figures time
+the upload call, from its start to the stored file: ours is UploadFile inside a
+process that has the control loaded, curl's is the whole curl process.
+
+    bench/sendwell/sendwellbench.py [build folder, default build/release] [rounds, default 3]
+
+Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+             cmake --build build/release --target sendwell_upload
+"""
+import base64
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
+from peerprocess import start_peer  # noqa: E402
+from uploadauth import MARKER, builtin_record, decipher  # noqa: E402
+
+FILE_BYTES = 100 * 1000 * 1000
+
+
+def account(http):
+    """An FTP account from an authorisation, read as the control reads it."""
+    body = urllib.request.urlopen(f"http://127.0.0.1:{http}/scripts/UpAuth.dll?GetAuth?P1=bench@example.com").read()
+    text = body.decode("latin-1")
+    start = text.index(MARKER) + len(MARKER)
+    payload = base64.b64decode(text[start:text.index(MARKER, start)])
+    fields = decipher(builtin_record(), payload).decode("latin-1").split("|")
+    return fields[1], fields[2], fields[3], fields[4], fields[5]
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    binary = os.path.join(build, "bin/sendwell_upload")
+    library = os.path.join(build, "bin/libsendwell.so")
+    if not os.path.exists(binary):
+        sys.exit(f"{binary} is missing; build the sendwell_upload target first")
+    if not shutil.which("curl"):
+        sys.exit("curl is missing (scripts/install-deps --bench)")
+    work = tempfile.mkdtemp(prefix="sendwellbench-")
+    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
+               XDG_CACHE_HOME=os.path.join(work, "cache"), XDG_DATA_HOME=os.path.join(work, "data"),
+               QT_QPA_PLATFORM="offscreen")
+    peer = None
+    try:
+        peer, ports = start_peer(os.path.join(work, "peer"))
+        http = int(ports["http"])
+        path = os.path.join(work, "upload.bin")
+        with open(path, "wb") as f:
+            for _ in range(FILE_BYTES // 10_000_000):
+                f.write(os.urandom(10_000_000))
+        store = os.path.join(work, "peer", "store", "ftp")
+        best_ours = best_curl = float("inf")
+        for _ in range(rounds):
+            out = subprocess.run([binary, library, path, f"127.0.0.1:{http}", "bench@example.com"], check=True,
+                                 capture_output=True, text=True, env=env).stdout
+            best_ours = min(best_ours, float(out.split()[0]))
+            base, host, folder, user, password = account(http)
+            start = time.perf_counter()
+            subprocess.run(["curl", "-sS", "--ftp-port", "-", "--user", f"{user}:{password}", "-T", path,
+                            f"ftp://{host}{folder}/{base}.ztu"], check=True)
+            best_curl = min(best_curl, time.perf_counter() - start)
+            for name in os.listdir(store):  # keep the disk use to one round's worth
+                if name.startswith("sendwell"):
+                    shutil.rmtree(os.path.join(store, name), ignore_errors=True)
+        mb = FILE_BYTES / 1e6
+        print(f"one file of {mb:.0f} MB, active-mode FTP over loopback, best of {rounds}")
+        print(f"  UploadFile (authorise, encipher, send, marker): {best_ours:7.3f} s  {mb / best_ours:8.1f} MB/s")
+        print(f"  curl --ftp-port - -T (plain bytes)            : {best_curl:7.3f} s  {mb / best_curl:8.1f} MB/s")
+        print(f"  ratio (ours / curl)                           : {best_curl / best_ours:7.3f}")
+        cipher = subprocess.run([binary, "--cipher", "512"], check=True, capture_output=True, text=True,
+                                env=env).stdout.strip()
+        print(f"  RC5-32/16 enciphering alone, 64 KiB pieces     : {cipher}")
+    finally:
+        if peer:
+            peer.send_signal(signal.SIGTERM)
+            peer.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
