@@ -89,6 +89,9 @@ def log_report(build, work, rounds):
     text = os.path.join(work, "log.txt")
     write_log(os.path.join(env["XDG_DATA_HOME"], "Zentova/Quelvar/Uplinker.log"), text)
     program = os.path.join(build, "bin/logreport_fill")
+    # A direct connection: no warnings about missing dial-up credentials join the log.
+    subprocess.run([os.path.join(build, "bin/zvsettings"), "set", "Upload Dial Mode", "dword", "0"], env=env,
+                   check=True)
 
     def ours():
         out = subprocess.run([program], env=env, check=True, capture_output=True, text=True).stdout
