@@ -13,16 +13,10 @@
 
 #include <string>
 
-class QLabel;
 class QToolBar;
 
 class GQXAppFrameWindow : public platform::MainFrame {
 public:
-    // Tool-bar and status-bar pane strings.
-    static constexpr unsigned kCapsString = 59137;
-    static constexpr unsigned kNumString = 59138;
-    static constexpr unsigned kScrollString = 59139;
-
     GQXAppFrameWindow();
     ~GQXAppFrameWindow() override;
 
@@ -53,7 +47,6 @@ protected:
 private:
     unsigned resourceId_ = 2;
     QToolBar* toolBar_ = nullptr;
-    QLabel* indicators_[3] = {};
     bool firstPaintPending_ = true;
 };
 

@@ -23,9 +23,6 @@
 #include "windowposvalue.h"
 
 #include <QDBusConnection>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QWidget>
 
 #include <filesystem>
@@ -400,24 +397,6 @@ void GQXApplication::SetStatusTextById(int pane, unsigned id)
 {
     const char* text = platform::LoadResourceString(id);
     SetStatusText(pane, text ? text : "");
-}
-
-QPrinter& GQXApplication::Printer()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    return *printer_;
-}
-
-bool GQXApplication::HasDefaultPrinter() { return !QPrinterInfo::defaultPrinterName().isEmpty(); }
-
-int GQXApplication::DoPrintSetup()
-{
-    QPrintDialog dialog(&Printer(), GetMainWindowHandle());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    return dialog.exec();
 }
 
 void GQXApplication::ShowAboutBox()

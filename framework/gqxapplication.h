@@ -19,7 +19,6 @@
 class FrameworkDocumentFile;
 class GQXClipboard;
 class GQXImage;
-class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -85,13 +84,11 @@ public:
     virtual void HideSplash(bool byUser) {}
     virtual void ShowAboutBox();
     // The print-setup dialog; the printer and settings chosen become the program's. The dialog's result.
-    virtual int DoPrintSetup();
     // Keeps owner as the object behind the clipboard's contents. The one held
     // before is released and deleted (unless it is owner); the system
     // clipboard is emptied unless keepContents.
     virtual void SetClipboardOwner(GQXClipboard* owner, bool keepContents);
     virtual GQXClipboard* GetClipboardOwner() { return clipboardOwner_; }
-    virtual bool HasDefaultPrinter();
     virtual void* GetCameraProxy() { return nullptr; }
     virtual bool BackupCameraDownload(const std::string& path) { return false; }
     // A string table that replaces the current one, or null.
@@ -135,7 +132,6 @@ public:
 
     const CommandLineInfo& CommandLine() const { return commandLine_; }
     // The program's printer and its settings.
-    QPrinter& Printer();
     // The program's UI context: its long operations show their progress dialog through it.
     GQXApplicationUIContext& UIContext() { return uiContext_; }
 
@@ -163,5 +159,4 @@ private:
     CommandLineInfo commandLine_;
     unsigned showCommand_ = platform::kShowNormal;
     std::unique_ptr<platform::SingleInstance> instance_;
-    std::unique_ptr<QPrinter> printer_;
 };

@@ -45,6 +45,8 @@ bool IsFolder(const std::string& path)
 
 } // namespace
 
+std::string UserDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share/"); }
+
 bool MakeFolders(const std::string& path)
 {
     if (path.empty())

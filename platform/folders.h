@@ -15,6 +15,9 @@ std::string ConfigFolder();
 std::string CacheFolder();
 // $XDG_DATA_HOME/Zentova/Quelvar/ (orders, logs, help pages).
 std::string DataFolder();
+// $XDG_DATA_HOME/ itself (~/.local/share/), where the desktop looks for the
+// user's file types and program entries.
+std::string UserDataHome();
 // $XDG_RUNTIME_DIR/Zentova/ when set, else the cache folder (locks of running programs).
 std::string RuntimeFolder();
 // The user's personal documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents when it

@@ -1,11 +1,20 @@
 #include "application.h"
 
 #include "appprofile.h"
+#include "childframe.h"
+#include "view.h"
 #include "doctemplate.h"
+#include "document.h"
+#include "filedialog.h"
+#include "menuresource.h"
+#include "messagebox.h"
 #include "resourcestrings.h"
 #include "mainframe.h"
 
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -30,6 +39,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    printer_.reset();
     if (CurrentMessagePresenter() == &presenter_)
         SetMessagePresenter(nullptr);
     templates_.clear();
@@ -110,6 +120,16 @@ bool Application::WriteProfileString(const std::string& section, const std::stri
     return profile_ && profile_->WriteProfileString(section, entry, value.c_str());
 }
 
+unsigned Application::GetProfileInt(const std::string& section, const std::string& entry, int def) const
+{
+    return profile_ ? profile_->GetProfileInt(section, entry, def) : static_cast<unsigned>(def);
+}
+
+bool Application::WriteProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    return profile_ && profile_->WriteProfileInt(section, entry, value);
+}
+
 void Application::LoadStdProfileSettings(unsigned maxRecentFiles)
 {
     maxRecentFiles_ = maxRecentFiles;
@@ -135,6 +155,78 @@ void Application::SaveRecentFiles()
 {
     for (std::size_t i = 0; i < recentFiles_.size(); ++i)
         WriteProfileString("Recent File List", "File" + std::to_string(i + 1), recentFiles_[i]);
+}
+
+Document* Application::OpenDocumentFile(const std::string& name)
+{
+    if (templates_.empty())
+        return nullptr;
+    for (auto& t : templates_)
+        for (Document* d : t->GetDocuments())
+            if (d->GetPathName() == name) {
+                if (View* v = d->GetFirstView())
+                    if (ChildFrame* f = v->GetParentFrame())
+                        f->ActivateFrame();
+                return d;
+            }
+    return templates_.front()->OpenDocumentFile(name.c_str(), true);
+}
+
+void Application::OnFileNew()
+{
+    if (!templates_.empty())
+        templates_.front()->OpenDocumentFile(nullptr, true);
+}
+
+void Application::OnFileOpen()
+{
+    std::string filter, extension;
+    if (!templates_.empty()) {
+        filter = templates_.front()->GetDocString(DocTemplate::filterName);
+        extension = templates_.front()->GetDocString(DocTemplate::filterExt);
+    }
+    FileDialogRequest request;
+    request.open = true;
+    request.mustExist = true;
+    if (!filter.empty())
+        request.filter = filter + "|*" + extension + "|";
+    request.defaultExtension = extension.empty() ? std::string() : extension.substr(1);
+    std::string path = RunFileDialog(request, mainFrame_);
+    if (!path.empty())
+        OpenDocumentFile(path);
+}
+
+void Application::OnOpenRecentFile(unsigned index)
+{
+    if (index >= recentFiles_.size())
+        return;
+    std::string path = recentFiles_[index];
+    if (!OpenDocumentFile(path))
+        std::erase(recentFiles_, path);
+}
+
+void Application::EnableRecentFileCommands()
+{
+    for (unsigned i = 0; i < 16; ++i)
+        OnCommand(kMenuRecentFiles + i, [this, i] { OnOpenRecentFile(i); });
+}
+
+QPrinter& Application::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
+bool Application::HasDefaultPrinter() { return !QPrinterInfo::defaultPrinterName().isEmpty(); }
+
+int Application::DoPrintSetup()
+{
+    QPrintDialog dialog(&Printer(), mainFrame_);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec();
 }
 
 } // namespace platform

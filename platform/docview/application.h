@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTimer>
 
+class QPrinter;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +55,29 @@ public:
     bool SaveAllModified();
     void CloseAllDocuments();
     // Opens a file by name (command line, recent files, files dropped on the
-    // main frame); the base opens nothing.
-    virtual Document* OpenDocumentFile(const std::string& name) { return nullptr; }
+    // main frame); the base opens it with the first template, or activates
+    // the document that has it open already.
+    virtual Document* OpenDocumentFile(const std::string& name);
+
+    // The standard commands a program may route to (none is routed unless the program asks).
+    static constexpr unsigned kCmdFileNew = 57600;
+    static constexpr unsigned kCmdFileOpen = 57601;
+    static constexpr unsigned kCmdFilePrintSetup = 57606;
+    static constexpr unsigned kCmdAppExit = 57665;
+    // A new document of the first template.
+    void OnFileNew();
+    // The open dialog with the first template's filter, then OpenDocumentFile.
+    void OnFileOpen();
+    // Recent file index (0 the newest); a file that cannot be opened leaves the list.
+    void OnOpenRecentFile(unsigned index);
+    // Routes the recent-file commands of the menus to OnOpenRecentFile.
+    void EnableRecentFileCommands();
+
+    // The program's printer, made on first use; tests point it at a PDF file.
+    QPrinter& Printer();
+    virtual bool HasDefaultPrinter();
+    // The print setup dialog on the program's printer; its result.
+    virtual int DoPrintSetup();
 
     // The program's name: its settings key and its title.
     const std::string& AppName() const { return appName_; }
@@ -65,6 +88,8 @@ public:
     void SetRegistryKey(const std::string& company);
     std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def) const;
     bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+    unsigned GetProfileInt(const std::string& section, const std::string& entry, int def) const;
+    bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
 
     // Recent files, newest first, at most the number LoadStdProfileSettings set.
     void LoadStdProfileSettings(unsigned maxRecentFiles);
@@ -83,6 +108,7 @@ private:
     std::unique_ptr<AppProfile> profile_;
     unsigned maxRecentFiles_ = 0;
     std::vector<std::string> recentFiles_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 } // namespace platform

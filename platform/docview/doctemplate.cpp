@@ -4,6 +4,7 @@
 #include "childframe.h"
 #include "document.h"
 #include "mainframe.h"
+#include "resourcestrings.h"
 #include "view.h"
 
 #include <algorithm>
@@ -20,6 +21,19 @@ DocTemplate::~DocTemplate()
 {
     for (Document* d : documents_)
         d->template_ = nullptr;
+}
+
+std::string DocTemplate::GetDocString(DocStringIndex index) const
+{
+    const char* text = LoadResourceString(resourceId_);
+    std::string rest = text ? text : "";
+    for (int i = 0; i < index; ++i) {
+        std::string::size_type newline = rest.find('\n');
+        if (newline == std::string::npos)
+            return {};
+        rest.erase(0, newline + 1);
+    }
+    return rest.substr(0, rest.find('\n'));
 }
 
 void DocTemplate::AddDocument(Document* document)

@@ -24,6 +24,11 @@ public:
 
     unsigned ResourceId() const { return resourceId_; }
 
+    // The parts of the template's document string (string resourceId, parts
+    // separated by newlines), in this order.
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    std::string GetDocString(DocStringIndex index) const;
+
     // A new document (path null) or one opened from path, in a new frame;
     // null when the document could not be made or opened (nothing is left behind).
     virtual Document* OpenDocumentFile(const char* path, bool makeVisible = true);

@@ -3,6 +3,9 @@
 #include "application.h"
 #include "childframe.h"
 #include "doctemplate.h"
+#include "filedialog.h"
+#include "mainframe.h"
+#include "messagebox.h"
 #include "view.h"
 
 #include <algorithm>
@@ -95,6 +98,70 @@ void Document::OnCloseDocument()
     autoDelete_ = autoDelete;
     if (autoDelete)
         delete this;
+}
+
+bool Document::OnSaveDocument(const std::string&)
+{
+    modified_ = false;
+    return true;
+}
+
+bool Document::SaveModified()
+{
+    if (!modified_)
+        return true;
+    std::string name = pathName_.empty() ? title_ : pathName_;
+    switch (ShowMessage(kAskToSaveString, {name}, MessageButtons::YesNoCancel)) {
+    case MessageAnswer::Cancel:
+        return false;
+    case MessageAnswer::Yes:
+        return DoFileSave();
+    default:
+        return true;
+    }
+}
+
+bool Document::DoSave(std::string path, bool replace)
+{
+    if (path.empty()) {
+        FileDialogRequest request;
+        request.open = false;
+        if (template_) {
+            std::string filter = template_->GetDocString(DocTemplate::filterName);
+            std::string extension = template_->GetDocString(DocTemplate::filterExt);
+            if (!filter.empty())
+                request.filter = filter + "|*" + extension + "|";
+            if (!extension.empty())
+                request.defaultExtension = extension.substr(1);
+        }
+        request.initialPath = pathName_.empty() ? title_ : pathName_;
+        Application* app = Application::Instance();
+        path = RunFileDialog(request, app ? app->GetMainFrame() : nullptr);
+        if (path.empty())
+            return false;
+    }
+    if (!OnSaveDocument(path))
+        return false;
+    if (replace)
+        SetPathName(path);
+    return true;
+}
+
+void Document::ReportSaveLoadException(const std::string& path, const std::exception* e, bool saving,
+                                       unsigned defaultId)
+{
+    unsigned id = defaultId ? defaultId : saving ? kFailedToSaveString : kFailedToOpenString;
+    ShowMessage(id, {path});
+}
+
+void Document::EnableFileCommands()
+{
+    OnCommand(kCmdFileClose, [this] {
+        if (SaveModified())
+            OnCloseDocument();
+    });
+    OnCommand(kCmdFileSave, [this] { DoFileSave(); });
+    OnCommand(kCmdFileSaveAs, [this] { DoSave({}); });
 }
 
 bool Document::CanCloseFrame(ChildFrame* frame)

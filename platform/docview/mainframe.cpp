@@ -3,8 +3,21 @@
 #include "application.h"
 #include "childframe.h"
 #include "commandupdate.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "menuresource.h"
+#include "resourcestrings.h"
+#include "toolbarresource.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -12,9 +25,17 @@
 
 namespace platform {
 
-MainFrame::MainFrame() : mdiArea_(new QMdiArea(this)) { setCentralWidget(mdiArea_); }
+MainFrame::MainFrame() : mdiArea_(new QMdiArea(this))
+{
+    setCentralWidget(mdiArea_);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
+}
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame()
+{
+    // Closing the area's windows on the way out must not reach this half-destroyed frame.
+    disconnect(mdiArea_, nullptr, this, nullptr);
+}
 
 ChildFrame* MainFrame::MDIGetActive() const { return dynamic_cast<ChildFrame*>(mdiArea_->currentSubWindow()); }
 
@@ -51,6 +72,214 @@ void MainFrame::UpdateCommandActions()
             action->setCheckable(true);
             action->setChecked(update.Check() != 0);
         }
+    }
+}
+
+namespace {
+
+QIcon StandardIcon(const char* name)
+{
+    static const struct {
+        const char* name;
+        QStyle::StandardPixmap pixmap;
+        const char* theme;
+    } icons[] = {
+        {"new", QStyle::SP_FileIcon, "document-new"},
+        {"open", QStyle::SP_DialogOpenButton, "document-open"},
+        {"save", QStyle::SP_DialogSaveButton, "document-save"},
+        {"print", QStyle::SP_DriveNetIcon, "document-print"},
+        {"help", QStyle::SP_DialogHelpButton, "help-contents"},
+        {"about", QStyle::SP_MessageBoxInformation, "help-about"},
+        {"cut", QStyle::SP_TrashIcon, "edit-cut"},
+        {"copy", QStyle::SP_FileDialogDetailedView, "edit-copy"},
+        {"paste", QStyle::SP_FileDialogContentsView, "edit-paste"},
+    };
+    for (const auto& i : icons)
+        if (name && qstrcmp(name, i.name) == 0)
+            return QIcon::fromTheme(QString::fromLatin1(i.theme), QApplication::style()->standardIcon(i.pixmap));
+    return QIcon();
+}
+
+// A command's string is "status prompt\ntool tip".
+void DescribeAction(QAction* action, unsigned command, bool withText)
+{
+    QString text = QString::fromUtf8(LoadResourceString(command));
+    int newline = text.indexOf('\n');
+    QString prompt = newline < 0 ? text : text.left(newline);
+    QString tip = newline < 0 ? text : text.mid(newline + 1);
+    if (withText)
+        action->setText(tip);
+    action->setToolTip(tip);
+    action->setStatusTip(prompt);
+}
+
+} // namespace
+
+QToolBar* MainFrame::LoadToolBar(unsigned id)
+{
+    const std::vector<ToolBarButton>* buttons = FindToolBarResource(id);
+    if (!buttons)
+        return nullptr;
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("toolbar");
+    bar->setMovable(true);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const ToolBarButton& b : *buttons) {
+        if (b.command == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = CreateCommandAction(b.command, bar);
+        action->setIcon(StandardIcon(b.icon));
+        DescribeAction(action, b.command, true);
+        bar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+}
+
+void MainFrame::CreateStatusIndicators()
+{
+    QStatusBar* bar = statusBar();
+    const unsigned ids[3] = {kCapsString, kNumString, kScrollString};
+    for (int i = 0; i < 3; ++i) {
+        const char* text = LoadResourceString(ids[i]);
+        indicators_[i] = new QLabel(QString::fromUtf8(text ? text : ""), bar);
+        indicators_[i]->setFrameShape(QFrame::StyledPanel);
+        indicators_[i]->setFrameShadow(QFrame::Sunken);
+        indicators_[i]->setAlignment(Qt::AlignCenter);
+        indicators_[i]->setMinimumWidth(indicators_[i]->sizeHint().width() + 8);
+        // The lock state of the keyboard is not known here: the indicators show dimmed.
+        indicators_[i]->setEnabled(false);
+        bar->addPermanentWidget(indicators_[i]);
+    }
+}
+
+void MainFrame::SetPaneText(int pane, const QString& text)
+{
+    if (pane == 0)
+        statusBar()->showMessage(text);
+    else if (pane >= 1 && pane <= 3 && indicators_[pane - 1])
+        indicators_[pane - 1]->setText(text);
+}
+
+void MainFrame::SetFrameMenu(unsigned id)
+{
+    frameMenu_ = id;
+    if (!MDIGetActive())
+        ShowMenu(id);
+}
+
+void MainFrame::OnSubWindowActivated()
+{
+    unsigned id = frameMenu_;
+    if (ChildFrame* child = MDIGetActive())
+        if (Document* document = child->GetActiveDocument())
+            if (DocTemplate* t = document->GetDocTemplate(); t && FindMenuResource(t->ResourceId()))
+                id = t->ResourceId();
+    ShowMenu(id);
+}
+
+void MainFrame::ShowMenu(unsigned id)
+{
+    if (id == shownMenu_ || !FindMenuResource(id))
+        return;
+    shownMenu_ = id;
+    QMenuBar* bar = menuBar();
+    bar->clear(); // deletes the old menus and with them their command actions
+    FillMenu(nullptr, *FindMenuResource(id));
+    UpdateCommandActions();
+}
+
+void MainFrame::FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (!item.text) {
+            if (menu)
+                menu->addSeparator();
+            continue;
+        }
+        QString label = QString::fromUtf8(item.text);
+        QString shortcut;
+        if (int tab = label.indexOf('\t'); tab >= 0) {
+            shortcut = label.mid(tab + 1);
+            label = label.left(tab);
+        }
+        if (!item.popup.empty() || item.command == 0) {
+            QMenu* popup = menu ? menu->addMenu(label) : menuBar()->addMenu(label);
+            FillMenu(popup, item.popup);
+            // Command states are asked for again whenever a menu opens, as menus are drawn.
+            connect(popup, &QMenu::aboutToShow, this, [this] { UpdateCommandActions(); });
+            continue;
+        }
+        if (!menu)
+            continue;
+        if (item.command == kMenuRecentFiles) {
+            FillRecentFiles(menu);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentFiles(menu); });
+            continue;
+        }
+        if (item.command == kMenuWindowList) {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
+            continue;
+        }
+        QAction* action = CreateCommandAction(item.command, menu);
+        action->setText(label);
+        if (!shortcut.isEmpty())
+            action->setShortcut(QKeySequence(shortcut));
+        DescribeAction(action, item.command, false);
+        menu->addAction(action);
+    }
+}
+
+void MainFrame::FillRecentFiles(QMenu* menu)
+{
+    QAction* marker = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->property("recentMarker").isValid())
+            marker = a;
+        else if (a->property("recentFile").isValid()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    if (!marker) {
+        // An invisible action keeps the list's place in the menu.
+        marker = new QAction(menu);
+        marker->setVisible(false);
+        marker->setProperty("recentMarker", true);
+        menu->addAction(marker);
+    }
+    Application* app = Application::Instance();
+    if (!app)
+        return;
+    const std::vector<std::string>& files = app->RecentFiles();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        QAction* action = CreateCommandAction(kMenuRecentFiles + static_cast<unsigned>(i), menu);
+        action->setText(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
+        action->setProperty("recentFile", static_cast<int>(i));
+        menu->insertAction(marker, action);
+    }
+}
+
+void MainFrame::FillWindowList(QMenu* menu)
+{
+    for (QAction* a : menu->actions())
+        if (a->property("windowItem").isValid()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator()->setProperty("windowItem", true);
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        QAction* action = menu->addAction(QString("&%1 %2").arg(++n).arg(w->windowTitle()));
+        action->setProperty("windowItem", true);
+        action->setCheckable(true);
+        action->setChecked(w == mdiArea_->activeSubWindow());
+        connect(action, &QAction::triggered, mdiArea_, [this, w] { mdiArea_->setActiveSubWindow(w); });
     }
 }
 

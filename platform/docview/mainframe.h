@@ -10,11 +10,15 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMdiArea;
+class QMenu;
+class QToolBar;
 
 namespace platform {
 
 class ChildFrame;
+struct MenuItem;
 
 class MainFrame : public QMainWindow, public CommandTarget {
 public:
@@ -33,6 +37,22 @@ public:
     // Enables and checks every command action as the chain answers.
     void UpdateCommandActions();
 
+    // Status-bar indicator strings (Caps, Num and Scroll Lock).
+    static constexpr unsigned kCapsString = 59137;
+    static constexpr unsigned kNumString = 59138;
+    static constexpr unsigned kScrollString = 59139;
+
+    // Adds tool bar resource id at the top; null when no such resource exists.
+    QToolBar* LoadToolBar(unsigned id);
+    // The status bar with its three lock indicators after the message pane.
+    void CreateStatusIndicators();
+    // Pane 0 is the message pane, 1 to 3 the indicators.
+    void SetPaneText(int pane, const QString& text);
+    // The menu bar shown while no document frame is active (menu resource id);
+    // while one is, the menu of its document's template takes its place.
+    void SetFrameMenu(unsigned id);
+    unsigned ShownMenu() const { return shownMenu_; }
+
     // The active frame's chain, then the main frame, then the application.
     bool OnCmdMsg(unsigned id, CommandPhase phase, CommandUpdate* update) override;
 
@@ -45,7 +65,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void OnSubWindowActivated();
+    void ShowMenu(unsigned id);
+    void FillMenu(QMenu* menu, const std::vector<MenuItem>& items);
+    void FillRecentFiles(QMenu* menu);
+    void FillWindowList(QMenu* menu);
+
     QMdiArea* mdiArea_;
+    QLabel* indicators_[3] = {};
+    unsigned frameMenu_ = 0;
+    unsigned shownMenu_ = 0;
     std::vector<QPointer<QAction>> actions_;
     QPointer<ChildFrame> activateWhenEnabled_;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 
 class QPainter;
+class QPrinter;
 
 namespace platform {
 
@@ -30,7 +31,21 @@ public:
     // The view, then its document.
     bool OnCmdMsg(unsigned id, CommandPhase phase, CommandUpdate* update) override;
 
+    // Printing: the commands a view may route to (see EnablePrintCommands).
+    static constexpr unsigned kCmdFilePrint = 57607;
+    static constexpr unsigned kCmdFilePrintPreview = 57609;
+    // The print dialog on the program's printer, then PrintTo.
+    void OnFilePrint();
+    // The print preview window, drawing through PrintTo.
+    void OnFilePrintPreview();
+    // Draws the document on one page of printer with OnDraw; false when the printer cannot start.
+    bool PrintTo(QPrinter& printer);
+    // Whether painter draws on a printer (or its preview) rather than on the screen.
+    static bool IsPrinting(const QPainter& painter);
+
 protected:
+    // Routes Print and Print Preview to this view.
+    void EnablePrintCommands();
     // Paints the viewport.
     virtual void OnDraw(QPainter& painter) {}
     void paintEvent(QPaintEvent* event) override;

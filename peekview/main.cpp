@@ -1,0 +1,9 @@
+#include "peekviewapp.h"
+#include "peekviewresources.h"
+
+int main(int argc, char** argv)
+{
+    peekview::RegisterResources();
+    CPeekviewApp app(argc, argv);
+    return app.Run();
+}

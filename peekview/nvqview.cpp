@@ -1,0 +1,61 @@
+#include "nvqview.h"
+
+#include "dib.h"
+#include "nvqdoc.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+
+CNvqView::CNvqView() { EnablePrintCommands(); }
+
+CNvqDoc* CNvqView::GetDocument() const { return static_cast<CNvqDoc*>(platform::View::GetDocument()); }
+
+void CNvqView::OnInitialUpdate()
+{
+    if (CNvqDoc* doc = GetDocument())
+        SetScrollSizes(QSize(doc->Width(), doc->Height()));
+    platform::ScrollView::OnInitialUpdate();
+}
+
+QSize CNvqView::PrintedSize(int deviceWidth, int dpiX, int dpiY, int pictureWidth, int pictureHeight)
+{
+    // 64-bit: width x dpi x height passes 32 bits already for 12 megapixels at 600 dpi.
+    std::int64_t below = std::int64_t(dpiX) * pictureWidth;
+    std::int64_t height = below > 0 ? std::int64_t(deviceWidth) * dpiY * pictureHeight / below : 0;
+    return {deviceWidth, static_cast<int>(std::clamp<std::int64_t>(height, 0, INT_MAX))};
+}
+
+void CNvqView::OnDraw(QPainter& painter)
+{
+    CNvqDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    // Text is drawn from its top left corner.
+    auto text = [&painter](int x, int y, const std::string& s) {
+        painter.drawText(QRect(x, y, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::fromStdString(s));
+    };
+    painter.setBackgroundMode(Qt::TransparentMode);
+    if (peekview::HDIB dib = doc->GetDib()) {
+        QRect source(0, 0, doc->Width(), doc->Height());
+        QRect dest = source;
+        if (IsPrinting(painter)) {
+            QPaintDevice* device = painter.device();
+            dest = QRect(QPoint(0, 0), PrintedSize(device->width(), device->logicalDpiX(), device->logicalDpiY(),
+                                                   doc->Width(), doc->Height()));
+        }
+        peekview::DibDraw(painter, dest, dib, source);
+        painter.setPen(Qt::white);
+    } else {
+        painter.setPen(Qt::black);
+        if (!doc->ImageFileName().empty())
+            text(10, 40, doc->ImageFileName());
+    }
+    if (!doc->Caption().empty())
+        text(10, 10, doc->Caption());
+    if (!doc->Description().empty())
+        text(10, 25, doc->Description());
+}

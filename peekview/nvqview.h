@@ -1,0 +1,26 @@
+#pragma once
+// The view of an NVQ document: the picture at its own size (on paper as wide
+// as the page), its caption and description over it, or, for a companion
+// file, the name of the picture file it describes.
+#include "scrollview.h"
+
+class CNvqDoc;
+
+class CNvqView : public platform::ScrollView {
+public:
+    static constexpr unsigned kCmdEditCopy = 57634;
+    static constexpr unsigned kCmdEditPaste = 57637;
+
+    CNvqView();
+
+    CNvqDoc* GetDocument() const;
+    void OnInitialUpdate() override;
+
+    // The size the picture is drawn at on a device of the given width in
+    // pixels and resolution: the full width, and the height that keeps the
+    // picture's aspect in the device's pixel proportions.
+    static QSize PrintedSize(int deviceWidth, int dpiX, int dpiY, int pictureWidth, int pictureHeight);
+
+protected:
+    void OnDraw(QPainter& painter) override;
+};

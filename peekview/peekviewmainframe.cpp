@@ -1,0 +1,129 @@
+#include "peekviewmainframe.h"
+
+#include "peekviewapp.h"
+#include "peekviewresources.h"
+#include "sharpenamountdlg.h"
+
+#include "commandupdate.h"
+#include "filedialog.h"
+#include "messagebox.h"
+#include "nvqformat.h"
+#include "resourcestrings.h"
+
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace peekview;
+
+namespace {
+
+PeekviewOptions& Options()
+{
+    static PeekviewOptions none;
+    CPeekviewApp* app = CPeekviewApp::Instance();
+    return app ? app->options : none;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    struct Switch {
+        unsigned id;
+        bool PeekviewOptions::*flag;
+    };
+    static const Switch switches[] = {
+        {kCmdUseClass, &PeekviewOptions::useClass},
+        {kCmdUseDibHandle, &PeekviewOptions::useDibHandle},
+        {kCmdShowProgress, &PeekviewOptions::showProgress},
+        {kCmdCaptionAndDescription, &PeekviewOptions::captionAndDescription},
+        {kCmdPlaySound, &PeekviewOptions::playSound},
+        {kCmdThumbnailOnly, &PeekviewOptions::thumbnailOnly},
+    };
+    for (const Switch& s : switches) {
+        OnCommand(s.id, [flag = s.flag] { Options().*flag = !(Options().*flag); });
+        OnUpdateCommand(s.id, [flag = s.flag](platform::CommandUpdate& u) { u.SetCheck(Options().*flag ? 1 : 0); });
+    }
+    OnCommand(kCmdSharpenAmount, [this] { OnSharpenAmount(); });
+    OnCommand(kCmdRotateJpeg, [this] { OnRotateJpeg(); });
+    OnCommand(kCmdRotateNvq, [this] { OnRotateNvq(); });
+    OnCommand(kCmdConvertNvq, [this] { OnConvertNvqToJpeg(); });
+    OnCommand(kCmdViewToolBar, [this] {
+        if (toolBar_)
+            toolBar_->setVisible(!toolBar_->isVisible());
+    });
+    OnUpdateCommand(kCmdViewToolBar, [this](platform::CommandUpdate& u) {
+        u.SetCheck(toolBar_ && !toolBar_->isHidden() ? 1 : 0);
+    });
+    OnCommand(kCmdViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    OnUpdateCommand(kCmdViewStatusBar,
+                    [this](platform::CommandUpdate& u) { u.SetCheck(statusBar()->isHidden() ? 0 : 1); });
+    OnCommand(kCmdWindowCascade, [this] { MdiArea()->cascadeSubWindows(); });
+    OnCommand(kCmdWindowTile, [this] { MdiArea()->tileSubWindows(); });
+}
+
+bool CMainFrame::LoadFrame(unsigned id)
+{
+    setWindowTitle(QString::fromUtf8(platform::LoadResourceString(id)));
+    toolBar_ = LoadToolBar(id);
+    CreateStatusIndicators();
+    SetFrameMenu(id);
+    resize(800, 600);
+    return toolBar_ && ShownMenu() == id;
+}
+
+void CMainFrame::OnSharpenAmount()
+{
+    CSharpenAmountDlg dialog(this);
+    dialog.m_nRadio = Options().sharpenChoice;
+    dialog.m_nAmount = Options().sharpenAmount;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Options().sharpenChoice = dialog.m_nRadio;
+    Options().sharpenAmount = dialog.m_nAmount;
+}
+
+std::string CMainFrame::AskForFile(unsigned filterString, const char* extension)
+{
+    platform::FileDialogRequest request;
+    request.open = true;
+    request.mustExist = true;
+    request.filter = platform::LoadResourceString(filterString);
+    request.defaultExtension = extension;
+    return platform::RunFileDialog(request, this);
+}
+
+template <class Operation>
+void CMainFrame::RunOnFile(unsigned filterString, const char* extension, unsigned failureString, Operation operation)
+{
+    std::string path = AskForFile(filterString, extension);
+    if (path.empty())
+        return;
+    try {
+        // A false answer is not examined: only an exception is reported.
+        operation(path.c_str());
+    } catch (const std::exception&) {
+        platform::ShowMessageText(failureString, platform::FormatResourceString(failureString, {}), {},
+                                  platform::MessageButtons::Ok,
+                                  platform::FormatResourceString(kErrorCaptionString, {}));
+    }
+}
+
+void CMainFrame::OnRotateJpeg()
+{
+    RunOnFile(kJpegFilterString, "jpg", kRotateJpegFailedString,
+              [](const char* path) { CNvqFormat::RotateJpeg(path, CNvqFormat::kRotate90, nullptr); });
+}
+
+void CMainFrame::OnRotateNvq()
+{
+    RunOnFile(kNvqFilterString, "nvq", kRotateNvqFailedString,
+              [](const char* path) { CNvqFormat::RotateNvq(path, CNvqFormat::kRotate90, nullptr); });
+}
+
+void CMainFrame::OnConvertNvqToJpeg()
+{
+    RunOnFile(kNvqFilterString, "nvq", kConvertFailedString,
+              [](const char* path) { CNvqFormat::NvqToJpeg(path, nullptr); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The sound layer: plays a sound file without waiting for it, as a program's
+// "play this WAV asynchronously" request. A new sound stops the one playing.
+// Tests install a player that only records what it was asked to play.
+#include <string>
+
+namespace platform {
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Starts playing path; false when it cannot start.
+    virtual bool PlayFile(const std::string& path) = 0;
+};
+
+// Installs a player (not owned); null restores the system's. Returns the one before.
+SoundPlayer* SetSoundPlayer(SoundPlayer* player);
+// Plays path through the installed player.
+bool PlaySoundFile(const std::string& path);
+
+} // namespace platform

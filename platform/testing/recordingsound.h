@@ -1,0 +1,26 @@
+#pragma once
+// A sound player for tests: plays nothing and keeps every path it was asked to play.
+#include "sound.h"
+
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+class RecordingSound final : public platform::SoundPlayer {
+public:
+    RecordingSound() { platform::SetSoundPlayer(this); }
+    ~RecordingSound() override { platform::SetSoundPlayer(nullptr); }
+    RecordingSound(const RecordingSound&) = delete;
+    RecordingSound& operator=(const RecordingSound&) = delete;
+
+    bool PlayFile(const std::string& path) override
+    {
+        played.push_back(path);
+        return true;
+    }
+
+    std::vector<std::string> played;
+};
+
+} // namespace zvtest
