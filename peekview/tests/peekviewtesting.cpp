@@ -61,9 +61,20 @@ peekview::HDIB MakeDib(int width, int height, int seed, int bits)
         p[40 + 4 * i + 2] = static_cast<std::uint8_t>(i);
     }
     std::uint8_t* rows = p + 40 + table;
-    for (int y = 0; y < height; ++y)
-        for (std::uint64_t x = 0; x < stride; ++x)
-            rows[y * stride + x] = static_cast<std::uint8_t>((x * 5 + y * 3 + seed * 17) & 0xFF);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = rows + y * stride;
+        if (bits != 24) {
+            for (std::uint64_t x = 0; x < stride; ++x)
+                row[x] = static_cast<std::uint8_t>((x * 5 + y * 3 + seed * 17) & 0xFF);
+            continue;
+        }
+        // Blue across, green down, and a red checker whose edges sharpening changes.
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(x * 255 / width);
+            row[3 * x + 1] = static_cast<std::uint8_t>(y * 255 / height);
+            row[3 * x + 2] = static_cast<std::uint8_t>(((x / 8 + y / 8 + seed) % 2) ? 220 : 40);
+        }
+    }
     platform::BlockUnlock(dib);
     return dib;
 }
@@ -118,7 +129,7 @@ std::string Temp(const std::string& name) { return zvtest::TestHome() + name; }
 
 std::string ReadAll(const std::string& path) { return zvtest::ReadFile(path); }
 
-std::string Run(const std::string& command)
+std::string Shell(const std::string& command)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string out;

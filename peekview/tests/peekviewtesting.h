@@ -60,6 +60,6 @@ std::vector<std::uint8_t> LibraryThumbnail(const std::string& path, unsigned mas
 std::string Temp(const std::string& name);
 std::string ReadAll(const std::string& path);
 // Runs a shell command; its standard output.
-std::string Run(const std::string& command);
+std::string Shell(const std::string& command);
 
 } // namespace pvtest

@@ -29,7 +29,7 @@ inline void AnswerFileDialog(const std::string& path)
 {
     AnswerNextModal<QFileDialog>([path](QFileDialog* dialog) {
         dialog->selectFile(QString::fromStdString(path));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides accept()
     });
 }
 
