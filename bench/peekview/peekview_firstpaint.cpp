@@ -1,0 +1,114 @@
+// Peekview from start to the first paint of a picture, for bench/peekview/run.sh.
+//   peekview_firstpaint --make out.ppm out.nvq   writes one 4000 x 3000 picture both ways
+//   peekview_firstpaint file.nvq [progress|noprogress]
+//                                                starts the viewer offscreen with the start
+//                                                options (or progress off), opens the file as
+//                                                the File menu does, and ends once the view has
+//                                                painted; prints the open-to-paint time in ms.
+#include "nvqview.h"
+#include "peekviewapp.h"
+#include "peekviewresources.h"
+
+#include "bitmapinfo.h"
+#include "memory.h"
+#include "nvqformat.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+// A photograph-like picture: smooth light, shapes with edges, and some grain.
+std::uint8_t Sample(int x, int y, int channel, std::uint32_t& noise)
+{
+    noise = noise * 1664525u + 1013904223u;
+    int grain = static_cast<int>(noise >> 28) - 8;
+    int light = (x * (3 + channel) / 40 + y * (5 - channel) / 30) % 256;
+    int shape = ((x / 250 + y / 200) % 3 == channel) ? 60 : 0;
+    int v = light / 2 + shape + 40 + grain;
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+int Make(const char* ppmPath, const char* nvqPath)
+{
+    std::uint64_t stride = DibStride(24, kWidth);
+    platform::BlockHandle dib = platform::BlockAlloc(40 + stride * kHeight, true);
+    auto* block = static_cast<std::uint8_t*>(platform::BlockLock(dib));
+    BitmapInfoHeader h{};
+    h.biSize = 40, h.biWidth = kWidth, h.biHeight = kHeight, h.biPlanes = 1, h.biBitCount = 24;
+    std::memcpy(block, &h, sizeof h);
+    std::FILE* ppm = std::fopen(ppmPath, "wb");
+    if (!ppm)
+        return 1;
+    std::fprintf(ppm, "P6\n%d %d\n255\n", kWidth, kHeight);
+    std::vector<std::uint8_t> row(3 * kWidth);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        std::uint8_t* dibRow = block + 40 + stride * (kHeight - 1 - y);
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::uint8_t v = Sample(x, y, c, noise);
+                row[3 * x + c] = v;
+                dibRow[3 * x + 2 - c] = v;
+            }
+        std::fwrite(row.data(), 1, row.size(), ppm);
+    }
+    std::fclose(ppm);
+    platform::BlockUnlock(dib);
+    CNvqFormat nvq;
+    bool ok = nvq.SaveDibHandle(dib, nvqPath, 0x1001, nullptr, nullptr, 3, 65, 0xFFFF, 0) && nvq.Close();
+    platform::BlockFree(dib);
+    return ok ? 0 : 1;
+}
+
+// Ends the program once a picture view has painted.
+struct FirstPaint : QObject {
+    QElapsedTimer clock;
+    qint64 elapsed = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && elapsed < 0 && watched->parent() &&
+            dynamic_cast<CNvqView*>(watched->parent())) {
+            QTimer::singleShot(0, qApp, [this] {
+                elapsed = clock.elapsed();
+                qApp->quit();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--make")
+        return Make(argv[2], argv[3]);
+    if (argc < 2)
+        return 2;
+    std::string file = argv[1];
+    bool progress = argc < 3 || std::string(argv[2]) != "noprogress";
+    int appArgc = 1;
+    peekview::RegisterResources();
+    CPeekviewApp app(appArgc, argv);
+    if (!app.InitInstance())
+        return 1;
+    app.options.showProgress = progress;
+    app.options.playSound = false;
+    FirstPaint watch;
+    app.installEventFilter(&watch);
+    watch.clock.start();
+    if (!app.OpenDocumentFile(file))
+        return 1;
+    app.exec();
+    std::printf("%lld\n", static_cast<long long>(watch.elapsed));
+    return watch.elapsed < 0;
+}
