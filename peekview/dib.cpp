@@ -258,21 +258,6 @@ void DibDraw(QPainter& painter, const QRect& dest, HDIB dib, const QRect& source
     platform::BlockUnlock(dib);
 }
 
-HDIB DibDuplicate(HDIB dib)
-{
-    std::size_t size = platform::BlockSize(dib);
-    const void* from = platform::BlockLock(dib);
-    if (!from)
-        return nullptr;
-    HDIB copy = platform::BlockAlloc(size, true);
-    if (copy) {
-        std::memcpy(platform::BlockLock(copy), from, size);
-        platform::BlockUnlock(copy);
-    }
-    platform::BlockUnlock(dib);
-    return copy;
-}
-
 HDIB DibFromHeaderAndBits(const BitmapInfo* header, const std::uint8_t* bits)
 {
     const BitmapInfoHeader& h = header->bmiHeader;

@@ -42,8 +42,6 @@ bool DibPalette(const void* header, QList<QRgb>& palette);
 // unscaled when both have the same size, stretched otherwise.
 void DibDraw(QPainter& painter, const QRect& dest, HDIB dib, const QRect& source);
 
-// A copy of the whole block; null when it cannot be allocated.
-HDIB DibDuplicate(HDIB dib);
 // A new block of the 40-byte header, its colour table and the rows. Throws
 // platform::MemoryException when it cannot be allocated.
 HDIB DibFromHeaderAndBits(const BitmapInfo* header, const std::uint8_t* bits);

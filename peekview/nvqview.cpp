@@ -2,6 +2,12 @@
 
 #include "dib.h"
 #include "nvqdoc.h"
+#include "peekviewresources.h"
+
+#include "clipboard.h"
+#include "commandupdate.h"
+#include "messagebox.h"
+#include "waitcursor.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -9,7 +15,47 @@
 #include <algorithm>
 #include <climits>
 
-CNvqView::CNvqView() { EnablePrintCommands(); }
+CNvqView::CNvqView()
+{
+    EnablePrintCommands();
+    OnCommand(kCmdEditCopy, [this] { OnEditCopy(); });
+    OnUpdateCommand(kCmdEditCopy,
+                    [this](platform::CommandUpdate& u) { u.Enable(GetDocument() && GetDocument()->GetDib()); });
+    OnCommand(kCmdEditPaste, [this] { OnEditPaste(); });
+    OnUpdateCommand(kCmdEditPaste,
+                    [](platform::CommandUpdate& u) { u.Enable(platform::Clipboard::Instance().HasDib()); });
+}
+
+void CNvqView::OnEditCopy()
+{
+    CNvqDoc* doc = GetDocument();
+    if (!doc || !doc->GetDib())
+        return;
+    platform::WaitCursor wait;
+    platform::Clipboard::Instance().OfferDib(doc->GetDib());
+}
+
+void CNvqView::OnEditPaste()
+{
+    CNvqDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    platform::WaitCursor wait;
+    peekview::HDIB dib = platform::Clipboard::Instance().ReadDib();
+    if (!dib)
+        return;
+    // Another program's bitmap is read only once it is known to fit its block.
+    if (!peekview::DibIsWellFormed(dib)) {
+        platform::BlockFree(dib);
+        platform::ShowMessage(peekview::kBadClipboardString);
+        return;
+    }
+    doc->SetPicture(dib);
+    doc->PreparePicture();
+    doc->SetModifiedFlag(true);
+    SetScrollSizes(QSize(doc->Width(), doc->Height()));
+    doc->UpdateAllViews(nullptr);
+}
 
 CNvqDoc* CNvqView::GetDocument() const { return static_cast<CNvqDoc*>(platform::View::GetDocument()); }
 

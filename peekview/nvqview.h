@@ -14,6 +14,10 @@ public:
     CNvqView();
 
     CNvqDoc* GetDocument() const;
+    // Copy puts the document's picture on the clipboard; Paste takes the
+    // clipboard's picture into the document once it is known to be sound.
+    void OnEditCopy();
+    void OnEditPaste();
     void OnInitialUpdate() override;
 
     // The size the picture is drawn at on a device of the given width in
