@@ -82,8 +82,8 @@ public:
     // Writes a big-endian word straight to the file; a short write ends the
     // running encode with detail 3.
     virtual void WriteBigEndianWord(uint16_t word);
-    // The segments of camera files; the Exif and camera text writers write
-    // nothing until those formats are built.
+    // The segments of camera files; the Exif writer writes nothing until
+    // the Exif block is built.
     virtual void WriteExifSegment(GQXImage* source, JpegCompressRecord& record);
     // A JFXX segment holding the loaded image as a JPEG stream: true when written.
     virtual bool WriteThumbnailSegment(JpegCompressRecord& record);

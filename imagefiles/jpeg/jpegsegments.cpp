@@ -16,5 +16,3 @@ boolean SkipSegment(j_decompress_ptr cinfo)
 } // namespace
 
 boolean ReadExifSegment(j_decompress_ptr cinfo) { return SkipSegment(cinfo); }
-
-boolean ReadCameraTextSegment(j_decompress_ptr cinfo) { return SkipSegment(cinfo); }

@@ -283,8 +283,6 @@ void GQXJPEGImageDocFile::WriteBigEndianWord(uint16_t word)
 
 void GQXJPEGImageDocFile::WriteExifSegment(GQXImage*, JpegCompressRecord&) {}
 
-void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord&) {}
-
 bool GQXJPEGImageDocFile::WriteThumbnailSegment(JpegCompressRecord& record)
 {
     GQXFile* file = GetFile();

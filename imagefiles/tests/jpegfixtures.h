@@ -100,6 +100,19 @@ inline std::vector<Segment> Segments(const std::string& file)
     return segments;
 }
 
+// An APP segment of the given marker and payload.
+inline std::string AppSegment(int marker, const std::string& payload)
+{
+    std::size_t length = payload.size() + 2;
+    return std::string {char(0xFF), char(marker), char(length >> 8), char(length & 255)} + payload;
+}
+
+// A cjpeg file with segments inserted after its JFIF segment.
+inline std::string Spliced(const std::string& main, const std::string& inserted)
+{
+    return main.substr(0, 20) + inserted + main.substr(20);
+}
+
 inline double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     double sum = 0;

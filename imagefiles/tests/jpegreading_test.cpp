@@ -66,20 +66,10 @@ std::string WithDensity(std::string file, int unit, int x, int y)
     return file;
 }
 
-// An APP segment of the given marker and payload.
-std::string AppSegment(int marker, const std::string& payload)
-{
-    std::size_t length = payload.size() + 2;
-    return std::string {char(0xFF), char(marker), char(length >> 8), char(length & 255)} + payload;
-}
-
-// The main file with segments inserted after its JFIF segment.
-std::string Spliced(const std::string& main, const std::string& inserted)
-{
-    return main.substr(0, 20) + inserted + main.substr(20);
-}
-
 } // namespace
+
+using jpegtest::AppSegment;
+using jpegtest::Spliced;
 
 TEST(JpegReading, PixelsEqualDjpegs)
 {
