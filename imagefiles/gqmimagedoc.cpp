@@ -7,6 +7,7 @@
 #include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "imagecopy.h"
+#include "propertyids.h"
 #include "propertytext.h"
 
 #include <cstring>
@@ -15,14 +16,14 @@
 
 namespace {
 
-constexpr uint32_t kShootingRecord = 0x160200; // LONG x 3: mode, number, third value
-constexpr uint32_t kMakerQuality = 0x160201;
-constexpr uint32_t kMakerMacro = 0x160202;
-constexpr uint32_t kMakerCameraId = 0x160209;
-constexpr uint32_t kExifFlash = 0x169209;
-constexpr uint32_t kExifUserComment = 0x169286;
-constexpr uint32_t kTiffMake = 0x1010F;
-constexpr uint32_t kTiffDateTime = 0x10132;
+using PropId::kMakerCameraId;
+using PropId::kMakerMacro;
+using PropId::kMakerQuality;
+using PropId::kShootingRecord;
+constexpr PropertyId kExifFlash = PropId::kFlash;
+constexpr PropertyId kExifUserComment = PropId::kUserComment;
+constexpr PropertyId kTiffMake = PropId::kMake;
+constexpr PropertyId kTiffDateTime = PropId::kDateTime;
 constexpr int kMaxCommentIndent = 20;
 
 // The three values of a shooting record, or false.

@@ -1,0 +1,370 @@
+// Reading an Exif block into the main, thumbnail and published sets.
+#include "gqxexifimagedocfile.h"
+
+#include "exifsource.h"
+#include "filetypecodes.h"
+#include "gqxfile.h"
+#include "gqxpropertyset.h"
+#include "propertyids.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+GQXDocumentFile* GQXExifImageDocFile::CreateGQXExifImageDocFile()
+{
+    return new (std::nothrow) GQXExifImageDocFile();
+}
+
+GQXExifImageDocFile::GQXExifImageDocFile()
+{
+    SetFormatId(FileTypeExifBlock);
+    ResetExifState();
+}
+
+GQXExifImageDocFile::GQXExifImageDocFile(const GQXExifImageDocFile& other)
+    : GQXImageDocFile(other), GQMImageDoc(), basePosition_(other.basePosition_), thumbnailOffset_(other.thumbnailOffset_)
+{
+    if (other.mainSet_)
+        mainSet_ = new (std::nothrow) GQXPropertySet(*other.mainSet_);
+    if (other.thumbnailSet_)
+        thumbnailSet_ = new (std::nothrow) GQXPropertySet(*other.thumbnailSet_);
+}
+
+GQXExifImageDocFile::~GQXExifImageDocFile()
+{
+    delete mainSet_;
+    delete thumbnailSet_;
+}
+
+GQXDocumentFile* GQXExifImageDocFile::Clone() const
+{
+    return new (std::nothrow) GQXExifImageDocFile(*this);
+}
+
+int GQXExifImageDocFile::ReadImage(GQXImage*, GQXUIContext*)
+{
+    return SetStatus(ImageErrorUnsupported);
+}
+
+int GQXExifImageDocFile::WriteImage(GQXImage*, GQXUIContext*)
+{
+    return SetStatus(ImageErrorUnsupported);
+}
+
+int GQXExifImageDocFile::ReadImageHeader(GQXUIContext*)
+{
+    return SetStatus(ImageErrorUnsupported);
+}
+
+void GQXExifImageDocFile::ResetExifState()
+{
+    mainSet_ = nullptr;
+    thumbnailSet_ = nullptr;
+    basePosition_ = 0;
+    thumbnailOffset_ = 0;
+}
+
+int GQXExifImageDocFile::GetThumbnailPosition(uint32_t& position) const
+{
+    if (thumbnailOffset_ == 0) {
+        position = 0;
+        return 0;
+    }
+    position = basePosition_ + thumbnailOffset_;
+    return 1;
+}
+
+void GQXExifImageDocFile::SetMainSet(GQXPropertySet* set)
+{
+    if (set != mainSet_)
+        delete mainSet_;
+    mainSet_ = set;
+}
+
+void GQXExifImageDocFile::SetThumbnailSet(GQXPropertySet* set)
+{
+    if (set != thumbnailSet_)
+        delete thumbnailSet_;
+    thumbnailSet_ = set;
+}
+
+int GQXExifImageDocFile::ReadExifBlock(uint32_t length)
+{
+    GQXFile* file = GetFile();
+    if (!file)
+        return SetStatus(ImageErrorBadMetadata);
+    uint32_t base = file->Seek(1, 0);
+    if (base == GQXFile::kBadPosition)
+        return SetStatus(ImageErrorBadMetadata);
+    // The whole block in one read; a file that ends early gives a shorter block.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length ? length : 1]);
+    if (!bytes)
+        return SetStatus(ImageErrorNoMemory);
+    int32_t got = length ? file->Read(bytes.get(), length) : 0;
+    return ReadExifBlock(bytes.get(), got > 0 ? uint32_t(got) : 0, base);
+}
+
+int GQXExifImageDocFile::ReadExifBlock(const uint8_t* bytes, uint32_t length, uint32_t basePosition)
+{
+    context_ = kSegmentContext;
+    basePosition_ = basePosition;
+    ExifMemorySource source(bytes, length);
+    return ReadBlock(source);
+}
+
+int GQXExifImageDocFile::ReadBlock(ExifSource& source)
+{
+    source_ = &source;
+    struct Done {
+        ExifSource*& source;
+        ~Done() { source = nullptr; }
+    } done{source_};
+
+    uint8_t header[kTiffHeaderSize];
+    if (!source.Read(0, header, kTiffHeaderSize))
+        return SetStatus(ImageErrorBadMetadata);
+    order_ = TiffOrderOf(header);
+    if (TiffGetU16(order_, header + 2) != 42)
+        return SetStatus(ImageErrorBadMetadata);
+    uint32_t ifd0 = TiffGetU32(order_, header + 4);
+
+    SetMainSet(nullptr);
+    SetThumbnailSet(nullptr);
+    SetPropertySet(nullptr);
+    thumbnailOffset_ = 0;
+    auto* published = new (std::nothrow) GQXPropertySet();
+    if (!published)
+        return SetStatus(ImageErrorNoMemory);
+    published->SetGroup(2);
+    SetPropertySet(published);
+    auto* main = new (std::nothrow) GQXPropertySet();
+    if (!main)
+        return SetStatus(ImageErrorNoMemory);
+    main->SetGroup(2);
+
+    uint32_t next = 0;
+    if (int result = ReadIFD(kIfdMain, ifd0, &next, main)) {
+        delete main;
+        return result;
+    }
+    GQXPropertySet* thumbnail = nullptr;
+    if (int32_t(next) > 0) {
+        thumbnail = new (std::nothrow) GQXPropertySet();
+        if (!thumbnail) {
+            delete main;
+            return SetStatus(ImageErrorNoMemory);
+        }
+        int result = ReadIFD(kIfdMain, next, nullptr, thumbnail);
+        const GQXProperty* format = result ? nullptr : thumbnail->Find(PropId::kJpegInterchangeFormat);
+        uint32_t offset = 0;
+        if (format && (format->GetType() != PropertyLong || format->GetCount() != 1 ||
+                       format->GetLong(offset) != 0 || offset == 0))
+            result = SetStatus(ImageErrorBadMetadata);
+        if (result) {
+            delete main;
+            delete thumbnail;
+            return result;
+        }
+        thumbnailOffset_ = offset;
+    }
+    SetMainSet(main);
+    SetThumbnailSet(thumbnail);
+    return 0;
+}
+
+int GQXExifImageDocFile::ReadExifIFD(uint32_t offset)
+{
+    context_ = kTiffContext;
+    GQXFile* file = GetFile();
+    SetMainSet(nullptr);
+    SetThumbnailSet(nullptr);
+    SetPropertySet(nullptr);
+    basePosition_ = 0;
+    thumbnailOffset_ = 0;
+    if (!file)
+        return SetStatus(ImageErrorBadMetadata);
+    auto* published = new (std::nothrow) GQXPropertySet();
+    if (!published)
+        return SetStatus(ImageErrorNoMemory);
+    published->SetGroup(4);
+    SetPropertySet(published);
+    std::unique_ptr<GQXPropertySet> temporary(new (std::nothrow) GQXPropertySet());
+    if (!temporary)
+        return SetStatus(ImageErrorNoMemory);
+    temporary->SetGroup(4);
+
+    // The TIFF file's own header gives the byte order of its Exif IFD.
+    ExifFileSource source(*file);
+    uint8_t pair[2];
+    if (!source.Read(0, pair, 2))
+        return SetStatus(ImageErrorBadMetadata);
+    order_ = TiffOrderOf(pair);
+    source_ = &source;
+    int result = ReadIFD(kIfdExif, offset, nullptr, temporary.get());
+    source_ = nullptr;
+    return result;
+}
+
+int GQXExifImageDocFile::ReadIFD(int kind, uint32_t offset, uint32_t* nextOffset, GQXPropertySet* set)
+{
+    uint8_t raw[4];
+    if (!source_->Read(offset, raw, 2))
+        return SetStatus(ImageErrorBadMetadata);
+    uint16_t count = TiffGetU16(order_, raw);
+    uint16_t lastTag = 0;
+    uint32_t exifOffset = 0;
+    bool exifPointerSeen = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t at = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * i;
+        if (!source_->Holds(at, kTiffEntrySize))
+            return SetStatus(ImageErrorBadMetadata);
+        GQXProperty* stored = nullptr;
+        if (int result = ReadEntry(kind, uint32_t(at), lastTag, set, stored))
+            return result;
+        if (stored && stored->GetId() == PropId::kExifIfdPointer) {
+            if (stored->GetType() != PropertyLong || stored->GetCount() != 1 || exifPointerSeen ||
+                stored->GetLong(exifOffset) != 0)
+                return SetStatus(ImageErrorBadMetadata);
+            exifPointerSeen = true;
+        }
+    }
+    if (nextOffset) {
+        uint64_t at = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * count;
+        if (!source_->Holds(at, 4) || !source_->Read(uint32_t(at), raw, 4))
+            return SetStatus(ImageErrorBadMetadata);
+        *nextOffset = TiffGetU32(order_, raw);
+    }
+    if (exifOffset > 0)
+        return ReadIFD(kIfdExif, exifOffset, nullptr, set);
+    return 0;
+}
+
+bool GQXExifImageDocFile::Accepts(int kind, uint16_t tag)
+{
+    switch (kind) {
+    case kIfdMain:
+        return IsTiffTag(tag);
+    case kIfdExif:
+        return IsExifTag(tag);
+    case kIfdSanyoNote:
+        return IsSanyoNoteTag(tag);
+    case kIfdKestrinNote:
+        return IsKestrinNoteTag(tag);
+    case kIfdInterop:
+        return IsInteropTag(tag);
+    case kIfdAgfaNote:
+        return IsAgfaNoteTag(tag);
+    default:
+        return false;
+    }
+}
+
+int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, uint16_t& lastTag, GQXPropertySet* set,
+                                   GQXProperty*& stored)
+{
+    stored = nullptr;
+    uint8_t raw[kTiffEntrySize];
+    if (!source_->Read(entryOffset, raw, kTiffEntrySize))
+        return SetStatus(ImageErrorBadMetadata);
+    TiffEntry entry = TiffDecodeEntry(order_, raw);
+    // Tags ascend strictly within an IFD, whatever the filter keeps.
+    if (entry.tag <= lastTag)
+        return SetStatus(ImageErrorBadMetadata);
+    lastTag = entry.tag;
+    if (!Accepts(kind, entry.tag)) {
+        // A Kestrin note in a TIFF file points at the picture's JPEG thumbnail.
+        if (kind == kIfdKestrinNote && entry.tag == PropId::TagOf(PropId::kMakerThumbnail) &&
+            context_ == kTiffContext)
+            thumbnailOffset_ = entry.value;
+        return 0;
+    }
+
+    PropertyId id = PropId::Make(kind == kIfdMain ? PropId::kGroupTiff : PropId::kGroupExif, entry.tag);
+    if (id == PropId::kMakerNote) {
+        if (int result = ReadMakerNote(entry.type, entry.count, entry.value, set))
+            return result;
+    } else if (id == PropId::kInteropIfdPointer) {
+        if (int result = ReadInteropIFD(entry.type, entry.count, entry.value, set))
+            return result;
+    }
+
+    auto* property = new (std::nothrow) GQXProperty();
+    if (!property)
+        return 0;
+    property->Init(id, entry.type, entry.count);
+    int result = 0;
+    if (!StoreValue(*property, entry, result)) {
+        delete property;
+        return result;
+    }
+    property->AppendTo(set);
+    stored = property;
+    RouteProperty(*property);
+    return 0;
+}
+
+// Gives property its value (inline, or read from the block); false with the
+// read's result when it cannot be stored.
+bool GQXExifImageDocFile::StoreValue(GQXProperty& property, const TiffEntry& entry, int& result)
+{
+    uint64_t size = TiffValueSize(entry.type, entry.count);
+    const uint8_t* value = reinterpret_cast<const uint8_t*>(&entry.value);
+    std::unique_ptr<uint8_t[]> buffer;
+    if (size > 4) {
+        // Checked before anything is allocated: the value must lie in the block.
+        if (!source_->Holds(entry.value, size)) {
+            result = SetStatus(ImageErrorBadMetadata);
+            return false;
+        }
+        buffer.reset(new (std::nothrow) uint8_t[size]);
+        if (!buffer) {
+            result = SetStatus(ImageErrorNoMemory);
+            return false;
+        }
+        if (!source_->Read(entry.value, buffer.get(), uint32_t(size))) {
+            result = SetStatus(ImageErrorBadMetadata);
+            return false;
+        }
+        TiffSwapElements(order_, entry.type, buffer.get(), entry.count);
+        value = buffer.get();
+    }
+    int stored;
+    switch (property.GetStorageKind()) {
+    case GQXProperty::kInlineByte:
+        stored = property.SetByte(value[0]);
+        break;
+    case GQXProperty::kInlineShort: {
+        uint16_t v;
+        std::memcpy(&v, value, 2);
+        stored = property.SetShort(v);
+        break;
+    }
+    case GQXProperty::kInlineLong: {
+        uint32_t v;
+        std::memcpy(&v, value, 4);
+        stored = property.SetLong(v);
+        break;
+    }
+    case GQXProperty::kBuffer:
+        stored = property.SetBuffer(value);
+        break;
+    default:
+        // Count 0 or a field type outside 1..12.
+        result = 1;
+        return false;
+    }
+    if (stored != 0) {
+        result = stored == GQXProperty::kNoMemory ? SetStatus(ImageErrorNoMemory) : 1;
+        return false;
+    }
+    if (size > 4)
+        property.SetStoredLocation(basePosition_ + entry.value, uint32_t(size));
+    return true;
+}
+
+int GQXExifImageDocFile::ReadInteropIFD(uint16_t, uint32_t, uint32_t offset, GQXPropertySet* set)
+{
+    return ReadIFD(kIfdInterop, offset, nullptr, set);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The independent Exif tools the tests compare with: exiftool makes
+// camera-like files, exiv2 prints what a file holds.
+#include "gqxproperty.h"
+#include "jpegfixtures.h"
+#include "runprogram.h"
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace exiftest {
+
+struct PeerValue {
+    std::string type;  // "Ascii", "Short", "Rational", ...
+    std::string count;
+    std::string value; // as exiv2 -pv prints it
+};
+
+// exiv2 -pv: "group.name" -> value, e.g. "Image.Make", "Photo.FNumber", "Thumbnail.XResolution".
+inline std::map<std::string, PeerValue> Exiv2Values(const std::string& path)
+{
+    std::map<std::string, PeerValue> values;
+    zvtest::ProgramResult r = zvtest::RunProgram("/usr/bin/exiv2", {"-pv", path});
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string tag, group, name;
+        PeerValue v;
+        if (!(fields >> tag >> group >> name >> v.type >> v.count))
+            continue;
+        std::getline(fields, v.value);
+        v.value.erase(0, v.value.find_first_not_of(' '));
+        values.emplace(group + "." + name, v);
+    }
+    return values;
+}
+
+inline int Exiftool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"-q", "-overwrite_original"};
+    all.insert(all.end(), args.begin(), args.end());
+    return zvtest::RunProgram("/usr/bin/exiftool", all).exitCode;
+}
+
+// A property's value as exiv2 -pv prints it.
+inline std::string PeerText(const GQXProperty& p)
+{
+    const uint8_t* bytes = nullptr;
+    bool inBuffer = p.GetBuffer(bytes) == 0;
+    uint32_t inline32 = 0;
+    if (!inBuffer) {
+        p.GetUnsigned(inline32);
+        bytes = reinterpret_cast<const uint8_t*>(&inline32);
+    }
+    if (p.GetType() == PropertyAscii) {
+        std::string text(reinterpret_cast<const char*>(bytes), p.GetByteSize());
+        return text.substr(0, text.find('\0'));
+    }
+    std::string out;
+    for (uint32_t i = 0; i < p.GetCount(); ++i) {
+        if (i)
+            out += ' ';
+        const uint8_t* e = bytes + i * p.GetElementSize();
+        auto u16 = [&](int at) { return uint32_t(e[at] | e[at + 1] << 8); };
+        auto u32 = [&](int at) { return uint32_t(e[at] | e[at + 1] << 8 | e[at + 2] << 16 | uint32_t(e[at + 3]) << 24); };
+        switch (p.GetType()) {
+        case PropertyShort:
+            out += std::to_string(u16(0));
+            break;
+        case PropertyLong:
+            out += std::to_string(u32(0));
+            break;
+        case PropertyRational:
+            out += std::to_string(u32(0)) + "/" + std::to_string(u32(4));
+            break;
+        case PropertySRational:
+            out += std::to_string(int32_t(u32(0))) + "/" + std::to_string(int32_t(u32(4)));
+            break;
+        default:
+            out += std::to_string(e[0]);
+        }
+    }
+    return out;
+}
+
+// The offset of the first APP1 "Exif" segment's block in a JPEG file, and its length.
+inline bool FindExifBlock(const std::string& jpeg, uint32_t& offset, uint32_t& length)
+{
+    for (const jpegtest::Segment& s : jpegtest::Segments(jpeg)) {
+        if (s.marker == 0xE1 && s.data.compare(0, 6, std::string("Exif\0\0", 6)) == 0) {
+            offset = uint32_t(s.offset + 10);
+            length = uint32_t(s.data.size() - 6);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace exiftest
