@@ -11,6 +11,7 @@
 #include "gqmimagedoc.h"
 #include "gqximagedocfile.h"
 
+class GQXExifImageDocFile;
 class GQXProgress;
 struct JpegCompressRecord;
 struct JpegDecompressRecord;
@@ -51,8 +52,8 @@ public:
     GQXDocumentFile* Clone() const override;
     // A user comment whose place in the file is known is rewritten there at once.
     int SetProperty(PropertyId id, uint16_t type, uint32_t count, const void* value) override;
-    // The JFXX thumbnail stored in the first 1024 bytes (or where the Exif
-    // block says): 0 with it as the loaded image; 8 when there is none.
+    // The thumbnail the Exif block points at, else a JFXX thumbnail stored
+    // in the first 1024 bytes: 0 with it as the loaded image; 8 when there is none.
     int LoadThumbnail() override;
     int ReadImage(GQXImage* target, GQXUIContext* context) override;
     // Safe save: a failure leaves the existing file as it was.
@@ -65,10 +66,14 @@ public:
     virtual int DecodeImage(GQXImage* target, GQXUIContext* context);
     // Encodes source at the file's current position; the file is open.
     virtual int EncodeImage(GQXImage* source, GQXUIContext* context);
+    // The camera text set, else the Exif block's main set, else null.
     virtual GQXPropertySet* GetMetadataPropertySet() const;
+    // The Exif block's IFD1 set, or null.
     virtual GQXPropertySet* GetThumbnailPropertySet() const;
-    // Takes ownership: group 1 is camera text (kind 1), groups 2 and 3 Exif (kind 2).
+    // Takes ownership: group 1 is camera text (kind 1), groups 2 and 3 become
+    // the main set of a new Exif block (kind 2, 0x10017).
     virtual void SetMetadataPropertySet(GQXPropertySet* set);
+    // Kept by the Exif block; deleted when there is none.
     virtual void SetThumbnailPropertySet(GQXPropertySet* set);
     virtual bool IsExif() const { return kind_ == JPEGKindExif; }
     virtual void SetQuality(int16_t quality);         // clamped to 50..100
@@ -82,14 +87,18 @@ public:
     // Writes a big-endian word straight to the file; a short write ends the
     // running encode with detail 3.
     virtual void WriteBigEndianWord(uint16_t word);
-    // The segments of camera files; the Exif writer writes nothing until
-    // the Exif block is built.
-    virtual void WriteExifSegment(GQXImage* source, JpegCompressRecord& record);
+    // The segments of camera files. The Exif segment: true when written;
+    // one that cannot be written whole is left out of the file.
+    virtual bool WriteExifSegment(GQXImage* source, JpegCompressRecord& record);
     // A JFXX segment holding the loaded image as a JPEG stream: true when written.
     virtual bool WriteThumbnailSegment(JpegCompressRecord& record);
     virtual void WriteCameraTextSegment(JpegCompressRecord& record);
 
     int32_t GetKind() const { return kind_; }
+    // The Exif block of the file (owned; it uses this document's file), or null.
+    GQXExifImageDocFile* GetExifDocument() const;
+    // Makes exif the Exif block of the file (kind 2, 0x10017), deleting the one held.
+    void AdoptExifDocument(GQXExifImageDocFile* exif);
     int16_t GetQuality() const { return quality_; }
     bool GetWriteJFIFHeader() const { return writeJFIFHeader_; }
     bool GetWriteTablesEarly() const { return writeTablesEarly_; }
@@ -116,12 +125,13 @@ private:
     // The stream position of a JFXX thumbnail in the first 1024 bytes read from the file.
     bool FindStoredThumbnail(uint32_t& position);
     int ReducedScale(int16_t boxWidth, int16_t boxHeight);
+    // Makes exif the Exif block held, deleting the previous one; kind and code stay.
+    void ReplaceExifDocument(GQXExifImageDocFile* exif);
 
     bool embeddedStream_ = false;
     int32_t kind_ = JPEGKindPlain;
     GQXPropertySet* cameraTextSet_ = nullptr;
-    // The Exif block's main set until the Exif sub-document is built.
-    GQXPropertySet* exifSet_ = nullptr;
+    GQXExifImageDocFile* exif_ = nullptr;
     int16_t quality_;
     bool writeJFIFHeader_ = true;
     bool writeTablesEarly_ = false;

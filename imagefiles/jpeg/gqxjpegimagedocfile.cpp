@@ -1,6 +1,7 @@
 #include "gqxjpegimagedocfile.h"
 
 #include "filetypecodes.h"
+#include "gqxexifimagedocfile.h"
 #include "gqxfile.h"
 #include "gqxpropertyset.h"
 
@@ -19,6 +20,13 @@ constexpr uint32_t kCharacterCodeBytes = 8;
 std::atomic<uint16_t> defaultQuality {95};
 
 GQXPropertySet* CopyOf(const GQXPropertySet* set) { return set ? new (std::nothrow) GQXPropertySet(*set) : nullptr; }
+
+void DeleteExif(GQXExifImageDocFile* exif)
+{
+    if (exif)
+        exif->DetachFile(); // the file is the JPEG document's
+    delete exif;
+}
 
 } // namespace
 
@@ -40,17 +48,50 @@ GQXJPEGImageDocFile::GQXJPEGImageDocFile() : quality_(int16_t(defaultQuality.loa
 
 GQXJPEGImageDocFile::GQXJPEGImageDocFile(const GQXJPEGImageDocFile& other)
     : GQXImageDocFile(other), GQMJPEGImageDoc(other), kind_(other.kind_),
-      cameraTextSet_(CopyOf(other.cameraTextSet_)), exifSet_(CopyOf(other.exifSet_)), quality_(other.quality_),
+      cameraTextSet_(CopyOf(other.cameraTextSet_)), quality_(other.quality_),
       writeJFIFHeader_(other.writeJFIFHeader_), writeTablesEarly_(other.writeTablesEarly_),
       separateQuantTables_(other.separateQuantTables_), sevenBitCoding_(other.sevenBitCoding_),
       progressive_(other.progressive_)
 {
+    if (const GQXExifImageDocFile* exif = other.GetExifDocument()) {
+        exif_ = static_cast<GQXExifImageDocFile*>(exif->Clone());
+        if (exif_) {
+            exif_->ReleaseFile(); // the clone's own copy: it uses this document's file
+            exif_->AttachFile(GetFile());
+        }
+    }
 }
 
 GQXJPEGImageDocFile::~GQXJPEGImageDocFile()
 {
     delete cameraTextSet_;
-    delete exifSet_;
+    DeleteExif(exif_);
+}
+
+GQXExifImageDocFile* GQXJPEGImageDocFile::GetExifDocument() const
+{
+    // The document's file object may have been replaced since: the Exif
+    // block always works on the current one.
+    if (exif_ && exif_->GetFile() != GetFile())
+        exif_->AttachFile(GetFile());
+    return exif_;
+}
+
+void GQXJPEGImageDocFile::ReplaceExifDocument(GQXExifImageDocFile* exif)
+{
+    if (exif == exif_)
+        return;
+    DeleteExif(exif_);
+    exif_ = exif;
+}
+
+void GQXJPEGImageDocFile::AdoptExifDocument(GQXExifImageDocFile* exif)
+{
+    ReplaceExifDocument(exif);
+    if (exif_) {
+        kind_ = JPEGKindExif;
+        SetFormatId(FileTypeExifJPEG);
+    }
 }
 
 GQXDocumentFile* GQXJPEGImageDocFile::Clone() const { return new (std::nothrow) GQXJPEGImageDocFile(*this); }
@@ -61,17 +102,21 @@ void GQXJPEGImageDocFile::SetQualityAnyLevel(int16_t quality) { quality_ = std::
 
 GQXPropertySet* GQXJPEGImageDocFile::GetMetadataPropertySet() const
 {
-    return cameraTextSet_ ? cameraTextSet_ : exifSet_;
+    if (cameraTextSet_)
+        return cameraTextSet_;
+    return exif_ ? exif_->GetMainSet() : nullptr;
 }
 
-GQXPropertySet* GQXJPEGImageDocFile::GetThumbnailPropertySet() const { return nullptr; }
+GQXPropertySet* GQXJPEGImageDocFile::GetThumbnailPropertySet() const
+{
+    return exif_ ? exif_->GetThumbnailSet() : nullptr;
+}
 
 void GQXJPEGImageDocFile::SetMetadataPropertySet(GQXPropertySet* set)
 {
     delete cameraTextSet_;
     cameraTextSet_ = nullptr;
-    delete exifSet_;
-    exifSet_ = nullptr;
+    ReplaceExifDocument(nullptr);
     if (!set)
         return;
     switch (set->GetGroup()) {
@@ -80,11 +125,17 @@ void GQXJPEGImageDocFile::SetMetadataPropertySet(GQXPropertySet* set)
         kind_ = JPEGKindCameraText;
         break;
     case 2:
-    case 3:
-        exifSet_ = set;
-        kind_ = JPEGKindExif;
-        SetFormatId(FileTypeExifJPEG);
+    case 3: {
+        auto* exif = static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile());
+        if (!exif) {
+            delete set;
+            return;
+        }
+        exif->AttachFile(GetFile());
+        exif->SetMainSet(set);
+        AdoptExifDocument(exif);
         break;
+    }
     default:
         delete set;
     }
@@ -92,8 +143,10 @@ void GQXJPEGImageDocFile::SetMetadataPropertySet(GQXPropertySet* set)
 
 void GQXJPEGImageDocFile::SetThumbnailPropertySet(GQXPropertySet* set)
 {
-    // Kept by the Exif block once it is built; nothing holds it until then.
-    delete set;
+    if (exif_)
+        exif_->SetThumbnailSet(set);
+    else
+        delete set;
 }
 
 int GQXJPEGImageDocFile::SetProperty(PropertyId id, uint16_t type, uint32_t count, const void* value)

@@ -83,8 +83,11 @@ EImageError GQXJPEGImageDocFile::RunHeader(JpegDecompressRecord& record)
     jpeg_create_decompress(&record.cinfo);
     if (!InstallSourceManager(record))
         return ImageErrorNoMemory;
-    jpeg_set_marker_processor(&record.cinfo, JPEG_APP0 + 1, ReadExifSegment);
-    jpeg_set_marker_processor(&record.cinfo, JPEG_APP0 + 12, ReadCameraTextSegment);
+    // A thumbnail stream inside the file has no say about the file's metadata.
+    if (!embeddedStream_) {
+        jpeg_set_marker_processor(&record.cinfo, JPEG_APP0 + 1, ReadExifSegment);
+        jpeg_set_marker_processor(&record.cinfo, JPEG_APP0 + 12, ReadCameraTextSegment);
+    }
     if (!embeddedStream_ && !IsFileBorrowed()) {
         // Only the segments found now decide what kind of JPEG file this is.
         SetFormatId(FileTypeJPEG);

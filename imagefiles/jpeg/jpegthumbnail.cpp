@@ -1,5 +1,6 @@
 // The small picture some cameras store in a JFIF extension (JFXX) segment.
 #include "gqpalette.h"
+#include "gqxexifimagedocfile.h"
 #include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryimage.h"
@@ -52,7 +53,9 @@ int GQXJPEGImageDocFile::LoadThumbnail()
     if (!file || !file->Open(GQXFile::kRead))
         return SetStatus(ImageErrorOpen);
     uint32_t position = 0;
-    if (!FindStoredThumbnail(position)) {
+    const GQXExifImageDocFile* exif = GetExifDocument();
+    bool found = exif && exif->GetThumbnailPosition(position) == 1;
+    if (!found && !FindStoredThumbnail(position)) {
         file->Close(0);
         return SetStatus(ImageErrorNoThumbnail);
     }

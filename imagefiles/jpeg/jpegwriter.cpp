@@ -281,8 +281,6 @@ void GQXJPEGImageDocFile::WriteBigEndianWord(uint16_t word)
         RaiseImageError(reinterpret_cast<j_common_ptr>(&activeEncode_->cinfo), ImageErrorWrite);
 }
 
-void GQXJPEGImageDocFile::WriteExifSegment(GQXImage*, JpegCompressRecord&) {}
-
 bool GQXJPEGImageDocFile::WriteThumbnailSegment(JpegCompressRecord& record)
 {
     GQXFile* file = GetFile();
