@@ -9,6 +9,7 @@
 #include "jpegsegments.h"
 #include "jpegstreams.h"
 #include "propertyadders.h"
+#include "propertyids.h"
 #include "propertytext.h"
 
 #include <algorithm>
@@ -26,15 +27,10 @@ namespace {
 // Camera text values (group 0x0C) and the document properties they feed.
 constexpr PropertyId kCameraData = 0xC0001, kTimeDate = 0xC0010, kShutter = 0xC0011, kFlashValue = 0xC0012,
                      kResolutionValue = 0xC0013, kProtect = 0xC0014, kContTake = 0xC0015, kImageSize = 0xC0016,
-                     kColorModeValue = 0xC0017, kFNumberValue = 0xC0018, kZoomValue = 0xC0019,
-                     kMacroValue = 0xC001A, kPanoramaFlag = 0xC001B, kPanoramaDirection = 0xC001C,
-                     kPanoramaSequence = 0xC001D, kCommentArea = 0xC001E, kType = 0xC0020, kSerial = 0xC0021,
-                     kVersion = 0xC0022, kCameraId = 0xC0023;
-constexpr PropertyId kMake = 0x1010F, kSoftware = 0x10131, kDateTime = 0x10132, kExposureTime = 0x16829A,
-                     kFNumber = 0x16829D, kFlash = 0x169209, kUserComment = 0x169286, kShootingMode = 0x160200,
-                     kNoteQuality = 0x160201, kNoteMacro = 0x160202, kNoteColorMode = 0x160203,
-                     kNoteZoom = 0x160204, kNoteType = 0x160207, kNoteCameraId = 0x160209;
-
+                     kColorModeValue = 0xC0017, kFNumberValue = 0xC0018, kZoomValue = 0xC0019, kMacroValue = 0xC001A,
+                     kPanoramaFlag = 0xC001B, kPanoramaDirection = 0xC001C, kPanoramaSequence = 0xC001D,
+                     kCommentArea = 0xC001E, kType = 0xC0020, kSerial = 0xC0021, kVersion = 0xC0022,
+                     kCameraId = 0xC0023;
 constexpr uint32_t kMinSegmentLength = 10;
 constexpr std::size_t kMakeKept = 32;
 constexpr std::size_t kLineValueCapacity = 32;
@@ -77,21 +73,21 @@ void ReadPictureInfo(Reading& r, const char* section)
     if (const char* v = ValueOf(section, "TimeDate=")) {
         long t = ToLong32(v);
         AddLongProperty(r.cameraText, kTimeDate, uint32_t(t));
-        AddDateTimeProperty(r.properties, kDateTime, t);
+        AddDateTimeProperty(r.properties, PropId::kDateTime, t);
     }
     if (const char* v = ValueOf(section, "Shutter=")) {
         long us = ToLong32(v);
         AddLongProperty(r.cameraText, kShutter, uint32_t(us));
         // Microseconds: stored as seconds so the exposure text reads as the camera meant.
-        AddRationalProperty(r.properties, kExposureTime, uint32_t(us), 1000000);
+        AddRationalProperty(r.properties, PropId::kExposureTime, uint32_t(us), 1000000);
     }
     if (const char* v = ValueOf(section, "Flash=")) {
         AddSShortProperty(r.cameraText, kFlashValue, ToShort(v));
-        AddShortProperty(r.properties, kFlash, uint16_t(ToShort(v)));
+        AddShortProperty(r.properties, PropId::kFlash, uint16_t(ToShort(v)));
     }
     if (const char* v = ValueOf(section, "Resolution=")) {
         AddSShortProperty(r.cameraText, kResolutionValue, ToShort(v));
-        AddShortProperty(r.properties, kNoteQuality, uint16_t(ToShort(v)));
+        AddShortProperty(r.properties, PropId::kMakerQuality, uint16_t(ToShort(v)));
     }
     if (const char* v = ValueOf(section, "Protect="))
         AddSShortProperty(r.cameraText, kProtect, ToShort(v));
@@ -107,21 +103,21 @@ void ReadPictureInfo(Reading& r, const char* section)
     }
     if (const char* v = ValueOf(section, "ColorMode=")) {
         AddSShortProperty(r.cameraText, kColorModeValue, ToShort(v));
-        AddShortProperty(r.properties, kNoteColorMode, uint16_t(ToShort(v)));
+        AddShortProperty(r.properties, PropId::kMakerColourMode, uint16_t(ToShort(v)));
     }
     if (const char* v = ValueOf(section, "FNumber=F")) {
         double f = std::atof(v);
         AddTypedProperty(r.cameraText, kFNumberValue, PropertyDouble, 1, &f);
-        AddRationalFromDouble(r.properties, kFNumber, f);
+        AddRationalFromDouble(r.properties, PropId::kFNumber, f);
     }
     if (const char* v = ValueOf(section, "Zoom=x")) {
         double zoom = std::atoi(v);
         AddTypedProperty(r.cameraText, kZoomValue, PropertyDouble, 1, &zoom);
-        AddRationalFromDouble(r.properties, kNoteZoom, zoom);
+        AddRationalFromDouble(r.properties, PropId::kMakerValue204, zoom);
     }
     if (const char* v = ValueOf(section, "Macro=")) {
         AddSShortProperty(r.cameraText, kMacroValue, ToShort(v));
-        AddShortProperty(r.properties, kNoteMacro, uint16_t(ToShort(v)));
+        AddShortProperty(r.properties, PropId::kMakerMacro, uint16_t(ToShort(v)));
     }
 }
 
@@ -131,10 +127,10 @@ void ReadCameraInfo(Reading& r, const char* section)
         const char* key;
         PropertyId cameraId, documentId;
     };
-    static constexpr Line kLines[] = {{"Type=", kType, kNoteType},
+    static constexpr Line kLines[] = {{"Type=", kType, PropId::kMakerCameraType},
                                       {"Serial#=", kSerial, kSerial},
-                                      {"Version=", kVersion, kSoftware},
-                                      {"ID=", kCameraId, kNoteCameraId}};
+                                      {"Version=", kVersion, PropId::kSoftware},
+                                      {"ID=", kCameraId, PropId::kMakerCameraId}};
     for (const Line& line : kLines) {
         const char* v = ValueOf(section, line.key);
         if (!v)
@@ -174,8 +170,8 @@ void ReadUserArea(Reading& r, const uint8_t* area, const uint8_t* data, const ui
     uint32_t count = kCommentBytes;
     while (count > 0 && area[count - 1] == ' ')
         --count;
-    AddAsciiProperty(r.properties, kUserComment, count, reinterpret_cast<const char*>(area));
-    if (GQXProperty* comment = r.properties->Find(kUserComment))
+    AddAsciiProperty(r.properties, PropId::kUserComment, count, reinterpret_cast<const char*>(area));
+    if (GQXProperty* comment = r.properties->Find(PropId::kUserComment))
         comment->SetStoredLocation(dataOffset + uint32_t(area - data), kCommentBytes);
     area += kCommentBytes;
     if (c < kUserLinesBytes || left() < kUserLinesBytes)
@@ -191,7 +187,7 @@ void ReadUserArea(Reading& r, const uint8_t* area, const uint8_t* data, const ui
         AddSShortProperty(r.cameraText, kPanoramaDirection, a);
         AddSShortProperty(r.cameraText, kPanoramaSequence, b);
         const uint32_t mode[3] = {3, b, a};
-        AddTypedProperty(r.properties, kShootingMode, PropertyLong, 3, mode);
+        AddTypedProperty(r.properties, PropId::kShootingRecord, PropertyLong, 3, mode);
     }
 }
 
@@ -248,9 +244,9 @@ boolean ReadCameraTextSegment(j_decompress_ptr cinfo)
         return TRUE;
     if (makeLength > 0) {
         std::string make(bytes, std::min(makeLength, kMakeKept));
-        AddAsciiProperty(properties.get(), kMake, uint32_t(make.size() + 1), make.c_str());
+        AddAsciiProperty(properties.get(), PropId::kMake, uint32_t(make.size() + 1), make.c_str());
     }
-    Reading r {cameraText.get(), properties.get()};
+    Reading r{cameraText.get(), properties.get()};
     ReadPictureInfo(r, pictureInfo);
     ReadCameraInfo(r, std::strstr(text, "[camera info]"));
     if (const char* user = std::strstr(text, "[user]")) {
@@ -272,7 +268,10 @@ boolean ReadCameraTextSegment(j_decompress_ptr cinfo)
 
 namespace {
 
-std::string Clipped(std::string text) { return text.size() > kMaxWrittenValue ? text.substr(0, kMaxWrittenValue) : text; }
+std::string Clipped(std::string text)
+{
+    return text.size() > kMaxWrittenValue ? text.substr(0, kMaxWrittenValue) : text;
+}
 
 // A value's text by its field type, or fallback when the set lacks it.
 std::string TextOf(const GQXPropertySet* set, PropertyId id, const char* fallback)
@@ -320,9 +319,9 @@ void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord& record)
     std::string text = "[picture info]\r\n";
     text += "TimeDate=" + (isTemplate ? std::string("-1") : TimeDateText(cameraTextSet_)) + "\r\n";
     text += "Shutter=" + TextOf(cameraTextSet_, kShutter, "30000") + "\r\n";
-    text += "Flash=" + TextOf(properties, kFlash, "0") + "\r\n";
-    if (properties->Find(kNoteQuality))
-        text += "Resolution=" + TextOf(properties, kNoteQuality, "") + "\r\n";
+    text += "Flash=" + TextOf(properties, PropId::kFlash, "0") + "\r\n";
+    if (properties->Find(PropId::kMakerQuality))
+        text += "Resolution=" + TextOf(properties, PropId::kMakerQuality, "") + "\r\n";
     text += isTemplate ? "Protect=1\r\n" : "Protect=0\r\n";
     text += "ContTake=0\r\n";
     text += "ImageSize=" + std::to_string(Width()) + "-" + std::to_string(Height()) + "\r\n";
@@ -332,8 +331,10 @@ void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord& record)
         const char* key;
         PropertyId id;
     };
-    static constexpr Line kCameraLines[] = {
-        {"Type=", kNoteType}, {"Serial#=", kSerial}, {"Version=", kSoftware}, {"ID=", kNoteCameraId}};
+    static constexpr Line kCameraLines[] = {{"Type=", PropId::kMakerCameraType},
+                                            {"Serial#=", kSerial},
+                                            {"Version=", PropId::kSoftware},
+                                            {"ID=", PropId::kMakerCameraId}};
     if (std::any_of(std::begin(kCameraLines), std::end(kCameraLines),
                     [&](const Line& line) { return properties->Find(line.id) != nullptr; })) {
         text += "[camera info]\r\n";
@@ -348,7 +349,7 @@ void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord& record)
     const std::size_t t = text.size();
     std::vector<uint8_t> data(std::max(481 + t, kMinDataBytes), 0);
     std::string make;
-    BufferText(properties, kMake, make);
+    BufferText(properties, PropId::kMake, make);
     make.resize(kMakeField, ' ');
     std::memcpy(data.data(), make.data(), kMakeField);
     char distance[8];
@@ -357,7 +358,7 @@ void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord& record)
     std::memcpy(data.data() + kTextOffset, text.data(), t);
     uint8_t* user = data.data() + kTextOffset + t;
     user[0] = 0xFF;
-    if (const GQXProperty* comment = properties->Find(kUserComment)) {
+    if (const GQXProperty* comment = properties->Find(PropId::kUserComment)) {
         const uint8_t* buffer = nullptr;
         if (comment->GetBuffer(buffer) == 0)
             std::memcpy(user + 18, buffer, std::min<uint32_t>(comment->GetByteSize(), kCommentBytes - 1));

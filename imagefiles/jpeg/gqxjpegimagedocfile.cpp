@@ -4,6 +4,7 @@
 #include "gqxexifimagedocfile.h"
 #include "gqxfile.h"
 #include "gqxpropertyset.h"
+#include "propertyids.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr PropertyId kUserComment = 0x169286;
 // Exif's character code for text of no declared code: eight zero bytes.
 constexpr uint32_t kCharacterCodeBytes = 8;
 
@@ -152,7 +152,7 @@ void GQXJPEGImageDocFile::SetThumbnailPropertySet(GQXPropertySet* set)
 int GQXJPEGImageDocFile::SetProperty(PropertyId id, uint16_t type, uint32_t count, const void* value)
 {
     int result = GQXImageDocFile::SetProperty(id, type, count, value);
-    if (id == kUserComment)
+    if (id == PropId::kUserComment)
         RewriteUserComment(kind_ == JPEGKindExif);
     return result;
 }
@@ -163,7 +163,7 @@ void GQMJPEGImageDoc::UpdateProperty(PropertyId id, uint16_t type, uint32_t coun
     if (!file)
         return;
     file->SetProperty(id, type, count, value);
-    if (id == kUserComment) {
+    if (id == PropId::kUserComment) {
         const GQXPropertySet* set = file->GetPropertySet();
         file->RewriteUserComment(set && set->GetGroup() == 2);
     }
@@ -173,7 +173,7 @@ void GQMJPEGImageDoc::UpdateProperty(PropertyId id, uint16_t type, uint32_t coun
 // they were, padded with blanks, behind the character code for Exif.
 void GQXJPEGImageDocFile::RewriteUserComment(bool exifPrefix)
 {
-    const GQXProperty* comment = GetProperty(kUserComment);
+    const GQXProperty* comment = GetProperty(PropId::kUserComment);
     GQXFile* file = GetFile();
     uint32_t offset = 0, length = 0;
     if (!comment || !file)

@@ -7,14 +7,13 @@
 #include "gqxprogress.h"
 #include "jpegsegments.h"
 #include "jpegstreams.h"
+#include "propertyids.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
 
-constexpr PropertyId kXResolution = 0x1011A;
-constexpr PropertyId kYResolution = 0x1011B;
 constexpr uint16_t kFallbackResolution = 72;
 constexpr int kBandRows = 8;
 // Image coordinates are signed 16-bit.
@@ -70,8 +69,8 @@ void GQXJPEGImageDocFile::HeaderFromFrame(JpegDecompressRecord& record, bool con
         RaiseImageError(reinterpret_cast<j_common_ptr>(&cinfo), ImageErrorUnsupported);
     // The density unit is not looked at: cameras write dots per inch whatever the unit says.
     SetHeader(uint16_t(cinfo.image_width), uint16_t(cinfo.image_height), mode,
-              ResolutionOrFallback(cinfo.X_density, kXResolution, consultProperties),
-              ResolutionOrFallback(cinfo.Y_density, kYResolution, consultProperties));
+              ResolutionOrFallback(cinfo.X_density, PropId::kXResolution, consultProperties),
+              ResolutionOrFallback(cinfo.Y_density, PropId::kYResolution, consultProperties));
 }
 
 EImageError GQXJPEGImageDocFile::RunHeader(JpegDecompressRecord& record)

@@ -8,6 +8,7 @@
 #include "gqxprogress.h"
 #include "gqxpropertyset.h"
 #include "jpegstreams.h"
+#include "propertyids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,9 +99,9 @@ int GQXJPEGImageDocFile::WriteImage(GQXImage* source, GQXUIContext* context)
         if (!source || source->Width() != kTemplateWidth || source->Height() != kTemplateHeight)
             return SetStatus(ImageErrorSizeNotAllowed);
         uint16_t fine = 1;
-        SetProperty(0x160207, PropertyAscii, 5, "TMPL");
+        SetProperty(PropId::kMakerCameraType, PropertyAscii, 5, "TMPL");
         SetProperty(0xC0021, PropertyAscii, 4, "TMP");
-        SetProperty(0x160201, PropertyShort, 1, &fine);
+        SetProperty(PropId::kMakerQuality, PropertyShort, 1, &fine);
         kind_ = JPEGKindCameraTemplate;
     }
     GQXFile* file = GetFile();
