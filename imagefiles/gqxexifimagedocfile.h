@@ -19,8 +19,11 @@
 #include "tiff/tifffilestructure.h"
 
 #include <cstdint>
+#include <vector>
 
+class ExifSink;
 class ExifSource;
+struct ExifPlannedEntry;
 class GQXProperty;
 class GQXPropertySet;
 
@@ -79,6 +82,26 @@ public:
     uint32_t GetContext() const { return context_; }
     uint32_t GetBasePosition() const { return basePosition_; }
 
+    // Segment context: writes the whole block (and, with thumbnailImage, IFD1
+    // and a JPEG thumbnail at file position 2024 or later) at the bound
+    // file's current position, from the published set (defaults added to it);
+    // the file is left after the block. The size and mode come from mainImage.
+    // 0, or the status result; nothing is written on failure.
+    int WriteExifBlock(GQXImage* mainImage, GQXImage* thumbnailImage);
+    // TIFF context: the size and colour mode (RGB or Gray) of the picture to be written.
+    void SetImageInfo(uint16_t width, uint16_t height, uint32_t mode);
+    // TIFF context: header, IFD0 with the strip tags, Exif IFD and a maker
+    // note carrying the JPEG thumbnail, from position 0; the file is left at
+    // the strip data start, where strip i goes at start + i x bytes per strip.
+    int WriteExifTiffHead(GQXImage* thumbnailImage);
+    int32_t GetStripCount() const { return stripCount_; }
+    int32_t GetBytesPerRow() const { return bytesPerRow_; }
+    int32_t GetBytesPerStrip() const { return bytesPerStrip_; }
+    int32_t GetRowsPerStrip() const { return rowsPerStrip_; }
+    uint32_t GetStripDataStart() const { return stripDataStart_; }
+    // Rebuilds the maker-note picture information (0x160208) in published; null without a set.
+    static GQXProperty* BuildPictInfo(GQXPropertySet* published);
+
     // Tag filters: true when the IFD of that kind keeps the tag.
     static bool IsTiffTag(uint16_t tag);
     static bool IsExifTag(uint16_t tag);
@@ -103,6 +126,27 @@ private:
     void PublishUserComment(const GQXProperty& property);
     static bool Accepts(int kind, uint16_t tag);
 
+    // Writing, into the sink of the running write.
+    template <typename Body>
+    int RunWrite(uint32_t base, Body body);
+    int Flush();
+    int WriteTiffHeader();
+    int WriteIFD0(GQXImage* thumbnailImage, uint32_t* nextField);
+    int WriteExifIFD(GQXImage* thumbnailImage);
+    int WriteAgfaExifIFD(GQXImage* thumbnailImage);
+    int WriteKestrinMakerNote(uint32_t makerNoteEntry, GQXImage* thumbnailImage);
+    int WriteAgfaMakerNote(uint32_t makerNoteEntry);
+    int WriteInteropIFD(uint32_t pointerEntry);
+    int WriteIFD(int kind, GQXPropertySet* set, uint32_t* endOfEntries);
+    static bool IsWritableTag(PropertyId id, int kind);
+    // The entry of a published value (PlanPublished: or fallback when absent, nothing without one).
+    static bool PlanProperty(const GQXProperty& property, ExifPlannedEntry& entry);
+    int PlanPublished(PropertyId id, std::vector<ExifPlannedEntry>& entries, const ExifPlannedEntry* fallback);
+    int WritePlannedIfd(std::vector<ExifPlannedEntry>& entries, uint32_t* nextField);
+    // A JPEG of image at each quality in turn until one is below shortEnough bytes.
+    int EncodeThumbnail(GQXImage* image, const std::vector<int16_t>& qualities, bool anyLevel,
+                        std::vector<uint8_t>& out, uint32_t shortEnough = 0);
+
     GQXPropertySet* mainSet_ = nullptr;
     GQXPropertySet* thumbnailSet_ = nullptr;
     uint32_t context_ = kSegmentContext;
@@ -111,4 +155,12 @@ private:
     // The running read's bytes and byte order.
     ExifSource* source_ = nullptr;
     TiffByteOrder order_ = TiffIntel;
+    ExifSink* sink_ = nullptr;
+    // The strip layout of a TIFF file written in the Exif layout.
+    int32_t stripCount_ = 0;
+    int32_t bytesPerStrip_ = 0;
+    int32_t rowsPerStrip_ = 0;
+    int32_t bytesPerRow_ = 0;
+    uint32_t stripOffsetsPosition_ = 0;
+    uint32_t stripDataStart_ = 0;
 };

@@ -109,6 +109,28 @@ int GQXProperty::SetBuffer(const void* bytes)
     return kOk;
 }
 
+int GQXProperty::SetFromBytes(const void* value)
+{
+    switch (kind_) {
+    case kInlineByte:
+        return SetByte(*static_cast<const uint8_t*>(value));
+    case kInlineShort: {
+        uint16_t v;
+        std::memcpy(&v, value, 2);
+        return SetShort(v);
+    }
+    case kInlineLong: {
+        uint32_t v;
+        std::memcpy(&v, value, 4);
+        return SetLong(v);
+    }
+    case kBuffer:
+        return SetBuffer(value);
+    default:
+        return kWrongKind;
+    }
+}
+
 int GQXProperty::GetByte(uint8_t& out) const
 {
     if (!hasValue_ || kind_ != kInlineByte)

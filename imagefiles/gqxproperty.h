@@ -57,6 +57,9 @@ public:
     int SetLong(uint32_t value);
     // Copies GetByteSize() bytes and adds a NUL byte.
     int SetBuffer(const void* bytes);
+    // The setter of the storage kind: value points at one element of an
+    // inline kind or at all the bytes. kWrongKind without storage.
+    int SetFromBytes(const void* value);
     int GetByte(uint8_t& out) const;
     int GetShort(uint16_t& out) const;
     int GetLong(uint32_t& out) const;

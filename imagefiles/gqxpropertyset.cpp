@@ -51,22 +51,5 @@ int GQXPropertySet::SetValue(PropertyId id, uint16_t type, uint32_t count, const
         p->AppendTo(this);
     }
     p->Init(id, type, count);
-    switch (p->GetStorageKind()) {
-    case GQXProperty::kInlineByte:
-        return p->SetByte(*static_cast<const uint8_t*>(value));
-    case GQXProperty::kInlineShort: {
-        uint16_t v;
-        std::memcpy(&v, value, 2);
-        return p->SetShort(v);
-    }
-    case GQXProperty::kInlineLong: {
-        uint32_t v;
-        std::memcpy(&v, value, 4);
-        return p->SetLong(v);
-    }
-    case GQXProperty::kBuffer:
-        return p->SetBuffer(value);
-    default:
-        return GQXProperty::kWrongKind;
-    }
+    return p->SetFromBytes(value);
 }

@@ -8,42 +8,20 @@
 #include <ctime>
 #include <new>
 
-void AddTypedProperty(GQXPropertySet* set, PropertyId id, uint16_t type, uint32_t count, const void* value)
+GQXProperty* AddTypedProperty(GQXPropertySet* set, PropertyId id, uint16_t type, uint32_t count, const void* value)
 {
     if (!set)
-        return;
+        return nullptr;
     auto* property = new (std::nothrow) GQXProperty;
     if (!property)
-        return;
+        return nullptr;
     property->Init(id, type, count);
-    int result = GQXProperty::kWrongKind;
-    switch (property->GetStorageKind()) {
-    case GQXProperty::kInlineByte:
-        result = property->SetByte(*static_cast<const uint8_t*>(value));
-        break;
-    case GQXProperty::kInlineShort: {
-        uint16_t v;
-        std::memcpy(&v, value, 2);
-        result = property->SetShort(v);
-        break;
-    }
-    case GQXProperty::kInlineLong: {
-        uint32_t v;
-        std::memcpy(&v, value, 4);
-        result = property->SetLong(v);
-        break;
-    }
-    case GQXProperty::kBuffer:
-        result = property->SetBuffer(value);
-        break;
-    default:
-        break;
-    }
-    if (result != GQXProperty::kOk) {
+    if (property->SetFromBytes(value) != GQXProperty::kOk) {
         delete property;
-        return;
+        return nullptr;
     }
     set->Append(property);
+    return property;
 }
 
 void AddLongProperty(GQXPropertySet* set, PropertyId id, uint32_t value)

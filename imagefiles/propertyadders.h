@@ -9,7 +9,8 @@
 class GQXPropertySet;
 
 // value points at one element of an inline kind, or at all the bytes.
-void AddTypedProperty(GQXPropertySet* set, PropertyId id, uint16_t type, uint32_t count, const void* value);
+// The property added, or null.
+GQXProperty* AddTypedProperty(GQXPropertySet* set, PropertyId id, uint16_t type, uint32_t count, const void* value);
 void AddLongProperty(GQXPropertySet* set, PropertyId id, uint32_t value);
 void AddShortProperty(GQXPropertySet* set, PropertyId id, uint16_t value);
 void AddSShortProperty(GQXPropertySet* set, PropertyId id, int16_t value);

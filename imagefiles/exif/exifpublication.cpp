@@ -3,6 +3,7 @@
 #include "gqxexifimagedocfile.h"
 
 #include "gqxpropertyset.h"
+#include "propertyadders.h"
 #include "propertyids.h"
 
 #include <cstdlib>
@@ -74,43 +75,7 @@ void GQXExifImageDocFile::PublishProperty(const GQXProperty& property)
 
 GQXProperty* GQXExifImageDocFile::AddPublishedValue(PropertyId id, uint16_t type, uint32_t count, const void* value)
 {
-    GQXPropertySet* published = GetPropertySet();
-    if (!published)
-        return nullptr;
-    auto* property = new (std::nothrow) GQXProperty();
-    if (!property)
-        return nullptr;
-    property->Init(id, type, count);
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    int result;
-    switch (property->GetStorageKind()) {
-    case GQXProperty::kInlineByte:
-        result = property->SetByte(bytes[0]);
-        break;
-    case GQXProperty::kInlineShort: {
-        uint16_t v;
-        std::memcpy(&v, bytes, 2);
-        result = property->SetShort(v);
-        break;
-    }
-    case GQXProperty::kInlineLong: {
-        uint32_t v;
-        std::memcpy(&v, bytes, 4);
-        result = property->SetLong(v);
-        break;
-    }
-    case GQXProperty::kBuffer:
-        result = property->SetBuffer(bytes);
-        break;
-    default:
-        result = 1;
-    }
-    if (result != 0) {
-        delete property;
-        return nullptr;
-    }
-    property->AppendTo(published);
-    return property;
+    return AddTypedProperty(GetPropertySet(), id, type, count, value);
 }
 
 void GQXExifImageDocFile::PublishDate(const GQXProperty& property)

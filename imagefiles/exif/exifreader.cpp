@@ -330,31 +330,12 @@ bool GQXExifImageDocFile::StoreValue(GQXProperty& property, const TiffEntry& ent
         TiffSwapElements(order_, entry.type, buffer.get(), entry.count);
         value = buffer.get();
     }
-    int stored;
-    switch (property.GetStorageKind()) {
-    case GQXProperty::kInlineByte:
-        stored = property.SetByte(value[0]);
-        break;
-    case GQXProperty::kInlineShort: {
-        uint16_t v;
-        std::memcpy(&v, value, 2);
-        stored = property.SetShort(v);
-        break;
-    }
-    case GQXProperty::kInlineLong: {
-        uint32_t v;
-        std::memcpy(&v, value, 4);
-        stored = property.SetLong(v);
-        break;
-    }
-    case GQXProperty::kBuffer:
-        stored = property.SetBuffer(value);
-        break;
-    default:
-        // Count 0 or a field type outside 1..12.
+    // Count 0 or a field type outside 1..12 gives no storage.
+    if (property.GetStorageKind() == GQXProperty::kNoStorage) {
         result = 1;
         return false;
     }
+    int stored = property.SetFromBytes(value);
     if (stored != 0) {
         result = stored == GQXProperty::kNoMemory ? SetStatus(ImageErrorNoMemory) : 1;
         return false;
