@@ -281,7 +281,7 @@ TEST(TiffMh, DecodesWhatTiffcpEncoded)
 TEST(TiffDecodeStrip, OtherCompressionsSucceedOnlyForNothing)
 {
     EXPECT_FALSE(Decode({1, 2, 3}, Format(7, 3), 3));
-    MemoryBytes file({});
+    MemoryBytes file(Bytes {0});
     TiffByteStream stream(&file);
     EXPECT_EQ(TiffDecodeStrip(stream, Format(7, 3), nullptr, 0), 0);
 }
