@@ -2,7 +2,7 @@
 
 #include "filetyperegistry.h"
 #include "gqxbasicconfig.h"
-#include "gqxjpegimagedocfile.h"
+#include "gqxexifimagedocfiles.h"
 #include "imagefileservices.h"
 #include "toolbarresource.h"
 
@@ -35,6 +35,10 @@ bool QuelvarApplication::RegisterFormats()
     // JPEG, TIFF, BMP, Exif JPEG, NVQ, each as its format is built.
     bool registered = RegisterFileType(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, FileTypeJPEG,
                                        "JPEG Images (*.jpg)", ".jpg", "JPEG File Format") != 0;
+    registered = RegisterFileType(GQXTiffImageDocFile::CreateGQXTiffImageDocFile, FileTypeTIFF,
+                                  "TIFF Images (*.tif)", ".tif", "TIFF File Format") != 0 && registered;
+    registered = RegisterFileType(GQXExifJPEGImageDocFile::CreateGQXExifJPEGImageDocFile, FileTypeExifJPEG,
+                                  "Exif(JPEG) Images (*.jpg)", ".jpg", "EXIF File Format") != 0 && registered;
     InstallImageFileServices();
     GQXBasicConfig::SetJPEGQualityHook(GQXJPEGImageDocFile::SetDefaultQuality);
     return registered;

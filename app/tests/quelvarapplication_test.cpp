@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <filesystem>
 
 const platform::StringTable& quelvar_strings();
@@ -53,6 +55,13 @@ TEST(QuelvarApplication, RegistersThePictureFormatsAndTheirSettings)
     ASSERT_NE(jpeg, nullptr);
     EXPECT_STREQ(jpeg->filterText.CStr(), "JPEG Images (*.jpg)");
     EXPECT_STREQ(jpeg->extension, ".jpg");
+    for (auto [code, filter, extension] : {std::tuple {FileTypeTIFF, "TIFF Images (*.tif)", ".tif"},
+                                           std::tuple {FileTypeExifJPEG, "Exif(JPEG) Images (*.jpg)", ".jpg"}}) {
+        const FileTypeEntry* entry = FindFileType(code);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(entry->filterText.CStr(), filter);
+        EXPECT_STREQ(entry->extension, extension);
+    }
 
     // A JPEG picture under another name is still found through the framework's services.
     std::string path = zvtest::TestHome() + "scan.tif";

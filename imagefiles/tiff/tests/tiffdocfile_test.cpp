@@ -1,0 +1,457 @@
+// The TIFF document file: reading pictures of every supported layout (and
+// refusing the others), writing them back, and the row-band base it sits on.
+#include "gqpalette.h"
+#include "gqpathstring.h"
+#include "gqxdiskfile.h"
+#include "gqxexifimagedocfiles.h"
+#include "gqxmemoryimage.h"
+#include "gqxtiffimagedocfile.h"
+#include "gqxuicontext.h"
+#include "paletteidentity.h"
+#include "tifffilestructure.h"
+#include "tifffixtures.h"
+#include "tiffstripwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace tifftest;
+
+namespace {
+
+struct Opened {
+    std::unique_ptr<GQXTiffImageDocFile> doc {new GQXTiffImageDocFile()};
+    explicit Opened(const std::string& path)
+    {
+        GQXDiskFile file(GQPathString(path.c_str()));
+        doc->SetFile(&file);
+    }
+};
+
+struct Picture {
+    int result = -1;
+    ColourMode mode = ModeRGB;
+    int width = 0, height = 0;
+    uint16_t resolution = 0;
+    Bytes pixels; // rows as the image hands them out (Bilevel packed)
+    std::unique_ptr<GQPalette> palette;
+};
+
+Picture ReadPicture(const std::string& path, GQXUIContext* context = nullptr)
+{
+    Opened opened(path);
+    Picture p;
+    GQMImageDoc& doc = *opened.doc;
+    if (doc.ReadHeader(nullptr) != 0)
+        return p;
+    GQXMemoryImage image;
+    if (doc.CreateImage(&image) != 0)
+        return p;
+    p.result = opened.doc->ReadImage(&image, context);
+    p.mode = image.Mode();
+    p.width = image.Width();
+    p.height = image.Height();
+    p.resolution = doc.XResolution();
+    ChannelMask mask = image.Mode() == ModeRGB ? ChannelsRGB : ChannelsGray;
+    int32_t stride = image.RequestRowBytes(image.Width(), mask);
+    p.pixels.resize(std::size_t(stride) * image.Height());
+    GQRect all = image.Bounds();
+    image.ReadRect(p.pixels.data(), stride, &all, mask, 1);
+    if (image.Palette())
+        p.palette.reset(new GQPalette(*image.Palette()));
+    return p;
+}
+
+std::string Write(const std::string& name, const Bytes& bytes)
+{
+    std::string path = zvtest::TestHome() + name;
+    WriteBytes(path, bytes);
+    return path;
+}
+
+Bytes Complement(Bytes b)
+{
+    for (auto& x : b)
+        x = uint8_t(~x);
+    return b;
+}
+
+// Writes image through a new TIFF document file; the result.
+int WritePicture(const std::string& path, GQXImage& image, GQXTiffImageDocFile* doc = nullptr)
+{
+    std::unique_ptr<GQXTiffImageDocFile> own;
+    if (!doc) {
+        own.reset(new GQXTiffImageDocFile());
+        doc = own.get();
+        GQXDiskFile file(GQPathString(path.c_str()));
+        doc->SetFile(&file);
+    }
+    doc->SetHeaderFromImage(&image);
+    return doc->WriteImage(&image, nullptr);
+}
+
+} // namespace
+
+TEST(TiffDocFile, ReadsTheLayoutsItSupports)
+{
+    const int w = 13, h = 9;
+    Bytes gray = Pattern(w, h, 1), rgb = Pattern(w, h, 3), rgba = Pattern(w, h, 4);
+    Bytes rgbOfRgba;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        rgbOfRgba.insert(rgbOfRgba.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
+    // 4-bit gray: two pixels a byte, high nibble first; read as value x 17.
+    Bytes nibbles, gray4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += 2) {
+            int a = (x + y) % 16, b = x + 1 < w ? (x + 1 + y) % 16 : 0;
+            nibbles.push_back(uint8_t(a << 4 | b));
+            gray4.push_back(uint8_t(a * 17));
+            if (x + 1 < w)
+                gray4.push_back(uint8_t(b * 17));
+        }
+    auto noPhotometric = ImageTags(w, h, 1, 8, 1);
+    noPhotometric.erase(262);
+    auto rgbaTags = ImageTags(w, h, 4, 8, 2);
+    rgbaTags[338] = Tag {3, {2}, {}};
+    struct Case {
+        const char* name;
+        Bytes file;
+        ColourMode mode;
+        Bytes pixels;
+    } cases[] = {
+        {"gray", BuildTiff(ImageTags(w, h, 1, 8, 1), gray), ModeGray, gray},
+        {"RGB", BuildTiff(ImageTags(w, h, 3, 8, 2), rgb), ModeRGB, rgb},
+        {"WhiteIsZero (an inverted ramp) reads as plain gray", BuildTiff(ImageTags(w, h, 1, 8, 0), gray), ModeGray,
+         Complement(gray)},
+        {"no PhotometricInterpretation is WhiteIsZero", BuildTiff(noPhotometric, gray), ModeGray, Complement(gray)},
+        {"4-bit gray", BuildTiff(ImageTags(w, h, 1, 4, 1), nibbles), ModeGray, gray4},
+        {"RGBA drops alpha", BuildTiff(rgbaTags, rgba), ModeRGB, rgbOfRgba},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p = ReadPicture(Write("layout.tif", c.file));
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.mode, c.mode);
+        EXPECT_EQ(p.width, w);
+        EXPECT_EQ(p.height, h);
+        EXPECT_EQ(p.pixels, c.pixels);
+    }
+}
+
+TEST(TiffDocFile, ReadsPalettesOf256And16Colours)
+{
+    const int w = 6, h = 4;
+    for (int colours : {256, 16}) {
+        SCOPED_TRACE(colours);
+        std::vector<uint32_t> map(3 * colours);
+        for (int i = 0; i < colours; ++i)
+            map[i] = (i * 7 % 256) * 257, map[colours + i] = (255 - i) * 257, map[2 * colours + i] = (i * 3 % 256) << 8;
+        auto tags = ImageTags(w, h, 1, colours == 256 ? 8 : 4, 3);
+        tags[320] = Tag {3, map, {}};
+        Bytes indices, expected;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                expected.push_back(uint8_t((x * 5 + y) % colours));
+        if (colours == 256)
+            indices = expected;
+        else
+            for (std::size_t i = 0; i < expected.size(); i += 2)
+                indices.push_back(uint8_t(expected[i] << 4 | expected[i + 1]));
+        Picture p = ReadPicture(Write("palette.tif", BuildTiff(tags, indices)));
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.mode, ModeIndexed);
+        EXPECT_EQ(p.pixels, expected);
+        ASSERT_TRUE(p.palette);
+        ASSERT_EQ(p.palette->Count(), colours);
+        EXPECT_EQ(p.palette->Entry(5).red, 35);
+        EXPECT_EQ(p.palette->Entry(5).green, 250);
+        EXPECT_EQ(p.palette->Entry(5).blue, 15);
+    }
+}
+
+TEST(TiffDocFile, RefusesWhatItCannotShow)
+{
+    const int w = 4, h = 4;
+    auto with = [&](uint16_t samples, uint16_t bits, uint16_t photometric, std::function<void(std::map<uint16_t, Tag>&)> change) {
+        auto tags = ImageTags(w, h, samples, bits, photometric);
+        change(tags);
+        return BuildTiff(tags, Bytes(std::size_t(w) * h * samples, 0x40));
+    };
+    auto none = [](auto&) {};
+    auto compression = [](uint16_t c) { return [c](auto& tags) { tags[259] = Tag {3, {c}, {}}; }; };
+    struct Case {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"CMYK", with(4, 8, 5, none)},
+        {"YCbCr", with(3, 8, 6, none)},
+        {"CIELab", with(3, 8, 8, none)},
+        {"16 bits a sample", with(1, 16, 1, none)},
+        {"five samples", with(5, 8, 2, none)},
+        {"compression 3", with(1, 1, 0, compression(3))},
+        {"compression 4", with(1, 1, 0, compression(4))},
+        {"compression 6 (its rows would never be filled)", with(3, 8, 2, compression(6))},
+        {"palette without ColorMap", with(1, 8, 3, none)},
+        {"wider than 32767", with(1, 8, 1, [](auto& tags) { tags[256] = Tag {4, {40000}, {}}; })},
+        {"longer than 32767", with(1, 8, 1, [](auto& tags) { tags[257] = Tag {4, {32768}, {}}; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Write("refused.tif", c.file);
+        Opened opened(path);
+        EXPECT_NE(opened.doc->ReadHeader(nullptr), 0);
+        EXPECT_EQ(opened.doc->GetStatus(), ImageErrorBadContent);
+        // Reading straight away refuses too.
+        GQXMemoryImage image;
+        ASSERT_EQ(image.Create(ModeRGB, w, h, nullptr), 0);
+        EXPECT_NE(opened.doc->ReadImage(&image, nullptr), 0);
+        EXPECT_EQ(opened.doc->GetStatus(), ImageErrorBadContent);
+    }
+}
+
+TEST(TiffDocFile, ResolutionIsAtLeast72And300WhenMissing)
+{
+    struct Case {
+        std::vector<uint32_t> x;
+        uint16_t expected;
+    } cases[] = {{{50, 1}, 72}, {{}, 300}, {{600, 2}, 300}, {{150, 0}, 300}, {{200, 1}, 200}};
+    for (const Case& c : cases) {
+        auto tags = ImageTags(2, 2, 1, 8, 1);
+        if (!c.x.empty())
+            tags[282] = Tag {5, c.x, {}};
+        Picture p = ReadPicture(Write("dpi.tif", BuildTiff(tags, Bytes(4, 0))));
+        EXPECT_EQ(p.resolution, c.expected);
+    }
+}
+
+TEST(TiffDocFile, ReadsWhatTiffcpCompressed)
+{
+    const int w = 120, h = 70;
+    std::string source = Write("source.tif", BuildTiff(ImageTags(w, h, 3, 8, 2), Pattern(w, h, 3)));
+    int n = 0;
+    for (auto options : std::vector<std::vector<std::string>> {
+             {"-c", "none"}, {"-c", "packbits"}, {"-c", "lzw:2"}, {"-c", "packbits", "-f", "lsb2msb", "-r", "70"}}) {
+        SCOPED_TRACE(options[1]);
+        std::string path = Tiffcp(source, options, "tiffcp" + std::to_string(n++) + ".tif");
+        Picture p = ReadPicture(path);
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.pixels, Pattern(w, h, 3));
+    }
+}
+
+TEST(TiffDocFile, WritesRoundTripsThatPeersAccept)
+{
+    struct Case {
+        ColourMode mode;
+        int width, height;
+        const char* photometric;
+    } cases[] = {{ModeBilevel, 37, 11, "min-is-black"},
+                 {ModeGray, 40, 30, "min-is-black"},
+                 {ModeIndexed, 21, 17, "palette"},
+                 {ModeRGB, 640, 480, "RGB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::unique_ptr<GQPalette> palette;
+        if (c.mode == ModeIndexed) {
+            palette.reset(new GQPalette(256));
+            for (int i = 0; i < 256; ++i)
+                palette->SetEntry(i, uint8_t(i), uint8_t(255 - i), uint8_t(i * 3));
+        }
+        GQXMemoryImage image;
+        ASSERT_EQ(image.Create(c.mode, int16_t(c.width), int16_t(c.height), palette.get()), 0);
+        ChannelMask mask = c.mode == ModeRGB ? ChannelsRGB : ChannelsGray;
+        int32_t stride = image.RequestRowBytes(c.width, mask);
+        Bytes pixels = Pattern(stride, c.height, 1);
+        GQRect all = image.Bounds();
+        ASSERT_EQ(image.WriteRect(pixels.data(), stride, &all, mask, 1, 0), 0);
+        image.SetResolution(150);
+
+        std::string path = zvtest::TestHome() + "written.tif";
+        ASSERT_EQ(WritePicture(path, image), 0);
+        Picture p = ReadPicture(path);
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.mode, c.mode);
+        EXPECT_EQ(p.pixels, pixels);
+        EXPECT_EQ(p.resolution, 150);
+        if (palette) {
+            ASSERT_TRUE(p.palette);
+            EXPECT_TRUE(*p.palette == *palette);
+        }
+        auto info = zvtest::RunProgram("/usr/bin/tiffinfo", {"-D", path});
+        EXPECT_EQ(info.exitCode, 0);
+        EXPECT_NE(info.output.find(c.photometric), std::string::npos) << info.output;
+        auto dump = zvtest::RunProgram("/usr/bin/tiffdump", {path});
+        EXPECT_EQ(dump.exitCode, 0);
+        EXPECT_NE(dump.output.find("Software (305) ASCII"), std::string::npos) << dump.output;
+        if (c.mode == ModeRGB) {
+            // 32768 / 1920 rows a strip: 29 strips, the last of 4 rows.
+            EXPECT_NE(dump.output.find("RowsPerStrip (278) LONG (4) 1<17>"), std::string::npos) << dump.output;
+            EXPECT_NE(dump.output.find("StripOffsets (273) LONG (4) 29<"), std::string::npos);
+            EXPECT_NE(dump.output.find("StripByteCounts (279) LONG (4) 29<"), std::string::npos);
+        }
+        if (palette) {
+            EXPECT_NE(dump.output.find("Colormap (320) SHORT (3) 768<0 257 514"), std::string::npos) << dump.output;
+        }
+    }
+}
+
+namespace {
+
+// A disk file whose writes fail once a number of bytes has been written.
+class FailingFile : public GQXDiskFile {
+public:
+    FailingFile(const std::string& path, uint32_t limit) : GQXDiskFile(GQPathString(path.c_str())), limit_(limit) {}
+    FailingFile(const FailingFile& other) = default;
+    GQXFile* Clone() const override { return new FailingFile(*this); }
+    int32_t Write(const void* buffer, uint32_t count) override
+    {
+        if (written_ + count > limit_)
+            return 0;
+        written_ += count;
+        return GQXDiskFile::Write(buffer, count);
+    }
+
+private:
+    uint32_t limit_;
+    uint32_t written_ = 0;
+};
+
+} // namespace
+
+TEST(TiffDocFile, AFailedWriteLeavesTheEarlierFileWhole)
+{
+    GQXMemoryImage image;
+    ASSERT_EQ(image.Create(ModeRGB, 100, 100, nullptr), 0);
+    std::string path = zvtest::TestHome() + "keep.tif";
+    const std::string earlier = "the earlier file";
+    // Header and tags take a few hundred bytes, the strips 30000: a limit
+    // inside the strips fails a strip; one just past them fails the close,
+    // whose strip tables would be missing.
+    for (uint32_t limit : {5000u, 30000u + 600u}) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(zvtest::WriteFile(path, earlier));
+        GQXTiffImageDocFile doc;
+        FailingFile file(path, limit);
+        doc.SetFile(&file);
+        EXPECT_EQ(WritePicture(path, image, &doc), 8);
+        EXPECT_EQ(doc.GetStatus(), ImageErrorBadContent);
+        EXPECT_EQ(zvtest::ReadFile(path), earlier);
+    }
+}
+
+TEST(RowBandBase, ChunksHoldAbout128KBOfRows)
+{
+    struct Case {
+        int32_t bytesPerRow;
+        int16_t rows;
+    } cases[] = {{1920, 64}, {100, 128}, {131072, 1}, {131073, 1}, {0, 1}, {3000, 32}, {1024, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GQXOldImageDocFile::RowsPerChunk(c.bytesPerRow), c.rows) << c.bytesPerRow;
+}
+
+namespace {
+
+class CancellingContext : public GQXUIContext {
+public:
+    void Begin() override {}
+    bool IsCancelled() override { return true; }
+};
+
+} // namespace
+
+TEST(RowBandBase, ACancelAnswers2)
+{
+    const int w = 10, h = 300; // three chunks of 128 rows
+    std::string path = Write("cancel.tif", BuildTiff(ImageTags(w, h, 1, 8, 1), Bytes(std::size_t(w) * h, 9)));
+    CancellingContext context;
+    Picture p = ReadPicture(path, &context);
+    EXPECT_EQ(p.result, 2);
+    // The first chunk arrived before the cancel.
+    EXPECT_EQ(p.pixels[0], 9);
+}
+
+TEST(TiffDocFile, ReducedImageLoadsAsThumbnail)
+{
+    GQXMemoryImage image;
+    ASSERT_EQ(image.Create(ModeRGB, 40, 30, nullptr), 0);
+    std::string path = zvtest::TestHome() + "withthumb.tif";
+    ASSERT_EQ(WritePicture(path, image), 0);
+    {
+        // A reduced-resolution IFD of 4 x 3 gray pixels after the image.
+        GQXDiskFile file(GQPathString(path.c_str()));
+        ASSERT_TRUE(file.Open(GQXFile::kReadWrite));
+        TiffFile tiff(file);
+        uint32_t w = 4, h = 3;
+        uint16_t bits = 8, photometric = 1;
+        ASSERT_TRUE(TiffSetTag(tiff, TiffReducedImage, 256, &w, 4, 1));
+        ASSERT_TRUE(TiffSetTag(tiff, TiffReducedImage, 257, &h, 4, 1));
+        ASSERT_TRUE(TiffSetTag(tiff, TiffReducedImage, 258, &bits, 2, 1));
+        ASSERT_TRUE(TiffSetTag(tiff, TiffReducedImage, 262, &photometric, 2, 1));
+        Bytes thumb {0, 50, 100, 150, 200, 250, 10, 20, 30, 40, 50, 60};
+        TiffStripWriter writer;
+        ASSERT_EQ(writer.WriteRows(file, TiffReducedImage, 0, 0, 3, thumb.data(), 1), 3u);
+        ASSERT_TRUE(writer.Close(file));
+        file.Close();
+    }
+    Opened opened(path);
+    ASSERT_EQ(opened.doc->LoadThumbnail(), 0);
+    GQXImage* loaded = opened.doc->GetLoadedImage();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 4);
+    EXPECT_EQ(loaded->Height(), 3);
+    uint8_t pixel[3];
+    GQRect one {1, 0, 2, 1};
+    ASSERT_EQ(loaded->ReadRect(pixel, 3, &one, ChannelsRGB, 1), 0);
+    EXPECT_EQ(pixel[0], 50);
+    EXPECT_EQ(pixel[2], 50);
+    // The picture itself still reads.
+    EXPECT_EQ(ReadPicture(path).result, 0);
+}
+
+TEST(TiffDocFile, ClonesKeepTheirClassAndExifFilesTheirCodes)
+{
+    std::unique_ptr<GQXDocumentFile> jpeg(GQXExifJPEGImageDocFile::CreateGQXExifJPEGImageDocFile());
+    std::unique_ptr<GQXDocumentFile> tiff(GQXExifTiffImageDocFile::CreateGQXExifTiffImageDocFile());
+    EXPECT_EQ(jpeg->GetFormatId(), 0x10017u);
+    EXPECT_EQ(static_cast<GQXJPEGImageDocFile&>(*jpeg).GetKind(), JPEGKindExif);
+    EXPECT_EQ(tiff->GetFormatId(), 0x10018u);
+    std::unique_ptr<GQXDocumentFile> jpegCopy(jpeg->Clone()), tiffCopy(tiff->Clone());
+    EXPECT_NE(dynamic_cast<GQXExifJPEGImageDocFile*>(jpegCopy.get()), nullptr);
+    auto* exifTiff = dynamic_cast<GQXExifTiffImageDocFile*>(tiffCopy.get());
+    ASSERT_NE(exifTiff, nullptr);
+    EXPECT_TRUE(exifTiff->GetExifFlag());
+    // An Exif TIFF file stores only Gray and RGB unchanged.
+    uint32_t out = 0;
+    EXPECT_EQ(exifTiff->GetWritableMode(ModeIndexed, out), 0);
+    EXPECT_EQ(out, uint32_t(ModeRGB));
+    GQXTiffImageDocFile plain;
+    EXPECT_EQ(plain.GetWritableMode(ModeIndexed, out), 1);
+    EXPECT_EQ(plain.GetWritableMode(ModeGray4, out), 0);
+    EXPECT_EQ(out, uint32_t(ModeGray));
+}
+
+TEST(PaletteIdentity, RecognisesTheCubeAndNumbersOthers)
+{
+    PaletteBlock cube;
+    for (int i = 0; i < 216; ++i)
+        cube.rgb[i * 3] = uint8_t(i / 36 * 51), cube.rgb[i * 3 + 1] = uint8_t(i / 6 % 6 * 51),
+                    cube.rgb[i * 3 + 2] = uint8_t(i % 6 * 51);
+    PaletteBlock reversed;
+    for (int i = 0; i < 216; ++i)
+        for (int c = 0; c < 3; ++c) {
+            reversed.rgb[(255 - i) * 3 + c] = cube.rgb[i * 3 + c];
+        }
+    for (int i = 0; i < 40; ++i)
+        reversed.rgb[i * 3] = uint8_t(i * 7 + 1);
+    PaletteBlock ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.rgb[i * 3] = ramp.rgb[i * 3 + 1] = ramp.rgb[i * 3 + 2] = uint8_t(i);
+    EXPECT_EQ(IsStandardCubePalette(cube), 1);
+    EXPECT_EQ(IsStandardCubePalette(reversed), 1);
+    EXPECT_EQ(IsStandardCubePalette(ramp), 0);
+    uint16_t a = NextPaletteId(), b = NextPaletteId();
+    EXPECT_GE(a, 2);
+    EXPECT_EQ(b, uint16_t(a + 1));
+}

@@ -1,0 +1,168 @@
+// Writing a picture as one uncompressed TIFF image in Intel order, with a
+// fixed set of tags and strips of about 32 KB.
+#include "errorbox.h"
+#include "gqxfile.h"
+#include "gqxproperty.h"
+#include "gqxtiffimagedocfile.h"
+#include "tifffilestructure.h"
+#include "tiffstripwriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kStripBytes = 32768;
+
+} // namespace
+
+int GQXTiffImageDocFile::GetWritableMode(uint32_t mode, uint32_t& out) const
+{
+    if (!exifFlag_)
+        return GQXOldImageDocFile::GetWritableMode(mode, out);
+    switch (mode) {
+    case ModeGray:
+    case ModeRGB:
+        out = mode;
+        return 1;
+    case ModeBilevel:
+    case ModeGray4:
+        out = ModeGray;
+        return 0;
+    default:
+        out = ModeRGB;
+        return 0;
+    }
+}
+
+int16_t GQXTiffImageDocFile::BeginWrite(RowBandHeader& header)
+{
+    lock_.lock();
+    header.bandCount = 1;
+    header.bands[0] = header.main;
+    header.bandFlags[0] = header.main.bitsPerPixel == 24 ? kBandChannelsRGB : 1;
+    return 0;
+}
+
+int16_t GQXTiffImageDocFile::BeginBandWrite(RowBandHeader& header)
+{
+    if (!header.file)
+        return kTiffCannotWrite;
+    // The Exif layout needs the Exif head writer, which this build lacks.
+    if (exifFlag_)
+        return kTiffCannotWrite;
+    subfileKind_ = TiffFullImage;
+    subfileIndex_ = 0;
+    TiffFile tiff(*header.file);
+    const BandDescriptor& main = header.main;
+    auto set = [&](uint16_t tag, const void* data, uint32_t bytes) {
+        return TiffSetTag(tiff, subfileKind_, tag, data, bytes, subfileIndex_);
+    };
+    auto setShort = [&](uint16_t tag, uint16_t value) { return set(tag, &value, 2); };
+    auto setProperty = [&](uint16_t tag, PropertyId id) {
+        const GQXProperty* p = GetProperty(id);
+        const uint8_t* bytes = nullptr;
+        if (!p || p->GetBuffer(bytes) != 0 || !bytes || p->GetByteSize() == 0)
+            return true;
+        return set(tag, bytes, p->GetByteSize());
+    };
+    uint32_t width = uint16_t(main.width), height = uint16_t(main.height);
+    uint32_t xres[2] = {main.xResolution, 1}, yres[2] = {main.yResolution, 1};
+    uint16_t samples = main.bitsPerPixel == 24 ? 3 : 1;
+    uint16_t bits[3] = {8, 8, 8};
+    if (main.bitsPerPixel == 1)
+        bits[0] = 1;
+    std::string caption = GetMessageCaption();
+    std::vector<char> software(caption.begin(), caption.end());
+    software.push_back(0);
+    if (software.size() % 2)
+        software.push_back(0);
+    uint16_t photometric = main.bitsPerPixel == 24 ? 2 : main.kind == 2 ? 3 : 1;
+    int32_t bytesPerRow = main.bytesPerRow;
+    uint32_t rowsPerStrip = std::clamp<uint32_t>(bytesPerRow > 0 ? kStripBytes / uint32_t(bytesPerRow) : 1, 1,
+                                                 std::max<uint32_t>(height, 1));
+
+    bool ok = set(256, &width, 4) && set(257, &height, 4) && set(282, xres, 8) && set(283, yres, 8) &&
+              setShort(296, 2) && setShort(277, samples) && set(258, bits, samples * 2u) &&
+              set(305, software.data(), uint32_t(software.size())) && setShort(259, 1) &&
+              setProperty(270, 0x1010E) && setProperty(271, 0x1010F) && setProperty(272, 0x10110) &&
+              setShort(262, photometric);
+    if (ok && main.kind == 2) {
+        std::vector<uint16_t> map;
+        try {
+            map.assign(3 * 256, 0);
+        } catch (const std::bad_alloc&) {
+            return kTiffNoPaletteMemory;
+        }
+        const PaletteBlock& p = header.extra->palette;
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c)
+                map[c * 256 + i] = uint16_t(p.rgb[i * 3 + c] * 257);
+        ok = set(320, map.data(), uint32_t(map.size() * 2));
+    }
+    ok = ok && set(278, &rowsPerStrip, 4) && setProperty(305, 0x10131) && setProperty(306, 0x10132);
+    if (!ok)
+        return kTiffCannotWrite;
+    rowsPerStrip_ = rowsPerStrip;
+    try {
+        buffer_.assign(std::size_t(rowsPerStrip) * uint32_t(bytesPerRow), 0);
+    } catch (const std::bad_alloc&) {
+        return kTiffNoBufferMemory;
+    }
+    rowsCollected_ = 0;
+    stripFirstRow_ = 0;
+    return 0;
+}
+
+bool GQXTiffImageDocFile::WriteStrip(RowBandHeader& header)
+{
+    return writer_->WriteRows(*header.file, subfileKind_, 0, stripFirstRow_, rowsCollected_, buffer_.data(),
+                              subfileIndex_) == rowsCollected_;
+}
+
+int16_t GQXTiffImageDocFile::WriteBandRows(RowBandHeader& header)
+{
+    uint32_t bytesPerRow = uint32_t(header.bands[header.currentBand].bytesPerRow);
+    const uint8_t* in = header.rowBuffer;
+    for (int r = 0; r < header.rowCount; ++r) {
+        if (rowsCollected_ == rowsPerStrip_) {
+            if (!WriteStrip(header))
+                return kTiffCannotWrite;
+            rowsCollected_ = 0;
+            stripFirstRow_ += rowsPerStrip_;
+        }
+        std::memcpy(buffer_.data() + std::size_t(rowsCollected_) * bytesPerRow, in, bytesPerRow);
+        in += bytesPerRow;
+        ++rowsCollected_;
+    }
+    return 0;
+}
+
+int16_t GQXTiffImageDocFile::EndBandWrite(RowBandHeader& header)
+{
+    bool ok = rowsCollected_ == 0 || WriteStrip(header);
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    // Without its strip tables the file is no picture: a failed close fails the write.
+    if (!writer_->Close(*header.file))
+        ok = false;
+    return ok ? 0 : kTiffCannotWrite;
+}
+
+int16_t GQXTiffImageDocFile::EndWrite(RowBandHeader&)
+{
+    if (lock_.owns_lock())
+        lock_.unlock();
+    return 0;
+}
+
+void GQMTiffImageDoc::UpdateProperty(PropertyId id, uint16_t type, uint32_t count, const void* value)
+{
+    auto* file = dynamic_cast<GQXTiffImageDocFile*>(this);
+    if (!file)
+        return;
+    if (id == 0x169003)
+        id = 0x10132;
+    file->SetProperty(id, type, count, value);
+}
