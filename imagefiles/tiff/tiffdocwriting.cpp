@@ -19,21 +19,8 @@ constexpr uint32_t kStripBytes = 32768;
 
 int GQXTiffImageDocFile::GetWritableMode(uint32_t mode, uint32_t& out) const
 {
-    if (!exifFlag_)
-        return GQXOldImageDocFile::GetWritableMode(mode, out);
-    switch (mode) {
-    case ModeGray:
-    case ModeRGB:
-        out = mode;
-        return 1;
-    case ModeBilevel:
-    case ModeGray4:
-        out = ModeGray;
-        return 0;
-    default:
-        out = ModeRGB;
-        return 0;
-    }
+    // Exif TIFF files hold Gray and RGB only, as the picture document file's default says.
+    return exifFlag_ ? GQXImageDocFile::GetWritableMode(mode, out) : GQXOldImageDocFile::GetWritableMode(mode, out);
 }
 
 int16_t GQXTiffImageDocFile::BeginWrite(RowBandHeader& header)
