@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+class GQXExifImageDocFile;
 class TiffStripReader;
 class TiffStripWriter;
 struct TiffFile;
@@ -74,6 +75,10 @@ public:
     int16_t EndRead(RowBandHeader& header) override;
     int ReadHeaderInfo(GQXFile& file, BandDescriptor& descriptor, PaletteBlock& palette) override;
     int LoadReducedImage(GQXFile& file, BandDescriptor& descriptor, platform::MovableBlock*& block) override;
+    // The Exif IFD's JPEG thumbnail as the loaded image.
+    int LoadExifThumbnail() override;
+    // The Exif metadata document file of the last read that found an Exif IFD, or null.
+    GQXExifImageDocFile* GetExifDocument() const { return exifDoc_.get(); }
     // The next write uses the Exif TIFF layout.
     virtual void SetExifFlag() { exifFlag_ = true; }
     bool GetExifFlag() const { return exifFlag_; }
@@ -84,6 +89,11 @@ public:
 
 private:
     int16_t FailRead(int16_t code);
+    // Reads the Exif IFD at offset; its published values join this file's.
+    void ReadExif(GQXFile& file, uint32_t offset);
+    struct ExifRelease {
+        void operator()(GQXExifImageDocFile* exif) const;
+    };
     bool WriteStrip(RowBandHeader& header);
 
     uint32_t subfileKind_ = 0;
@@ -98,6 +108,7 @@ private:
     uint16_t reducedWidth_ = 0;
     uint16_t reducedHeight_ = 0;
     bool exifFlag_ = false;
+    std::unique_ptr<GQXExifImageDocFile, ExifRelease> exifDoc_;
     std::unique_ptr<TiffStripReader> reader_;
     std::unique_ptr<TiffStripWriter> writer_;
     std::unique_lock<std::recursive_mutex> lock_;

@@ -1,6 +1,10 @@
 #include "gqxtiffimagedocfile.h"
 
 #include "filetypecodes.h"
+#include "gqxexifimagedocfile.h"
+#include "gqxjpegimagedocfile.h"
+#include "gqxmemoryimage.h"
+#include "gqxpropertyset.h"
 #include "gqxfile.h"
 #include "memory.h"
 #include "paletteidentity.h"
@@ -18,15 +22,19 @@ constexpr uint16_t kTagImageWidth = 256, kTagImageLength = 257, kTagBitsPerSampl
                    kTagPhotometric = 262, kTagDescription = 270, kTagMake = 271, kTagModel = 272,
                    kTagSamplesPerPixel = 277, kTagRowsPerStrip = 278, kTagXResolution = 282,
                    kTagYResolution = 283, kTagSoftware = 305, kTagDateTime = 306, kTagPredictor = 317,
-                   kTagColorMap = 320;
+                   kTagColorMap = 320, kTagExifIfd = 34665;
 
 // Sizes that the picture's 16-bit fields can hold.
 constexpr uint32_t kMaxSide = 32767;
 
+// The tag's first value; value stays as it was when the tag is absent.
 bool GetU32(TiffFile& tiff, uint32_t kind, uint16_t tag, uint32_t& value, uint16_t index)
 {
-    value = 0;
-    return TiffGetTag(tiff, kind, tag, &value, 4, index) != 0;
+    uint32_t read = 0;
+    if (TiffGetTag(tiff, kind, tag, &read, 4, index) == 0)
+        return false;
+    value = read;
+    return true;
 }
 
 // A resolution as numerator / denominator; fallback when absent or 0 / 0.
@@ -63,6 +71,70 @@ GQXTiffImageDocFile::GQXTiffImageDocFile(const GQXTiffImageDocFile& other)
       reader_(std::make_unique<TiffStripReader>()), writer_(std::make_unique<TiffStripWriter>()),
       lock_(TiffCodecLock(), std::defer_lock)
 {
+    if (other.exifDoc_)
+        exifDoc_.reset(static_cast<GQXExifImageDocFile*>(other.exifDoc_->Clone()));
+}
+
+void GQXTiffImageDocFile::ExifRelease::operator()(GQXExifImageDocFile* exif) const
+{
+    // A borrowed file object stays its owner's.
+    exif->ReleaseFile();
+    delete exif;
+}
+
+void GQXTiffImageDocFile::ReadExif(GQXFile& file, uint32_t offset)
+{
+    std::unique_ptr<GQXExifImageDocFile, ExifRelease> exif(new (std::nothrow) GQXExifImageDocFile());
+    if (!exif)
+        return;
+    exif->AttachFile(&file);
+    if (exif->ReadExifIFD(offset) != 0)
+        return; // an Exif IFD that cannot be read is ignored
+    exifDoc_ = std::move(exif);
+    exifFlag_ = true;
+    SetFormatId(FileTypeExifTIFF);
+    const GQXPropertySet* published = exifDoc_->GetPropertySet();
+    if (!published)
+        return;
+    auto* copy = new (std::nothrow) GQXPropertySet(*published);
+    if (!copy)
+        return;
+    GQXPropertySet* own = GetPropertySet();
+    if (!own) {
+        SetPropertySet(copy);
+        return;
+    }
+    while (GQXProperty* p = copy->GetFirst()) {
+        copy->Remove(p);
+        own->Append(p);
+    }
+    delete copy;
+}
+
+int GQXTiffImageDocFile::LoadExifThumbnail()
+{
+    uint32_t position = 0;
+    GQXFile* file = GetFile();
+    if (!exifDoc_ || !file || !exifDoc_->GetThumbnailPosition(position))
+        return 0;
+    if (file->SeekTo(int32_t(position)) != position)
+        return 0;
+    std::unique_ptr<GQXJPEGImageDocFile> jpeg(new (std::nothrow) GQXJPEGImageDocFile());
+    if (!jpeg)
+        return 0;
+    jpeg->AttachFile(file);
+    int set = 0;
+    if (jpeg->ReadImageHeader(nullptr) == 0 &&
+        (jpeg->ColorMode() == ModeRGB || jpeg->ColorMode() == ModeGray)) {
+        auto image = std::make_unique<GQXMemoryImage>();
+        if (image->Create(ColourMode(jpeg->ColorMode()), int16_t(jpeg->Width()), int16_t(jpeg->Height()), nullptr) == 0 &&
+            file->SeekTo(int32_t(position)) == position && jpeg->DecodeImage(image.get(), nullptr) == 0) {
+            SetLoadedImage(image.release());
+            set = 1;
+        }
+    }
+    jpeg->ReleaseFile();
+    return set;
 }
 
 GQXTiffImageDocFile::~GQXTiffImageDocFile() = default;
@@ -243,7 +315,12 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
 
     textProperty(kTagSoftware, 0x10131);
     textProperty(kTagDateTime, 0x10132);
-    SetFormatId(FileTypeTIFF);
+    uint32_t exifOffset = 0;
+    exifFlag_ = false;
+    if (GetU32(tiff, subfileKind_, kTagExifIfd, exifOffset, subfileIndex_))
+        ReadExif(*header.file, exifOffset);
+    else
+        SetFormatId(FileTypeTIFF);
 
     uint32_t reduced = 0;
     if (GetU32(tiff, TiffReducedImage, kTagImageWidth, reduced, subfileIndex_) &&

@@ -8,6 +8,7 @@
 #include "gqxtiffimagedocfile.h"
 #include "gqxuicontext.h"
 #include "paletteidentity.h"
+#include "propertyids.h"
 #include "tifffilestructure.h"
 #include "tifffixtures.h"
 #include "tiffstripwriter.h"
@@ -113,6 +114,9 @@ TEST(TiffDocFile, ReadsTheLayoutsItSupports)
         }
     auto noPhotometric = ImageTags(w, h, 1, 8, 1);
     noPhotometric.erase(262);
+    auto defaults = ImageTags(w, h, 1, 8, 1);
+    defaults.erase(259); // Compression absent: none
+    defaults.erase(277); // SamplesPerPixel absent: one
     auto rgbaTags = ImageTags(w, h, 4, 8, 2);
     rgbaTags[338] = Tag {3, {2}, {}};
     struct Case {
@@ -126,6 +130,7 @@ TEST(TiffDocFile, ReadsTheLayoutsItSupports)
         {"WhiteIsZero (an inverted ramp) reads as plain gray", BuildTiff(ImageTags(w, h, 1, 8, 0), gray), ModeGray,
          Complement(gray)},
         {"no PhotometricInterpretation is WhiteIsZero", BuildTiff(noPhotometric, gray), ModeGray, Complement(gray)},
+        {"absent tags take their defaults", BuildTiff(defaults, gray), ModeGray, gray},
         {"4-bit gray", BuildTiff(ImageTags(w, h, 1, 4, 1), nibbles), ModeGray, gray4},
         {"RGBA drops alpha", BuildTiff(rgbaTags, rgba), ModeRGB, rgbOfRgba},
     };
@@ -264,6 +269,9 @@ TEST(TiffDocFile, WritesRoundTripsThatPeersAccept)
         ChannelMask mask = c.mode == ModeRGB ? ChannelsRGB : ChannelsGray;
         int32_t stride = image.RequestRowBytes(c.width, mask);
         Bytes pixels = Pattern(stride, c.height, 1);
+        if (c.mode == ModeBilevel && c.width % 8)
+            for (int y = 0; y < c.height; ++y)
+                pixels[std::size_t(y) * stride + stride - 1] &= uint8_t(0xFF << (8 - c.width % 8));
         GQRect all = image.Bounds();
         ASSERT_EQ(image.WriteRect(pixels.data(), stride, &all, mask, 1, 0), 0);
         image.SetResolution(150);
@@ -312,6 +320,7 @@ public:
         written_ += count;
         return GQXDiskFile::Write(buffer, count);
     }
+    uint32_t Written() const { return written_; }
 
 private:
     uint32_t limit_;
@@ -326,10 +335,18 @@ TEST(TiffDocFile, AFailedWriteLeavesTheEarlierFileWhole)
     ASSERT_EQ(image.Create(ModeRGB, 100, 100, nullptr), 0);
     std::string path = zvtest::TestHome() + "keep.tif";
     const std::string earlier = "the earlier file";
-    // Header and tags take a few hundred bytes, the strips 30000: a limit
-    // inside the strips fails a strip; one just past them fails the close,
-    // whose strip tables would be missing.
-    for (uint32_t limit : {5000u, 30000u + 600u}) {
+    // What a whole write takes; its last write is the close's completion
+    // of the strip tables, without which the file would be no picture.
+    uint32_t total = 0;
+    {
+        GQXTiffImageDocFile doc;
+        FailingFile file(zvtest::TestHome() + "whole.tif", UINT32_MAX);
+        doc.SetFile(&file);
+        ASSERT_EQ(WritePicture("", image, &doc), 0);
+        total = static_cast<FailingFile*>(doc.GetFile())->Written();
+    }
+    ASSERT_GT(total, 30000u);
+    for (uint32_t limit : {5000u, total - 1}) {
         SCOPED_TRACE(limit);
         ASSERT_TRUE(zvtest::WriteFile(path, earlier));
         GQXTiffImageDocFile doc;
@@ -395,6 +412,8 @@ TEST(TiffDocFile, ReducedImageLoadsAsThumbnail)
         ASSERT_TRUE(writer.Close(file));
         file.Close();
     }
+    auto dump = zvtest::RunProgram("/usr/bin/tiffdump", {path});
+    EXPECT_NE(dump.output.find("Directory 1"), std::string::npos) << dump.output;
     Opened opened(path);
     ASSERT_EQ(opened.doc->LoadThumbnail(), 0);
     GQXImage* loaded = opened.doc->GetLoadedImage();
@@ -454,4 +473,25 @@ TEST(PaletteIdentity, RecognisesTheCubeAndNumbersOthers)
     uint16_t a = NextPaletteId(), b = NextPaletteId();
     EXPECT_GE(a, 2);
     EXPECT_EQ(b, uint16_t(a + 1));
+}
+
+TEST(TiffDocFile, AnExifIfdMakesAnExifTiffWithItsValues)
+{
+    const int w = 8, h = 6;
+    std::string path = Write("exif.tif", BuildTiff(ImageTags(w, h, 3, 8, 2), Pattern(w, h, 3)));
+    ASSERT_EQ(zvtest::RunProgram("/usr/bin/exiv2", {"-M", "set Exif.Photo.FNumber 28/10", path}).exitCode, 0);
+    Opened opened(path);
+    ASSERT_EQ(opened.doc->ReadHeader(nullptr), 0);
+    EXPECT_EQ(opened.doc->GetFormatId(), 0x10018u);
+    EXPECT_TRUE(opened.doc->GetExifFlag());
+    const GQXProperty* fNumber = opened.doc->GetProperty(PropId::kFNumber);
+    ASSERT_NE(fNumber, nullptr);
+    double value = 0;
+    ASSERT_EQ(fNumber->GetDouble(value), 0);
+    EXPECT_DOUBLE_EQ(value, 2.8);
+    // The pixels still read, and a plain TIFF stays 0x10001.
+    EXPECT_EQ(ReadPicture(path).pixels, Pattern(w, h, 3));
+    Opened plain(Write("plain.tif", BuildTiff(ImageTags(w, h, 3, 8, 2), Pattern(w, h, 3))));
+    ASSERT_EQ(plain.doc->ReadHeader(nullptr), 0);
+    EXPECT_EQ(plain.doc->GetFormatId(), 0x10001u);
 }
