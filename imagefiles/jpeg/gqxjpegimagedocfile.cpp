@@ -5,6 +5,7 @@
 #include "gqxfile.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
+#include "storedcomment.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Exif's character code for text of no declared code: eight zero bytes.
-constexpr uint32_t kCharacterCodeBytes = 8;
 
 std::atomic<uint16_t> defaultQuality {95};
 
@@ -169,36 +167,7 @@ void GQMJPEGImageDoc::UpdateProperty(PropertyId id, uint16_t type, uint32_t coun
     }
 }
 
-// Writes the comment over its stored bytes in the file: never longer than
-// they were, padded with blanks, behind the character code for Exif.
 void GQXJPEGImageDocFile::RewriteUserComment(bool exifPrefix)
 {
-    const GQXProperty* comment = GetProperty(PropId::kUserComment);
-    GQXFile* file = GetFile();
-    uint32_t offset = 0, length = 0;
-    if (!comment || !file)
-        return;
-    comment->GetStoredLocation(offset, length);
-    if (offset == 0 || length == 0)
-        return;
-    const uint8_t* value = nullptr;
-    uint8_t inlineByte;
-    uint32_t size = comment->GetByteSize();
-    if (comment->GetBuffer(value) != 0) {
-        if (comment->GetByte(inlineByte) != 0)
-            size = 0;
-        value = &inlineByte;
-    }
-    std::vector<uint8_t> bytes(length, ' ');
-    uint32_t at = 0;
-    if (exifPrefix && length >= kCharacterCodeBytes) {
-        std::fill_n(bytes.begin(), kCharacterCodeBytes, 0);
-        at = kCharacterCodeBytes;
-    }
-    std::memcpy(bytes.data() + at, value, std::min(size, length - at));
-    if (!file->Open(GQXFile::kReadWrite))
-        return;
-    if (file->SeekTo(int32_t(offset)) == offset)
-        file->Write(bytes.data(), length);
-    file->Close(0);
+    RewriteStoredComment(*this, exifPrefix);
 }

@@ -26,6 +26,7 @@ constexpr uint16_t kTagImageWidth = 256, kTagImageLength = 257, kTagBitsPerSampl
 
 // Sizes that the picture's 16-bit fields can hold.
 constexpr uint32_t kMaxSide = 32767;
+constexpr uint64_t kMaxThumbnailBytes = 64u << 20;
 
 // The tag's first value; value stays as it was when the tag is absent.
 bool GetU32(TiffFile& tiff, uint32_t kind, uint16_t tag, uint32_t& value, uint16_t index)
@@ -441,9 +442,10 @@ int GQXTiffImageDocFile::LoadReducedImage(GQXFile& file, BandDescriptor& d, plat
     d.bytesPerRow = int32_t((width * bitsPerPixel + 7) / 8);
     if (bitsPerPixel != 24 && bitsPerPixel != 8)
         return 0;
-    // Counted wide: any thumbnail whose sides fit the picture fields.
+    // Counted wide; a stored thumbnail larger than a strip buffer may be is
+    // taken as a broken file rather than trusted with the memory.
     uint64_t size = uint64_t(width) * height * (bitsPerPixel / 8);
-    if (size > UINT32_MAX)
+    if (size > kMaxThumbnailBytes)
         return 0;
     block = platform::BlockAlloc(size);
     if (!block)

@@ -4,6 +4,8 @@
 #include "gqxfile.h"
 #include "gqxproperty.h"
 #include "gqxtiffimagedocfile.h"
+#include "propertyids.h"
+#include "storedcomment.h"
 #include "tifffilestructure.h"
 #include "tiffstripwriter.h"
 
@@ -149,7 +151,11 @@ void GQMTiffImageDoc::UpdateProperty(PropertyId id, uint16_t type, uint32_t coun
     auto* file = dynamic_cast<GQXTiffImageDocFile*>(this);
     if (!file)
         return;
+    // The Exif original date is the file's DateTime tag.
     if (id == 0x169003)
         id = 0x10132;
+    bool hadProperties = file->GetPropertySet() != nullptr;
     file->SetProperty(id, type, count, value);
+    if (id == PropId::kUserComment && hadProperties)
+        RewriteStoredComment(*file, true);
 }

@@ -495,3 +495,36 @@ TEST(TiffDocFile, AnExifIfdMakesAnExifTiffWithItsValues)
     ASSERT_EQ(plain.doc->ReadHeader(nullptr), 0);
     EXPECT_EQ(plain.doc->GetFormatId(), 0x10001u);
 }
+
+TEST(TiffDocFile, UpdatePropertyRewritesOnlyTheStoredComment)
+{
+    const int w = 4, h = 4;
+    std::string path = Write("comment.tif", BuildTiff(ImageTags(w, h, 1, 8, 1), Pattern(w, h, 1)));
+    ASSERT_EQ(zvtest::RunProgram("/usr/bin/exiv2", {"-M", "set Exif.Photo.UserComment charset=Ascii twelve chars", path})
+                  .exitCode,
+              0);
+    struct Case {
+        std::string comment, stored; // the stored field is 8 + 12 bytes
+    } cases[] = {
+        {"short", std::string(8, '\0') + "short       "},
+        {"a comment longer than the field", std::string(8, '\0') + "a comment lo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        Bytes before = ReadBytes(path);
+        Opened opened(path);
+        ASSERT_EQ(opened.doc->ReadHeader(nullptr), 0);
+        const GQXProperty* comment = opened.doc->GetProperty(PropId::kUserComment);
+        ASSERT_NE(comment, nullptr);
+        uint32_t offset = 0, length = 0;
+        comment->GetStoredLocation(offset, length);
+        ASSERT_EQ(length, 20u);
+        opened.doc->UpdateProperty(PropId::kUserComment, 7, uint32_t(c.comment.size()), c.comment.data());
+        Bytes after = ReadBytes(path);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::string(after.begin() + offset, after.begin() + offset + length), c.stored);
+        // Nothing else moved.
+        std::copy(after.begin() + offset, after.begin() + offset + length, before.begin() + offset);
+        EXPECT_EQ(after, before);
+    }
+}

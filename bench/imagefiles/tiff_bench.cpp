@@ -1,0 +1,98 @@
+// Times the TIFF document file against libtiff's tools on the same files,
+// each side as a whole process (start-up, reading the file, the work, and
+// for writing the new file), best of several runs:
+//   read:  tiff_bench read photo-X.tif     (ReadImage into a GQXMemoryImage)
+//          tiffinfo -D photo-X.tif          (decodes every strip)
+//          for X = none, packbits, lzw2 (LZW with predictor 2), made by tiffcp
+//   write: tiff_bench copy photo-none.tif out.tif  (ReadImage, then WriteImage to a new file)
+//          tiffcp -c none photo-none.tif out.tif
+// The picture is photograph-like RGB, 4000 x 3000 (36 MB) unless given.
+#include "benchpicture.h"
+#include "gqxdiskfile.h"
+#include "gqxtiffimagedocfile.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GQXTiffImageDocFile> TiffFile(const char* path)
+{
+    std::unique_ptr<GQXTiffImageDocFile> file(
+        static_cast<GQXTiffImageDocFile*>(GQXTiffImageDocFile::CreateGQXTiffImageDocFile()));
+    GQXDiskFile disk{GQPathString(path)};
+    file->SetFile(&disk);
+    return file;
+}
+
+bool Read(const char* path, GQXMemoryImage& image)
+{
+    auto file = TiffFile(path);
+    return file->ReadHeader(nullptr) == 0 && file->CreateImage(&image) == 0 && file->ReadImage(&image, nullptr) == 0;
+}
+
+int Write(GQXMemoryImage& image, const char* path)
+{
+    auto file = TiffFile(path);
+    file->SetHeaderFromImage(&image);
+    return file->WriteImage(&image, nullptr) == 0 ? 0 : 1;
+}
+
+void Report(const char* what, double ours, double theirs, double goal, double limitMs)
+{
+    double ratio = ours / theirs;
+    bool met = ratio <= goal && (limitMs <= 0 || ours < limitMs);
+    std::printf("%-14s ours %8.1f ms   peer %8.1f ms   ratio %.2f (goal <= %.1f%s: %s)\n", what, ours, theirs,
+                ratio, goal, limitMs > 0 ? " and under 500 ms" : "", met ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "read") == 0) {
+        GQXMemoryImage image;
+        return Read(argv[2], image) ? 0 : 1;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "copy") == 0) {
+        GQXMemoryImage image;
+        return Read(argv[2], image) ? Write(image, argv[3]) : 1;
+    }
+
+    bench::BenchPicture picture;
+    if (!picture.Make(argc, argv))
+        return 1;
+    std::string self = argv[0];
+    std::string made = picture.dir + "/made.tif";
+    if (Write(picture.image, made.c_str()) != 0) {
+        std::fprintf(stderr, "cannot write the test picture\n");
+        return 1;
+    }
+    const char* kinds[][2] = {{"none", "none"}, {"packbits", "packbits"}, {"lzw2", "lzw:2"}};
+    for (auto& kind : kinds)
+        if (!bench::Run(std::string("tiffcp -c ") + kind[1] + " " + made + " " + picture.dir + "/photo-" + kind[0] +
+                        ".tif")) {
+            std::fprintf(stderr, "cannot make the test files (is libtiff-tools installed?)\n");
+            return 1;
+        }
+    std::printf("%d x %d photograph-like RGB picture, whole processes, best of %d\n", picture.width, picture.height,
+                bench::kRepeats);
+    for (auto& kind : kinds) {
+        std::string file = picture.dir + "/photo-" + kind[0] + ".tif";
+        double ours = bench::Best([&] { return bench::Run(self + " read " + file); });
+        double theirs = bench::Best([&] { return bench::Run("tiffinfo -D " + file); });
+        Report((std::string("read ") + kind[0]).c_str(), ours, theirs, 1.5, 500);
+    }
+    std::string source = picture.dir + "/photo-none.tif";
+    double ourCopy = bench::Best([&] {
+        std::remove((picture.dir + "/ours.tif").c_str());
+        return bench::Run(self + " copy " + source + " " + picture.dir + "/ours.tif");
+    });
+    double theirCopy = bench::Best([&] {
+        std::remove((picture.dir + "/theirs.tif").c_str());
+        return bench::Run("tiffcp -c none " + source + " " + picture.dir + "/theirs.tif");
+    });
+    Report("write none", ourCopy, theirCopy, 1.5, 0);
+    bench::Run("rm -rf " + picture.dir);
+    return 0;
+}
