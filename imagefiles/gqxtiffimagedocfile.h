@@ -94,6 +94,7 @@ private:
     struct ExifRelease {
         void operator()(GQXExifImageDocFile* exif) const;
     };
+    int16_t BeginExifBandWrite(RowBandHeader& header);
     bool WriteStrip(RowBandHeader& header);
 
     uint32_t subfileKind_ = 0;

@@ -1,7 +1,9 @@
 // Writing a picture as one uncompressed TIFF image in Intel order, with a
 // fixed set of tags and strips of about 32 KB.
 #include "errorbox.h"
+#include "gqxexifimagedocfile.h"
 #include "gqxfile.h"
+#include "gqxpropertyset.h"
 #include "gqxproperty.h"
 #include "gqxtiffimagedocfile.h"
 #include "propertyids.h"
@@ -38,9 +40,8 @@ int16_t GQXTiffImageDocFile::BeginBandWrite(RowBandHeader& header)
 {
     if (!header.file)
         return kTiffCannotWrite;
-    // The Exif layout needs the Exif head writer, which this build lacks.
     if (exifFlag_)
-        return kTiffCannotWrite;
+        return BeginExifBandWrite(header);
     subfileKind_ = TiffFullImage;
     subfileIndex_ = 0;
     TiffFile tiff(*header.file);
@@ -104,8 +105,44 @@ int16_t GQXTiffImageDocFile::BeginBandWrite(RowBandHeader& header)
     return 0;
 }
 
+int16_t GQXTiffImageDocFile::BeginExifBandWrite(RowBandHeader& header)
+{
+    // The Exif document file writes the header, IFD0 with the strip tags, the
+    // Exif IFD and the maker note with the thumbnail, and leaves the file at
+    // the start of the strips.
+    std::unique_ptr<GQXExifImageDocFile, ExifRelease> exif(new (std::nothrow) GQXExifImageDocFile());
+    if (!exif)
+        return kTiffCannotWrite;
+    exif->AttachFile(header.file);
+    if (const GQXPropertySet* own = GetPropertySet()) {
+        auto* copy = new (std::nothrow) GQXPropertySet(*own);
+        if (!copy)
+            return kTiffCannotWrite;
+        exif->SetPropertySet(copy);
+    }
+    exif->SetImageInfo(Width(), Height(), ColorMode());
+    if (exif->WriteExifTiffHead(GetLoadedImage()) != 0)
+        return kTiffCannotWrite;
+    exifDoc_ = std::move(exif);
+    rowsPerStrip_ = uint32_t(std::max(exifDoc_->GetRowsPerStrip(), 1));
+    try {
+        buffer_.assign(std::size_t(std::max(exifDoc_->GetBytesPerStrip(), 0)), 0);
+    } catch (const std::bad_alloc&) {
+        return kTiffNoBufferMemory;
+    }
+    rowsCollected_ = 0;
+    stripFirstRow_ = 0;
+    return 0;
+}
+
 bool GQXTiffImageDocFile::WriteStrip(RowBandHeader& header)
 {
+    if (exifFlag_) {
+        // Whole strips are written full; the last one only with its rows.
+        bool last = rowsCollected_ < rowsPerStrip_;
+        uint32_t bytes = last ? uint32_t(exifDoc_->GetBytesPerRow()) * rowsCollected_ : uint32_t(buffer_.size());
+        return header.file->Write(buffer_.data(), bytes) == int32_t(bytes);
+    }
     return writer_->WriteRows(*header.file, subfileKind_, 0, stripFirstRow_, rowsCollected_, buffer_.data(),
                               subfileIndex_) == rowsCollected_;
 }
@@ -133,8 +170,9 @@ int16_t GQXTiffImageDocFile::EndBandWrite(RowBandHeader& header)
     bool ok = rowsCollected_ == 0 || WriteStrip(header);
     buffer_.clear();
     buffer_.shrink_to_fit();
-    // Without its strip tables the file is no picture: a failed close fails the write.
-    if (!writer_->Close(*header.file))
+    // Without its strip tables the file is no picture: a failed close fails
+    // the write. The Exif layout has its tables from the head writer.
+    if (!exifFlag_ && !writer_->Close(*header.file))
         ok = false;
     return ok ? 0 : kTiffCannotWrite;
 }

@@ -528,3 +528,37 @@ TEST(TiffDocFile, UpdatePropertyRewritesOnlyTheStoredComment)
         EXPECT_EQ(after, before);
     }
 }
+
+TEST(TiffDocFile, ExifTiffWritesTheExifLayoutThatPeersRead)
+{
+    const int w = 64, h = 48;
+    GQXMemoryImage image;
+    ASSERT_EQ(image.Create(ModeRGB, w, h, nullptr), 0);
+    Bytes pixels = Pattern(w, h, 3);
+    GQRect all = image.Bounds();
+    ASSERT_EQ(image.WriteRect(pixels.data(), w * 3, &all, ChannelsRGB, 1, 0), 0);
+    std::string path = zvtest::TestHome() + "exifwritten.tif";
+    // Made by the factory, and as a clone of one: both write the Exif layout.
+    std::unique_ptr<GQXDocumentFile> made(GQXExifTiffImageDocFile::CreateGQXExifTiffImageDocFile());
+    std::unique_ptr<GQXDocumentFile> clone(made->Clone());
+    for (GQXDocumentFile* file : {made.get(), clone.get()}) {
+        auto& doc = static_cast<GQXTiffImageDocFile&>(*file);
+        GQXDiskFile disk(GQPathString(path.c_str()));
+        doc.SetFile(&disk);
+        ASSERT_EQ(WritePicture(path, image, &doc), 0);
+
+        auto dump = zvtest::RunProgram("/usr/bin/tiffdump", {path});
+        ASSERT_EQ(dump.exitCode, 0);
+        EXPECT_NE(dump.output.find("StripOffsets (273) LONG (4) 1<6072>"), std::string::npos) << dump.output;
+        EXPECT_EQ(zvtest::RunProgram("/usr/bin/tiffinfo", {"-D", path}).exitCode, 0);
+        auto exif = zvtest::RunProgram("/usr/bin/exiv2", {"-pa", path});
+        EXPECT_NE(exif.output.find("Exif.Photo.ExifVersion"), std::string::npos) << exif.output;
+
+        Opened opened(path);
+        ASSERT_EQ(opened.doc->ReadHeader(nullptr), 0);
+        EXPECT_EQ(opened.doc->GetFormatId(), 0x10018u);
+        Picture p = ReadPicture(path);
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.pixels, pixels);
+    }
+}
