@@ -122,6 +122,8 @@ private:
     void WriteEarlyTables(JpegCompressRecord& record);
     void PatchPictureLength();
     void RewriteUserComment(bool exifPrefix);
+    // Where the user comment now lies in the file (0, 0: not stored there).
+    void SetCommentLocation(uint32_t offset, uint32_t length);
     // The stream position of a JFXX thumbnail in the first 1024 bytes read from the file.
     bool FindStoredThumbnail(uint32_t& position);
     int ReducedScale(int16_t boxWidth, int16_t boxHeight);

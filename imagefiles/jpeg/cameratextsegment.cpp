@@ -381,6 +381,7 @@ void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord& record)
         RaiseImageError(cinfo, ImageErrorWrite);
     const uint32_t pictureStart = start + uint32_t(data.size());
     SetPictureLengthPosition(start + kTextOffset + uint32_t(text.find("PicLen=") + 7), pictureStart);
+    SetCommentLocation(start + uint32_t(user + 18 - data.data()), kCommentBytes);
     if (file->SeekTo(int32_t(start - 2)) != start - 2)
         RaiseImageError(cinfo, ImageErrorWrite);
     WriteBigEndianWord(uint16_t(data.size() + 2));

@@ -6,6 +6,7 @@
 #include "gqxexifimagedocfile.h"
 #include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
+#include "gqxmemoryfile.h"
 #include "gqxpropertyset.h"
 #include "jpegsegments.h"
 #include "jpegstreams.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 // Marker, length field and identifier come before the block.
 constexpr uint32_t kSegmentHead = 2 + sizeof kExifId;
+// What a segment's 16-bit length can count, the length field included.
+constexpr uint32_t kMaxSegmentLength = 0xFFFF;
 
 bool Plausible(unsigned density) { return density >= 16 && density <= 4096; }
 
@@ -90,5 +93,76 @@ boolean ReadExifSegment(j_decompress_ptr cinfo)
     return TRUE;
 }
 
-// Written once the Exif block writer exists.
-bool GQXJPEGImageDocFile::WriteExifSegment(GQXImage*, JpegCompressRecord&) { return false; }
+namespace {
+
+// Writes the block into a memory file at the positions it will have in the
+// JPEG file, so that its length is known before anything reaches the file.
+// The bytes from start on, or empty when the block could not be written.
+std::vector<uint8_t> StageExifBlock(GQXExifImageDocFile& exif, uint32_t start, GQXImage* main, GQXImage* thumbnail)
+{
+    GQXMemoryFile staging;
+    if (!staging.Open(GQXFile::kCreate | GQXFile::kReadWrite) || staging.Seek(0, int32_t(start)) != start)
+        return {};
+    exif.AttachFile(&staging);
+    int result = exif.WriteExifBlock(main, thumbnail);
+    exif.DetachFile();
+    uint32_t end = staging.GetSize();
+    if (result != 0 || end <= start || staging.Seek(0, int32_t(start)) != start)
+        return {};
+    std::vector<uint8_t> bytes(end - start);
+    if (staging.Read(bytes.data(), uint32_t(bytes.size())) != int32_t(bytes.size()))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+bool GQXJPEGImageDocFile::WriteExifSegment(GQXImage* source, JpegCompressRecord& record)
+{
+    GQXFile* file = GetFile();
+    auto* exif = static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile());
+    if (!exif || !file) {
+        delete exif;
+        return false;
+    }
+    if (!GetProperty(PropId::kMakerQuality)) {
+        uint16_t quality = quality_ >= 90 ? 3 : quality_ >= 80 ? 2 : 1;
+        SetProperty(PropId::kMakerQuality, PropertyShort, 1, &quality);
+    }
+    if (const GQXPropertySet* properties = GetPropertySet())
+        exif->SetPropertySet(new (std::nothrow) GQXPropertySet(*properties));
+    ReplaceExifDocument(exif);
+
+    jpeg_write_marker(&record.cinfo, JPEG_APP0 + 1, nullptr, 0);
+    FlushDestination(record);
+    const uint32_t lengthField = file->Seek(1, 0) - 2;
+    const uint32_t marker = lengthField - 2;
+    const uint32_t blockStart = lengthField + kSegmentHead;
+    // A block too long for one segment goes without its thumbnail, and
+    // without the segment when even that is too long.
+    std::vector<uint8_t> block = StageExifBlock(*exif, blockStart, source, GetLoadedImage());
+    if (!block.empty() && kSegmentHead + block.size() > kMaxSegmentLength)
+        block = StageExifBlock(*exif, blockStart, source, nullptr);
+    exif->AttachFile(file);
+    auto drop = [&] {
+        file->SeekTo(int32_t(marker)); // what the library writes next overwrites the segment
+        return false;
+    };
+    if (block.empty() || kSegmentHead + block.size() > kMaxSegmentLength)
+        return drop();
+    if (file->Write(kExifId, sizeof kExifId) != int32_t(sizeof kExifId) ||
+        file->Write(block.data(), uint32_t(block.size())) != int32_t(block.size()))
+        return drop();
+    const uint32_t end = blockStart + uint32_t(block.size());
+    if (file->SeekTo(int32_t(lengthField)) != lengthField)
+        return drop();
+    WriteBigEndianWord(uint16_t(end - lengthField));
+    if (file->SeekTo(int32_t(end)) != end)
+        return drop();
+    if (const GQXProperty* written = exif->GetProperty(PropId::kUserComment)) {
+        uint32_t offset = 0, length = 0;
+        written->GetStoredLocation(offset, length);
+        SetCommentLocation(offset, length);
+    }
+    return true;
+}

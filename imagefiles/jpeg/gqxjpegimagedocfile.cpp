@@ -167,6 +167,12 @@ void GQMJPEGImageDoc::UpdateProperty(PropertyId id, uint16_t type, uint32_t coun
     }
 }
 
+void GQXJPEGImageDocFile::SetCommentLocation(uint32_t offset, uint32_t length)
+{
+    if (GQXProperty* comment = GetProperty(PropId::kUserComment))
+        comment->SetStoredLocation(offset, length);
+}
+
 void GQXJPEGImageDocFile::RewriteUserComment(bool exifPrefix)
 {
     RewriteStoredComment(*this, exifPrefix);

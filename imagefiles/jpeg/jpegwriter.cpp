@@ -107,10 +107,18 @@ int GQXJPEGImageDocFile::WriteImage(GQXImage* source, GQXUIContext* context)
     GQXFile* file = GetFile();
     if (!file || !file->Open(GQXFile::kCreate | GQXFile::kReplace | GQXFile::kWrite))
         return SetStatus(ImageErrorOpen);
+    // The comment's place in the file is the one the segment writers record
+    // (none when no segment holds it); a failed save keeps the file and the place.
+    uint32_t commentOffset = 0, commentLength = 0;
+    if (const GQXProperty* comment = GetProperty(PropId::kUserComment))
+        comment->GetStoredLocation(commentOffset, commentLength);
+    SetCommentLocation(0, 0);
     int result = EncodeImage(source, context);
     // The new file replaces the old one only when it is whole.
     if (!file->Close(result != 0) && result == 0)
         result = SetStatus(ImageErrorWrite);
+    if (result != 0)
+        SetCommentLocation(commentOffset, commentLength);
     return result;
 }
 

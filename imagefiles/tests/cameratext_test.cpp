@@ -332,6 +332,15 @@ TEST(CameraText, CameraFileSavedAgainKeepsItsValues)
     EXPECT_EQ(Text(back->GetProperty(0x10131)), std::string("1.02\0", 5));
     EXPECT_EQ(Number(back->GetProperty(0x160201)), 2u);
     EXPECT_EQ(Text(back->GetProperty(0x169286)).substr(0, 5), std::string("Lake\0", 5));
+
+    // The comment's place in the saved file is known: a change goes there.
+    std::string saved = zvtest::ReadFile(copy);
+    doc->SetProperty(0x169286, PropertyAscii, 5, "Dune");
+    ASSERT_EQ(zvtest::ReadFile(copy).size(), saved.size());
+    auto again = OnDisk(copy);
+    ASSERT_EQ(again->ReadHeader(nullptr), 0);
+    EXPECT_EQ(Text(again->GetProperty(0x169286)).substr(0, 5), std::string("Dune\0", 5));
+    EXPECT_EQ(Text(again->GetProperty(0x160209)), std::string("CAM7\0", 5));
 }
 
 TEST(CameraText, CommentIsRewrittenInItsStoredBytes)

@@ -29,7 +29,7 @@ std::unique_ptr<GQXJPEGImageDocFile> OnFile(const GQXFile& file)
 
 std::unique_ptr<GQXJPEGImageDocFile> OnDisk(const std::string& path)
 {
-    return OnFile(GQXDiskFile {GQPathString(path.c_str())});
+    return OnFile(GQXDiskFile{GQPathString(path.c_str())});
 }
 
 std::unique_ptr<GQXJPEGImageDocFile> InMemory(const std::string& bytes)
@@ -172,8 +172,8 @@ TEST(ExifSegment, TheStreamStaysInStepAfterAShortSegment)
 
 TEST(ExifSegment, ASecondExifSegmentReplacesTheFirst)
 {
-    auto doc = InMemory(WithSegments(ExifSegment(BlockWithMake("First")) +
-                                     ExifSegment(BlockWithMake("Second", TiffMotorola))));
+    auto doc = InMemory(
+        WithSegments(ExifSegment(BlockWithMake("First")) + ExifSegment(BlockWithMake("Second", TiffMotorola))));
     ASSERT_EQ(doc->ReadHeader(nullptr), 0);
     EXPECT_EQ(MakeOf(doc->GetPropertySet()), "Second");
     EXPECT_EQ(MakeOf(doc->GetMetadataPropertySet()), "Second");
@@ -223,4 +223,151 @@ TEST(ExifSegment, CommentIsRewrittenInItsStoredBytes)
     }
     std::map<std::string, PeerValue> peer = Exiv2Values(path);
     EXPECT_EQ(peer["Photo.UserComment"].value.substr(0, 4), "gggg");
+}
+
+namespace {
+
+std::unique_ptr<GQXMemoryImage> Picture(int width, int height)
+{
+    jpegtest::Pixels p = jpegtest::Pattern(width, height, 3);
+    auto image = std::make_unique<GQXMemoryImage>();
+    image->Create(ModeRGB, int16_t(width), int16_t(height), nullptr);
+    GQRect all = image->Bounds();
+    image->WriteRect(p.bytes.data(), width * 3, &all, ChannelsRGB, 1, 0);
+    return image;
+}
+
+// A new Exif JPEG document file for path, holding these values.
+std::unique_ptr<GQXJPEGImageDocFile> ExifJpeg(const std::string& path, GQXPropertySet* values)
+{
+    auto doc = OnDisk(path);
+    doc->SetFileType(FileTypeExifJPEG);
+    doc->SetKind(JPEGKindExif);
+    values->SetGroup(2);
+    doc->SetPropertySet(values);
+    return doc;
+}
+
+std::vector<int> Markers(const std::string& bytes)
+{
+    std::vector<int> markers;
+    for (const jpegtest::Segment& s : jpegtest::Segments(bytes))
+        markers.push_back(s.marker);
+    return markers;
+}
+
+} // namespace
+
+TEST(ExifSegment, WrittenAsCamerasLayItOutAndReadByThePeers)
+{
+    std::string path = zvtest::TestHome() + "written.jpg";
+    auto* values = new GQXPropertySet;
+    values->SetValue(PropId::kMake, PropertyAscii, 8, "Kestrin");
+    values->SetValue(PropId::kModel, PropertyAscii, 5, "QV-1");
+    values->SetValue(PropId::kUserComment, PropertyAscii, 13, "Summer picnic");
+    auto doc = ExifJpeg(path, values);
+    doc->SetQuality(85);
+    doc->SetLoadedImage(Picture(40, 30).release());
+    auto picture = Picture(64, 48);
+    ASSERT_EQ(doc->WriteImage(picture.get(), nullptr), 0);
+
+    // SOI, the Exif segment, one DQT with three tables, one DHT, then the frame.
+    std::string bytes = zvtest::ReadFile(path);
+    std::vector<jpegtest::Segment> segments = jpegtest::Segments(bytes);
+    ASSERT_GE(segments.size(), 5u);
+    EXPECT_EQ(Markers(bytes), (std::vector<int>{0xD8, 0xE1, 0xDB, 0xC4, 0xC0, 0xDA}));
+    EXPECT_EQ(segments[1].offset, 2u);
+    EXPECT_EQ(segments[1].data.substr(0, 8), std::string("Exif\0\0II", 8));
+    EXPECT_EQ(segments[2].data.size(), 3u * 65);
+    // A quality of 85 is stored as the maker note's quality 2.
+    EXPECT_EQ(PeerText(*doc->GetProperty(PropId::kMakerQuality)), "2");
+
+    std::map<std::string, PeerValue> peer = Exiv2Values(path);
+    EXPECT_EQ(peer["Image.Make"].value, "Kestrin");
+    EXPECT_EQ(peer["Image.Model"].value, "QV-1");
+    EXPECT_EQ(peer["Photo.PixelXDimension"].value, "64");
+    EXPECT_EQ(peer["Thumbnail.JPEGInterchangeFormat"].value, std::to_string(2024 - 12));
+    EXPECT_NE(peer["Photo.UserComment"].value.find("Summer picnic"), std::string::npos);
+    zvtest::ProgramResult validate =
+        zvtest::RunProgram("/usr/bin/exiftool", {"-validate", "-warning", "-error", "-a", "-s", path});
+    // Only the default dates ("0000:00:00 00:00:00") draw minor warnings.
+    EXPECT_EQ(validate.output.find("Error"), std::string::npos) << validate.output;
+
+    auto back = OnDisk(path);
+    ASSERT_EQ(back->ReadHeader(nullptr), 0);
+    EXPECT_EQ(back->GetKind(), JPEGKindExif);
+    EXPECT_EQ(PeerText(*back->GetProperty(PropId::kMakerQuality)), "2");
+    uint32_t position = 0;
+    ASSERT_EQ(back->GetExifDocument()->GetThumbnailPosition(position), 1);
+    EXPECT_EQ(position, 2024u);
+    ASSERT_EQ(back->LoadThumbnail(), 0);
+    EXPECT_EQ(back->GetLoadedImage()->Width(), 40);
+    jpegtest::Pixels decoded = jpegtest::Djpeg(path);
+    EXPECT_GT(jpegtest::Psnr(decoded.bytes, jpegtest::Pattern(64, 48, 3).bytes), 30.0);
+
+    // The comment's new place is known at once: changing it rewrites the saved file.
+    std::string saved = zvtest::ReadFile(path);
+    doc->SetProperty(PropId::kUserComment, PropertyAscii, 7, "Winter");
+    std::string changed = zvtest::ReadFile(path);
+    ASSERT_EQ(changed.size(), saved.size());
+    EXPECT_EQ(Exiv2Values(path)["Photo.UserComment"].value.substr(0, 6), "Winter");
+}
+
+TEST(ExifSegment, ABlockTooLongForASegmentLosesItsThumbnailThenItsSegment)
+{
+    struct Case {
+        std::size_t description;
+        bool exif, thumbnail;
+    };
+    for (const Case& c : {Case{1000, true, true}, Case{61000, true, false}, Case{70000, false, false}}) {
+        SCOPED_TRACE(c.description);
+        std::string path = zvtest::TestHome() + "long.jpg";
+        auto* values = new GQXPropertySet;
+        std::string description(c.description, 'd');
+        values->SetValue(PropId::kImageDescription, PropertyAscii, uint32_t(description.size() + 1),
+                         description.c_str());
+        auto doc = ExifJpeg(path, values);
+        doc->SetLoadedImage(Picture(160, 120).release());
+        auto picture = Picture(48, 32);
+        ASSERT_EQ(doc->WriteImage(picture.get(), nullptr), 0);
+
+        std::string bytes = zvtest::ReadFile(path);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9"); // nothing left behind the picture
+        jpegtest::Pixels decoded = jpegtest::Djpeg(path);
+        EXPECT_EQ(decoded.width, 48);
+        auto back = OnDisk(path);
+        ASSERT_EQ(back->ReadHeader(nullptr), 0);
+        EXPECT_EQ(back->GetKind(), c.exif ? JPEGKindExif : JPEGKindPlain);
+        EXPECT_EQ(back->LoadThumbnail(), c.thumbnail ? 0 : 8);
+        if (c.exif) {
+            EXPECT_EQ(Exiv2Values(path)["Image.ImageDescription"].value.size(), c.description);
+        }
+    }
+}
+
+TEST(ExifSegment, ACameraFileSavedAgainKeepsWhatPeersShow)
+{
+    std::string thumbnail = jpegtest::Cjpeg("thumb.jpg", jpegtest::Pattern(16, 12, 3), {});
+    std::string source = ExiftoolCamera("camera.jpg", "Big-endian", thumbnail);
+    ASSERT_FALSE(source.empty());
+    auto doc = OnDisk(source);
+    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+    ASSERT_EQ(doc->LoadThumbnail(), 0);
+    GQXMemoryImage image;
+    ASSERT_EQ(doc->CreateImage(&image), 0);
+    ASSERT_EQ(doc->ReadImage(&image, nullptr), 0);
+    std::string copy = zvtest::TestHome() + "copy.jpg";
+    GQXDiskFile target{GQPathString(copy.c_str())};
+    doc->SetFile(&target);
+    ASSERT_EQ(doc->WriteImage(&image, nullptr), 0);
+
+    std::map<std::string, PeerValue> before = Exiv2Values(source), after = Exiv2Values(copy);
+    for (const char* name : {"Image.Make", "Image.Model", "Image.XResolution", "Image.ResolutionUnit"})
+        EXPECT_EQ(after[name].value, before[name].value) << name;
+    EXPECT_NE(after["Photo.UserComment"].value.find("Boats in the harbour"), std::string::npos);
+    auto back = OnDisk(copy);
+    ASSERT_EQ(back->ReadHeader(nullptr), 0);
+    EXPECT_EQ(back->XResolution(), 300);
+    ASSERT_EQ(back->LoadThumbnail(), 0);
+    EXPECT_EQ(back->GetLoadedImage()->Width(), 16);
 }

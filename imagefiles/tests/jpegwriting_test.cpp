@@ -162,14 +162,15 @@ TEST(JpegWriting, EarlyTablesAsCamerasWriteThem)
     exif->SetQuality(75);
     ASSERT_EQ(exif->WriteImage(Image(jpegtest::Pattern(24, 16, 3)).get(), nullptr), 0);
     std::vector<jpegtest::Segment> segments = jpegtest::Segments(zvtest::ReadFile(colour));
-    ASSERT_GE(segments.size(), 4u);
-    EXPECT_EQ(segments[1].marker, 0xDB); // no JFIF segment for Exif
-    ASSERT_EQ(segments[1].data.size(), 3u * 65);
-    EXPECT_EQ(segments[1].data[0], 0); // table 0, precision 0
-    EXPECT_EQ(segments[1].data[65], 1);
-    EXPECT_EQ(segments[1].data[130], 1); // table 1 again, for the second chrominance component
-    EXPECT_EQ(segments[2].marker, 0xC4);
-    EXPECT_EQ(segments[3].marker, 0xC0);
+    ASSERT_GE(segments.size(), 5u);
+    EXPECT_EQ(segments[1].marker, 0xE1); // the Exif segment, and no JFIF segment
+    EXPECT_EQ(segments[2].marker, 0xDB);
+    ASSERT_EQ(segments[2].data.size(), 3u * 65);
+    EXPECT_EQ(segments[2].data[0], 0); // table 0, precision 0
+    EXPECT_EQ(segments[2].data[65], 1);
+    EXPECT_EQ(segments[2].data[130], 1); // table 1 again, for the second chrominance component
+    EXPECT_EQ(segments[3].marker, 0xC4);
+    EXPECT_EQ(segments[4].marker, 0xC0);
     int dqt = 0, dht = 0;
     for (const jpegtest::Segment& s : segments) {
         dqt += s.marker == 0xDB;
@@ -184,8 +185,8 @@ TEST(JpegWriting, EarlyTablesAsCamerasWriteThem)
     auto grayExif = JpegFile(gray, FileTypeExifJPEG, JPEGKindExif);
     ASSERT_EQ(grayExif->WriteImage(Image(jpegtest::Pattern(24, 16, 1)).get(), nullptr), 0);
     segments = jpegtest::Segments(zvtest::ReadFile(gray));
-    EXPECT_EQ(segments[1].marker, 0xC4);
-    EXPECT_EQ(segments[1].data[0], 0x00); // DC table 0, then AC table 0
+    EXPECT_EQ(segments[2].marker, 0xC4);
+    EXPECT_EQ(segments[2].data[0], 0x00); // DC table 0, then AC table 0
     EXPECT_GT(jpegtest::Djpeg(gray).width, 0);
 
     // A plain JPEG file of the Exif kind falls back to plain and keeps its JFIF segment.
