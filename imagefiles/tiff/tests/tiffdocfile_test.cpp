@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace tifftest;
 
@@ -561,4 +563,54 @@ TEST(TiffDocFile, ExifTiffWritesTheExifLayoutThatPeersRead)
         ASSERT_EQ(p.result, 0);
         EXPECT_EQ(p.pixels, pixels);
     }
+}
+
+TEST(TiffDocFile, ExifThumbnailLoadsAsTheStoredThumbnail)
+{
+    GQXMemoryImage image;
+    ASSERT_EQ(image.Create(ModeRGB, 160, 120, nullptr), 0);
+    auto* thumbnail = new GQXMemoryImage();
+    ASSERT_EQ(thumbnail->Create(ModeRGB, 80, 60, nullptr), 0);
+    uint8_t red[3] = {200, 10, 10};
+    GQRect all = thumbnail->Bounds();
+    ASSERT_EQ(thumbnail->FillRectColor(red, &all, ChannelsRGB, 0), 0);
+    std::string path = zvtest::TestHome() + "exifthumb.tif";
+    {
+        std::unique_ptr<GQXDocumentFile> made(GQXExifTiffImageDocFile::CreateGQXExifTiffImageDocFile());
+        auto& doc = static_cast<GQXTiffImageDocFile&>(*made);
+        GQXDiskFile disk(GQPathString(path.c_str()));
+        doc.SetFile(&disk);
+        doc.SetLoadedImage(thumbnail);
+        ASSERT_EQ(WritePicture(path, image, &doc), 0);
+    }
+    Opened opened(path);
+    ASSERT_EQ(opened.doc->ReadHeader(nullptr), 0);
+    ASSERT_EQ(opened.doc->LoadThumbnail(), 0);
+    GQXImage* loaded = opened.doc->GetLoadedImage();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Width(), 80);
+    EXPECT_EQ(loaded->Height(), 60);
+    uint8_t pixel[3];
+    GQRect one {40, 30, 41, 31};
+    ASSERT_EQ(loaded->ReadRect(pixel, 3, &one, ChannelsRGB, 1), 0);
+    EXPECT_NEAR(pixel[0], 200, 8);
+    EXPECT_NEAR(pixel[1], 10, 8);
+}
+
+TEST(TiffDocFile, TwoThreadsReadTiffsSideBySide)
+{
+    const int w = 200, h = 150;
+    std::string source = Write("threads-source.tif", BuildTiff(ImageTags(w, h, 3, 8, 2), Pattern(w, h, 3)));
+    std::string lzw = Tiffcp(source, {"-c", "lzw:2"}, "threads-lzw.tif");
+    std::string packbits = Tiffcp(source, {"-c", "packbits", "-r", std::to_string(h)}, "threads-packbits.tif");
+    std::atomic<int> good {0};
+    auto work = [&](const std::string& path) {
+        for (int i = 0; i < 8; ++i)
+            if (ReadPicture(path).pixels == Pattern(w, h, 3))
+                ++good;
+    };
+    std::thread a(work, lzw), b(work, packbits);
+    a.join();
+    b.join();
+    EXPECT_EQ(good, 16);
 }
