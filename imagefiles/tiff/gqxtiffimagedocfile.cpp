@@ -9,6 +9,7 @@
 #include "memory.h"
 #include "paletteidentity.h"
 #include "tifffilestructure.h"
+#include "tifftags.h"
 #include "tiffstripreader.h"
 #include "tiffstripwriter.h"
 
@@ -18,11 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kTagImageWidth = 256, kTagImageLength = 257, kTagBitsPerSample = 258, kTagCompression = 259,
-                   kTagPhotometric = 262, kTagDescription = 270, kTagMake = 271, kTagModel = 272,
-                   kTagSamplesPerPixel = 277, kTagRowsPerStrip = 278, kTagXResolution = 282,
-                   kTagYResolution = 283, kTagSoftware = 305, kTagDateTime = 306, kTagPredictor = 317,
-                   kTagColorMap = 320, kTagExifIfd = 34665;
 
 // Sizes that the picture's 16-bit fields can hold.
 constexpr uint32_t kMaxSide = 32767;
@@ -165,13 +161,13 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     invert_ = false;
 
     uint32_t width = 0, length = 0;
-    if (!GetU32(tiff, subfileKind_, kTagImageWidth, width, subfileIndex_)) {
+    if (!GetU32(tiff, subfileKind_, TiffTagImageWidth, width, subfileIndex_)) {
         subfileKind_ = TiffPage;
         subfileIndex_ = 1;
-        if (!GetU32(tiff, subfileKind_, kTagImageWidth, width, subfileIndex_))
+        if (!GetU32(tiff, subfileKind_, TiffTagImageWidth, width, subfileIndex_))
             return FailRead(kTiffCannotRead);
     }
-    if (!GetU32(tiff, subfileKind_, kTagImageLength, length, subfileIndex_))
+    if (!GetU32(tiff, subfileKind_, TiffTagImageLength, length, subfileIndex_))
         return FailRead(kTiffCannotRead);
     // The picture's sizes are 16-bit signed: larger ones cannot be shown.
     if (width == 0 || length == 0 || width > kMaxSide || length > kMaxSide)
@@ -187,20 +183,20 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
         if (TiffGetTag(tiff, subfileKind_, tag, text.data(), uint16_t(size), subfileIndex_) == size)
             SetProperty(id, PropertyAscii, size, text.data());
     };
-    textProperty(kTagDescription, 0x1010E);
-    textProperty(kTagMake, 0x1010F);
-    textProperty(kTagModel, 0x10110);
+    textProperty(TiffTagImageDescription, 0x1010E);
+    textProperty(TiffTagMake, 0x1010F);
+    textProperty(TiffTagModel, 0x10110);
 
-    main.xResolution = uint16_t(std::clamp<uint32_t>(Resolution(tiff, subfileKind_, kTagXResolution, subfileIndex_, 300), 72, 0xFFFF));
-    main.yResolution = uint16_t(std::clamp<uint32_t>(Resolution(tiff, subfileKind_, kTagYResolution, subfileIndex_, 300), 72, 0xFFFF));
+    main.xResolution = uint16_t(std::clamp<uint32_t>(Resolution(tiff, subfileKind_, TiffTagXResolution, subfileIndex_, 300), 72, 0xFFFF));
+    main.yResolution = uint16_t(std::clamp<uint32_t>(Resolution(tiff, subfileKind_, TiffTagYResolution, subfileIndex_, 300), 72, 0xFFFF));
 
     uint32_t samples = 1;
-    if (GetU32(tiff, subfileKind_, kTagSamplesPerPixel, samples, subfileIndex_) && (samples < 1 || samples > 4))
+    if (GetU32(tiff, subfileKind_, TiffTagSamplesPerPixel, samples, subfileIndex_) && (samples < 1 || samples > 4))
         return FailRead(kTiffCannotRead);
     if (samples == 0)
         samples = 1;
     uint16_t bits[4] = {1, 0, 0, 0};
-    TiffGetTag(tiff, subfileKind_, kTagBitsPerSample, bits, sizeof bits, subfileIndex_);
+    TiffGetTag(tiff, subfileKind_, TiffTagBitsPerSample, bits, sizeof bits, subfileIndex_);
     sampleBits_ = bits[0];
     uint32_t bitsPerSample = sampleBits_;
     if (bitsPerSample == 4) {
@@ -212,7 +208,7 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     if (sampleBits_ != 1 && sampleBits_ != 4 && sampleBits_ != 8)
         return FailRead(kTiffCannotRead);
     uint32_t photometric = 0;
-    if (!GetU32(tiff, subfileKind_, kTagPhotometric, photometric, subfileIndex_))
+    if (!GetU32(tiff, subfileKind_, TiffTagPhotometric, photometric, subfileIndex_))
         invert_ = true;
     else if (photometric == 6 || photometric == 8)
         return FailRead(kTiffCannotRead);
@@ -236,7 +232,7 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
         } catch (const std::bad_alloc&) {
             return FailRead(kTiffNoPaletteMemory);
         }
-        if (TiffGetTag(tiff, subfileKind_, kTagColorMap, map.data(), uint16_t(entries * 6), subfileIndex_) == 0)
+        if (TiffGetTag(tiff, subfileKind_, TiffTagColorMap, map.data(), uint16_t(entries * 6), subfileIndex_) == 0)
             return FailRead(kTiffCannotRead);
         if (header.extra) {
             PaletteBlock& p = header.extra->palette;
@@ -251,9 +247,9 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     }
 
     uint32_t rowsPerStrip = length;
-    GetU32(tiff, subfileKind_, kTagRowsPerStrip, rowsPerStrip, subfileIndex_);
+    GetU32(tiff, subfileKind_, TiffTagRowsPerStrip, rowsPerStrip, subfileIndex_);
     uint32_t compression = 1;
-    GetU32(tiff, subfileKind_, kTagCompression, compression, subfileIndex_);
+    GetU32(tiff, subfileKind_, TiffTagCompression, compression, subfileIndex_);
     switch (compression) {
     case TiffCompressionNone:
         header.options |= kTiffOptionNone;
@@ -267,7 +263,7 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     case TiffCompressionLZW: {
         header.options |= kTiffOptionLZW;
         uint32_t predictor = 1;
-        GetU32(tiff, subfileKind_, kTagPredictor, predictor, subfileIndex_);
+        GetU32(tiff, subfileKind_, TiffTagPredictor, predictor, subfileIndex_);
         header.options |= predictor == 2 ? kTiffOptionPredictor2 : kTiffOptionPredictor1;
         break;
     }
@@ -297,11 +293,11 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     for (uint16_t i = 1; i <= 4 && header.bandCount < kMaxBands; ++i) {
         uint32_t w = 0, h = 0, s = 1;
         uint16_t b[4] = {0, 0, 0, 0};
-        if (!GetU32(tiff, TiffBand, kTagImageWidth, w, i) || !GetU32(tiff, TiffBand, kTagImageLength, h, i) ||
+        if (!GetU32(tiff, TiffBand, TiffTagImageWidth, w, i) || !GetU32(tiff, TiffBand, TiffTagImageLength, h, i) ||
             w != width || h != length)
             continue;
-        GetU32(tiff, TiffBand, kTagSamplesPerPixel, s, i);
-        TiffGetTag(tiff, TiffBand, kTagBitsPerSample, b, sizeof b, i);
+        GetU32(tiff, TiffBand, TiffTagSamplesPerPixel, s, i);
+        TiffGetTag(tiff, TiffBand, TiffTagBitsPerSample, b, sizeof b, i);
         uint16_t want = main.kind == 0 ? 1 : 8;
         if (s > 1 || b[0] != want)
             continue;
@@ -314,18 +310,18 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
         ++header.bandCount;
     }
 
-    textProperty(kTagSoftware, 0x10131);
-    textProperty(kTagDateTime, 0x10132);
+    textProperty(TiffTagSoftware, 0x10131);
+    textProperty(TiffTagDateTime, 0x10132);
     uint32_t exifOffset = 0;
     exifFlag_ = false;
-    if (GetU32(tiff, subfileKind_, kTagExifIfd, exifOffset, subfileIndex_))
+    if (GetU32(tiff, subfileKind_, TiffTagExifIfd, exifOffset, subfileIndex_))
         ReadExif(*header.file, exifOffset);
     else
         SetFormatId(FileTypeTIFF);
 
     uint32_t reduced = 0;
-    if (GetU32(tiff, TiffReducedImage, kTagImageWidth, reduced, subfileIndex_) &&
-        GetU32(tiff, TiffReducedImage, kTagImageLength, reduced, 1))
+    if (GetU32(tiff, TiffReducedImage, TiffTagImageWidth, reduced, subfileIndex_) &&
+        GetU32(tiff, TiffReducedImage, TiffTagImageLength, reduced, 1))
         header.options |= kTiffOptionReduced;
     return 0;
 }
@@ -418,19 +414,19 @@ int GQXTiffImageDocFile::LoadReducedImage(GQXFile& file, BandDescriptor& d, plat
     std::lock_guard<std::recursive_mutex> hold(TiffCodecLock());
     TiffFile tiff(file);
     uint32_t width = 0, height = 0;
-    if (!GetU32(tiff, TiffReducedImage, kTagImageWidth, width, 1) ||
-        !GetU32(tiff, TiffReducedImage, kTagImageLength, height, 1))
+    if (!GetU32(tiff, TiffReducedImage, TiffTagImageWidth, width, 1) ||
+        !GetU32(tiff, TiffReducedImage, TiffTagImageLength, height, 1))
         return 0;
     d = BandDescriptor {};
-    d.xResolution = uint16_t(Resolution(tiff, TiffReducedImage, kTagXResolution, 1, 75));
-    d.yResolution = uint16_t(Resolution(tiff, TiffReducedImage, kTagYResolution, 1, 75));
+    d.xResolution = uint16_t(Resolution(tiff, TiffReducedImage, TiffTagXResolution, 1, 75));
+    d.yResolution = uint16_t(Resolution(tiff, TiffReducedImage, TiffTagYResolution, 1, 75));
     uint32_t samples = 1;
-    GetU32(tiff, TiffReducedImage, kTagSamplesPerPixel, samples, 1);
+    GetU32(tiff, TiffReducedImage, TiffTagSamplesPerPixel, samples, 1);
     uint16_t bits[4] = {1, 0, 0, 0};
-    TiffGetTag(tiff, TiffReducedImage, kTagBitsPerSample, bits, sizeof bits, 1);
+    TiffGetTag(tiff, TiffReducedImage, TiffTagBitsPerSample, bits, sizeof bits, 1);
     uint32_t bitsPerPixel = samples * bits[0];
     uint32_t photometric = 0;
-    bool invert = !GetU32(tiff, TiffReducedImage, kTagPhotometric, photometric, 1) || photometric == 0;
+    bool invert = !GetU32(tiff, TiffReducedImage, TiffTagPhotometric, photometric, 1) || photometric == 0;
     d.bitsPerPixel = uint16_t(bitsPerPixel);
     d.kind = bitsPerPixel == 24 ? 3 : bitsPerPixel == 32 ? 4 : bitsPerPixel == 8 ? 1 : 0;
     reducedWidth_ = uint16_t(width);

@@ -9,6 +9,7 @@
 #include "propertyids.h"
 #include "storedcomment.h"
 #include "tifffilestructure.h"
+#include "tifftags.h"
 #include "tiffstripwriter.h"
 
 #include <algorithm>
@@ -73,11 +74,11 @@ int16_t GQXTiffImageDocFile::BeginBandWrite(RowBandHeader& header)
     uint32_t rowsPerStrip = std::clamp<uint32_t>(bytesPerRow > 0 ? kStripBytes / uint32_t(bytesPerRow) : 1, 1,
                                                  std::max<uint32_t>(height, 1));
 
-    bool ok = set(256, &width, 4) && set(257, &height, 4) && set(282, xres, 8) && set(283, yres, 8) &&
-              setShort(296, 2) && setShort(277, samples) && set(258, bits, samples * 2u) &&
-              set(305, software.data(), uint32_t(software.size())) && setShort(259, 1) &&
-              setProperty(270, 0x1010E) && setProperty(271, 0x1010F) && setProperty(272, 0x10110) &&
-              setShort(262, photometric);
+    bool ok = set(TiffTagImageWidth, &width, 4) && set(TiffTagImageLength, &height, 4) && set(TiffTagXResolution, xres, 8) && set(TiffTagYResolution, yres, 8) &&
+              setShort(TiffTagResolutionUnit, 2) && setShort(TiffTagSamplesPerPixel, samples) && set(TiffTagBitsPerSample, bits, samples * 2u) &&
+              set(TiffTagSoftware, software.data(), uint32_t(software.size())) && setShort(TiffTagCompression, 1) &&
+              setProperty(TiffTagImageDescription, 0x1010E) && setProperty(TiffTagMake, 0x1010F) && setProperty(TiffTagModel, 0x10110) &&
+              setShort(TiffTagPhotometric, photometric);
     if (ok && main.kind == 2) {
         std::vector<uint16_t> map;
         try {
@@ -89,9 +90,9 @@ int16_t GQXTiffImageDocFile::BeginBandWrite(RowBandHeader& header)
         for (int i = 0; i < 256; ++i)
             for (int c = 0; c < 3; ++c)
                 map[c * 256 + i] = uint16_t(p.rgb[i * 3 + c] * 257);
-        ok = set(320, map.data(), uint32_t(map.size() * 2));
+        ok = set(TiffTagColorMap, map.data(), uint32_t(map.size() * 2));
     }
-    ok = ok && set(278, &rowsPerStrip, 4) && setProperty(305, 0x10131) && setProperty(306, 0x10132);
+    ok = ok && set(TiffTagRowsPerStrip, &rowsPerStrip, 4) && setProperty(TiffTagSoftware, 0x10131) && setProperty(TiffTagDateTime, 0x10132);
     if (!ok)
         return kTiffCannotWrite;
     rowsPerStrip_ = rowsPerStrip;

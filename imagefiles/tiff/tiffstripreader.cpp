@@ -1,6 +1,7 @@
 #include "tiffstripreader.h"
 
 #include "gqxfile.h"
+#include "tifftags.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,20 +10,6 @@
 
 namespace {
 
-constexpr uint16_t kTagNewSubfileType = 254;
-constexpr uint16_t kTagSubfileType = 255;
-constexpr uint16_t kTagImageWidth = 256;
-constexpr uint16_t kTagImageLength = 257;
-constexpr uint16_t kTagBitsPerSample = 258;
-constexpr uint16_t kTagCompression = 259;
-constexpr uint16_t kTagFillOrder = 266;
-constexpr uint16_t kTagStripOffsets = 273;
-constexpr uint16_t kTagSamplesPerPixel = 277;
-constexpr uint16_t kTagRowsPerStrip = 278;
-constexpr uint16_t kTagStripByteCounts = 279;
-constexpr uint16_t kTagPlanarConfiguration = 284;
-constexpr uint16_t kTagPageNumber = 297;
-constexpr uint16_t kTagPredictor = 317;
 
 // Rows of the streaming index apart.
 constexpr uint32_t kIndexStep = 32;
@@ -88,14 +75,14 @@ enum class Match { Yes, No, Fail };
 
 Match Matches(const TiffIfdImage& ifd, uint32_t kind, uint16_t index)
 {
-    const TiffEntry* newType = Find(ifd, kTagNewSubfileType);
+    const TiffEntry* newType = Find(ifd, TiffTagNewSubfileType);
     if (newType) {
         uint32_t v = 0;
         InlineNumber(*newType, v);
         if (kind == TiffPage || kind == TiffPageCompanion || kind == TiffBand) {
             if (v == 0 && index == 1 && kind != TiffBand)
                 return Match::Yes;
-            const TiffEntry* page = Find(ifd, kTagPageNumber);
+            const TiffEntry* page = Find(ifd, TiffTagPageNumber);
             uint32_t number = 0;
             return v == kind && page && InlineNumber(*page, number) && number == index ? Match::Yes : Match::No;
         }
@@ -103,7 +90,7 @@ Match Matches(const TiffIfdImage& ifd, uint32_t kind, uint16_t index)
     }
     if (kind == TiffFullImage)
         return Match::Yes;
-    return Find(ifd, kTagSubfileType) ? Match::No : Match::Fail;
+    return Find(ifd, TiffTagSubfileType) ? Match::No : Match::Fail;
 }
 
 } // namespace
@@ -151,22 +138,22 @@ bool TiffStripReader::Open(GQXFile& file, uint32_t kind, uint16_t index)
 
     TiffImageFields f;
     uint32_t v = 0;
-    if (const TiffEntry* e = Find(ifd, kTagCompression); e && InlineNumber(*e, v))
+    if (const TiffEntry* e = Find(ifd, TiffTagCompression); e && InlineNumber(*e, v))
         f.compression = static_cast<uint16_t>(v);
-    const TiffEntry* width = Find(ifd, kTagImageWidth);
-    const TiffEntry* length = Find(ifd, kTagImageLength);
+    const TiffEntry* width = Find(ifd, TiffTagImageWidth);
+    const TiffEntry* length = Find(ifd, TiffTagImageLength);
     if (!width || !length || !InlineNumber(*width, f.width) || !InlineNumber(*length, f.length) || f.length == 0)
         return false;
     if (f.compression == TiffCompressionLZW) {
-        if (const TiffEntry* e = Find(ifd, kTagPredictor)) {
+        if (const TiffEntry* e = Find(ifd, TiffTagPredictor)) {
             if (!InlineNumber(*e, v) || (v != 1 && v != 2))
                 return false;
             f.predictor = static_cast<uint16_t>(v);
         }
     }
-    if (const TiffEntry* e = Find(ifd, kTagSamplesPerPixel); e && InlineNumber(*e, v))
+    if (const TiffEntry* e = Find(ifd, TiffTagSamplesPerPixel); e && InlineNumber(*e, v))
         f.samplesPerPixel = static_cast<uint16_t>(v);
-    if (const TiffEntry* e = Find(ifd, kTagBitsPerSample)) {
+    if (const TiffEntry* e = Find(ifd, TiffTagBitsPerSample)) {
         std::vector<uint32_t> bits = ReadNumbers(tiff, *e, 8, fileSize);
         if (bits.empty())
             return false;
@@ -180,7 +167,7 @@ bool TiffStripReader::Open(GQXFile& file, uint32_t kind, uint16_t index)
         return false;
     f.bytesPerRow = static_cast<uint32_t>(bytesPerRow);
     f.rowsPerStrip = f.length;
-    if (const TiffEntry* e = Find(ifd, kTagRowsPerStrip)) {
+    if (const TiffEntry* e = Find(ifd, TiffTagRowsPerStrip)) {
         if (!InlineNumber(*e, v) || v == 0)
             return false;
         f.rowsPerStrip = std::min(v, f.length);
@@ -191,16 +178,16 @@ bool TiffStripReader::Open(GQXFile& file, uint32_t kind, uint16_t index)
         return false;
     streaming_ = oneStrip && f.compression != TiffCompressionLZW && f.compression != TiffCompressionNone;
     if (f.samplesPerPixel > 1) {
-        if (const TiffEntry* e = Find(ifd, kTagPlanarConfiguration); e && (!InlineNumber(*e, v) || v != 1))
+        if (const TiffEntry* e = Find(ifd, TiffTagPlanarConfiguration); e && (!InlineNumber(*e, v) || v != 1))
             return false;
     }
     uint32_t fill = 0;
-    if (const TiffEntry* e = Find(ifd, kTagFillOrder); e && InlineNumber(*e, fill))
+    if (const TiffEntry* e = Find(ifd, TiffTagFillOrder); e && InlineNumber(*e, fill))
         stream_.SetReverseBits(fill == 2);
     else
         stream_.SetReverseBits(false);
 
-    const TiffEntry* offsets = Find(ifd, kTagStripOffsets);
+    const TiffEntry* offsets = Find(ifd, TiffTagStripOffsets);
     if (!offsets || offsets->count == 0)
         return false;
     if (streaming_) {
@@ -215,7 +202,7 @@ bool TiffStripReader::Open(GQXFile& file, uint32_t kind, uint16_t index)
             return false;
     }
     if (f.compression != TiffCompressionNone && !streaming_) {
-        if (const TiffEntry* e = Find(ifd, kTagStripByteCounts)) {
+        if (const TiffEntry* e = Find(ifd, TiffTagStripByteCounts)) {
             byteCounts_ = ReadNumbers(tiff, *e, static_cast<uint32_t>(offsets_.size()), fileSize);
             if (byteCounts_.empty())
                 return false;

@@ -1,6 +1,7 @@
 #include "tiffstripwriter.h"
 
 #include "gqxfile.h"
+#include "tifftags.h"
 
 #include <limits>
 
@@ -33,23 +34,23 @@ bool TiffStripWriter::Open(GQXFile& file, uint32_t kind, uint16_t index)
     tiff_.emplace(file);
     TiffFile& tiff = *tiff_;
     TiffImageFields f;
-    if (TiffGetTag(tiff, kind, 256, &f.width, 4, index) == 0 || TiffGetTag(tiff, kind, 257, &f.length, 4, index) == 0 ||
+    if (TiffGetTag(tiff, kind, TiffTagImageWidth, &f.width, 4, index) == 0 || TiffGetTag(tiff, kind, TiffTagImageLength, &f.length, 4, index) == 0 ||
         f.length == 0)
         return false;
-    f.compression = static_cast<uint16_t>(GetNumber(tiff, kind, 259, index, 1));
+    f.compression = static_cast<uint16_t>(GetNumber(tiff, kind, TiffTagCompression, index, 1));
     if (f.compression == TiffCompressionLZW) {
-        f.predictor = static_cast<uint16_t>(GetNumber(tiff, kind, 317, index, 1));
+        f.predictor = static_cast<uint16_t>(GetNumber(tiff, kind, TiffTagPredictor, index, 1));
         if (f.predictor != 1 && f.predictor != 2)
             return false;
     }
-    f.rowsPerStrip = GetNumber(tiff, kind, 278, index, f.length);
+    f.rowsPerStrip = GetNumber(tiff, kind, TiffTagRowsPerStrip, index, f.length);
     if (f.rowsPerStrip == 0xFFFFFFFF || f.rowsPerStrip > f.length)
         f.rowsPerStrip = f.length;
     if (f.rowsPerStrip == 0)
         return false;
-    f.samplesPerPixel = static_cast<uint16_t>(GetNumber(tiff, kind, 277, index, 1));
+    f.samplesPerPixel = static_cast<uint16_t>(GetNumber(tiff, kind, TiffTagSamplesPerPixel, index, 1));
     uint16_t bits[4] = {1, 0, 0, 0};
-    uint32_t bitsSize = TiffGetTag(tiff, kind, 258, bits, sizeof bits, index);
+    uint32_t bitsSize = TiffGetTag(tiff, kind, TiffTagBitsPerSample, bits, sizeof bits, index);
     if (bitsSize != 0 && bitsSize / 2 != f.samplesPerPixel)
         bits[1] = bits[2] = bits[0];
     for (int i = 0; i < 4; ++i)
@@ -59,7 +60,7 @@ bool TiffStripWriter::Open(GQXFile& file, uint32_t kind, uint16_t index)
         return false;
     f.bytesPerRow = static_cast<uint32_t>(bytesPerRow);
     if (f.samplesPerPixel > 1)
-        f.planarConfiguration = static_cast<uint16_t>(GetNumber(tiff, kind, 284, index, 1));
+        f.planarConfiguration = static_cast<uint16_t>(GetNumber(tiff, kind, TiffTagPlanarConfiguration, index, 1));
     uint32_t strips = static_cast<uint32_t>((uint64_t(f.length) + f.rowsPerStrip - 1) / f.rowsPerStrip);
     offsets_.assign(strips, 0);
     byteCounts_.assign(strips, 0);
@@ -155,12 +156,12 @@ bool TiffStripWriter::Close(GQXFile& file)
     std::vector<uint32_t> counts(byteCounts_.begin(), byteCounts_.begin() + written);
     if (written == 1) {
         // One value goes inline: a count of 1 never names an array.
-        ok = RewriteEntry(273, 1, offsets[0]) && RewriteEntry(279, 1, counts[0]);
+        ok = RewriteEntry(TiffTagStripOffsets, 1, offsets[0]) && RewriteEntry(TiffTagStripByteCounts, 1, counts[0]);
     } else {
         int64_t offsetsAt = AppendArray(offsets);
-        ok = offsetsAt >= 0 && RewriteEntry(273, written, static_cast<uint32_t>(offsetsAt));
+        ok = offsetsAt >= 0 && RewriteEntry(TiffTagStripOffsets, written, static_cast<uint32_t>(offsetsAt));
         int64_t countsAt = ok ? AppendArray(counts) : -1;
-        ok = ok && countsAt >= 0 && RewriteEntry(279, written, static_cast<uint32_t>(countsAt));
+        ok = ok && countsAt >= 0 && RewriteEntry(TiffTagStripByteCounts, written, static_cast<uint32_t>(countsAt));
     }
     Release();
     return ok;
