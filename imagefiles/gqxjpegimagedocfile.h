@@ -147,3 +147,13 @@ private:
     // The encode running, so that segment writers can end it.
     JpegCompressRecord* activeEncode_ = nullptr;
 };
+
+// A JPEG document file made as a camera template (0x10019, kind 3): a
+// 640 x 480 picture whose samples are stored in seven bits, with the camera
+// text segment that marks it. Its clone is a plain GQXJPEGImageDocFile of
+// the same kind and code.
+class GQXJFIFTemplateImageDocFile : public GQXJPEGImageDocFile {
+public:
+    // A new camera template document file, or null.
+    static GQXDocumentFile* CreateGQXJFIFTemplateImageDocFile();
+};

@@ -1,6 +1,7 @@
 // libFuzzer target: a JPEG document file over a memory file, as the browsers
-// and the editor use it: the header probe, the stored thumbnail, the reduced
-// thumbnail decode and the full decode.
+// and the editor use it: the header probe (with the Exif and camera text
+// segments), the stored thumbnail, the reduced thumbnail decode, the full
+// decode, and saving the picture again with what the segments held.
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryfile.h"
 #include "gqxmemoryimage.h"
@@ -23,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     file->MakeThumbnail(nullptr);
     GQXMemoryImage image;
-    if (file->CreateImage(&image) == 0)
-        file->ReadImage(&image, nullptr);
+    if (file->CreateImage(&image) != 0 || file->ReadImage(&image, nullptr) != 0)
+        return 0;
+    GQXMemoryFile saved;
+    file->SetFile(&saved);
+    file->WriteImage(&image, nullptr);
     return 0;
 }

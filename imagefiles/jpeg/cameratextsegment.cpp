@@ -209,12 +209,9 @@ boolean ReadCameraTextSegment(j_decompress_ptr cinfo)
 {
     JpegDecompressRecord& record = RecordOf(cinfo);
     GQXJPEGImageDocFile* document = record.document;
-    uint32_t length = ReadSegmentWord(record);
-    if (length < kMinSegmentLength) {
-        if (length > 2)
-            SkipSegmentBytes(record, long(length - 2));
+    uint32_t length = 0;
+    if (!ReadSegmentLength(record, kMinSegmentLength, length))
         return TRUE;
-    }
     const uint32_t dataOffset = GetStreamPosition(record);
     const uint32_t dataBytes = length - 2;
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[dataBytes + 1]);

@@ -45,13 +45,10 @@ boolean ReadExifSegment(j_decompress_ptr cinfo)
 {
     JpegDecompressRecord& record = RecordOf(cinfo);
     GQXJPEGImageDocFile* document = record.document;
-    uint32_t length = ReadSegmentWord(record);
-    // Too short for its identifier: skipped whole, so the stream stays in step.
-    if (length < kSegmentHead) {
-        if (length > 2)
-            SkipSegmentBytes(record, long(length - 2));
+    uint32_t length = 0;
+    // One too short for its identifier is skipped whole.
+    if (!ReadSegmentLength(record, kSegmentHead, length))
         return TRUE;
-    }
     uint8_t id[sizeof kExifId];
     ReadSegmentBytes(record, sizeof id, id);
     const uint32_t blockLength = length - kSegmentHead;

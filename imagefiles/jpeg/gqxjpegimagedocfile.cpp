@@ -38,6 +38,16 @@ GQXDocumentFile* GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()
     return file;
 }
 
+GQXDocumentFile* GQXJFIFTemplateImageDocFile::CreateGQXJFIFTemplateImageDocFile()
+{
+    auto* file = new (std::nothrow) GQXJFIFTemplateImageDocFile;
+    if (file) {
+        file->SetFormatId(FileTypeCameraTemplate);
+        file->SetKind(JPEGKindCameraTemplate);
+    }
+    return file;
+}
+
 void GQXJPEGImageDocFile::SetDefaultQuality(uint16_t quality) { defaultQuality = quality; }
 
 uint16_t GQXJPEGImageDocFile::GetDefaultQuality() { return defaultQuality; }

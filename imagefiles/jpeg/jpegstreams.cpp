@@ -202,6 +202,16 @@ uint32_t ReadSegmentWord(JpegDecompressRecord& record)
     return uint32_t(bytes[0]) << 8 | bytes[1];
 }
 
+bool ReadSegmentLength(JpegDecompressRecord& record, uint32_t minimum, uint32_t& length)
+{
+    length = ReadSegmentWord(record);
+    if (length >= minimum)
+        return true;
+    if (length > 2)
+        SkipSegmentBytes(record, long(length - 2));
+    return false;
+}
+
 uint32_t GetStreamPosition(const JpegDecompressRecord& record)
 {
     const jpeg_source_mgr* src = record.cinfo.src;

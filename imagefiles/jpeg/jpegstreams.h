@@ -63,6 +63,9 @@ void RemoveDestinationManager(JpegCompressRecord& record);
 // For the application-segment readers: bytes of the stream being parsed.
 void ReadSegmentBytes(JpegDecompressRecord& record, uint32_t count, uint8_t* destination);
 uint32_t ReadSegmentWord(JpegDecompressRecord& record);
+// Reads a segment's length (it counts itself). A segment shorter than
+// minimum is skipped by that length, so the stream stays in step: false.
+bool ReadSegmentLength(JpegDecompressRecord& record, uint32_t minimum, uint32_t& length);
 uint32_t GetStreamPosition(const JpegDecompressRecord& record);
 void SkipSegmentBytes(JpegDecompressRecord& record, long count);
 

@@ -26,7 +26,7 @@ std::unique_ptr<GQXJPEGImageDocFile> NewJpeg()
 std::unique_ptr<GQXJPEGImageDocFile> OnDisk(const std::string& path)
 {
     auto file = NewJpeg();
-    GQXDiskFile disk {GQPathString(path.c_str())};
+    GQXDiskFile disk{GQPathString(path.c_str())};
     file->SetFile(&disk);
     return file;
 }
@@ -41,14 +41,13 @@ std::unique_ptr<GQXJPEGImageDocFile> InMemory(const std::string& bytes)
 
 const std::string& BaseJpeg()
 {
-    static const std::string bytes =
-        zvtest::ReadFile(jpegtest::Cjpeg("base.jpg", jpegtest::Pattern(32, 24, 3), {}));
+    static const std::string bytes = zvtest::ReadFile(jpegtest::Cjpeg("base.jpg", jpegtest::Pattern(32, 24, 3), {}));
     return bytes;
 }
 
 struct UserArea {
-    std::string comment;   // up to 118 bytes, the rest zero
-    uint8_t a = 0, b = 0;  // panorama bytes
+    std::string comment;  // up to 118 bytes, the rest zero
+    uint8_t a = 0, b = 0; // panorama bytes
     uint8_t size = 0xFF;
 };
 
@@ -108,8 +107,8 @@ double Real(const GQXProperty* p)
 }
 
 const std::string kPictureInfo = "[picture info]\r\nTimeDate=0\r\nShutter=125\r\nFlash=1\r\nResolution=2\r\n"
-                                  "Protect=0\r\nContTake=0\r\nImageSize=640-480\r\nColorMode=1\r\nFNumber=F2.8\r\n"
-                                  "Zoom=x3.0\r\nMacro=1\r\n";
+                                 "Protect=0\r\nContTake=0\r\nImageSize=640-480\r\nColorMode=1\r\nFNumber=F2.8\r\n"
+                                 "Zoom=x3.0\r\nMacro=1\r\n";
 const std::string kCameraInfo = "[camera info]\r\nType=DC-200\r\nSerial#=A1234\r\nVersion=1.02\r\nID=CAM7\r\n";
 
 } // namespace
@@ -147,9 +146,9 @@ TEST(CameraText, ReadsTheValuesIntoBothSets)
     EXPECT_EQ(Text(props->Find(0x1010F)), std::string("KESTRIN DC-200") + std::string(13, ' ') + '\0');
     EXPECT_EQ(Text(props->Find(0x10132)), std::string("1970:01:01 00:00:00\0", 20));
     // The camera counts the shutter in microseconds.
-    EXPECT_EQ(Longs(props->Find(0x16829A)), (std::vector<uint32_t> {125, 1000000}));
-    EXPECT_EQ(Longs(props->Find(0x16829D)), (std::vector<uint32_t> {28, 10}));
-    EXPECT_EQ(Longs(props->Find(0x160204)), (std::vector<uint32_t> {3, 1}));
+    EXPECT_EQ(Longs(props->Find(0x16829A)), (std::vector<uint32_t>{125, 1000000}));
+    EXPECT_EQ(Longs(props->Find(0x16829D)), (std::vector<uint32_t>{28, 10}));
+    EXPECT_EQ(Longs(props->Find(0x160204)), (std::vector<uint32_t>{3, 1}));
     EXPECT_EQ(Number(props->Find(0x169209)), 1u);
     EXPECT_EQ(Number(props->Find(0x160201)), 2u);
     EXPECT_EQ(Number(props->Find(0x160203)), 1u);
@@ -158,7 +157,7 @@ TEST(CameraText, ReadsTheValuesIntoBothSets)
     EXPECT_EQ(Text(props->Find(0xC0021)), std::string("A1234\0", 6));
     EXPECT_EQ(Text(props->Find(0x10131)), std::string("1.02\0", 5));
     EXPECT_EQ(Text(props->Find(0x160209)), std::string("CAM7\0", 5));
-    EXPECT_EQ(Longs(props->Find(0x160200)), (std::vector<uint32_t> {3, 5, 2}));
+    EXPECT_EQ(Longs(props->Find(0x160200)), (std::vector<uint32_t>{3, 5, 2}));
 
     // The comment without its trailing blanks, and where its 118 bytes lie in the file.
     const GQXProperty* userComment = props->Find(0x169286);
@@ -260,9 +259,10 @@ TEST(CameraText, UserAreaNeverReadsPastTheSegment)
 TEST(CameraText, TemplateRoundTrip)
 {
     std::string path = zvtest::TestHome() + "template.jpg";
-    auto doc = OnDisk(path);
-    doc->SetFileType(FileTypeCameraTemplate);
-    doc->SetKind(JPEGKindCameraTemplate);
+    std::unique_ptr<GQXJPEGImageDocFile> doc(
+        static_cast<GQXJPEGImageDocFile*>(GQXJFIFTemplateImageDocFile::CreateGQXJFIFTemplateImageDocFile()));
+    GQXDiskFile disk{GQPathString(path.c_str())};
+    doc->SetFile(&disk);
     doc->SetProperty(0x1010F, PropertyAscii, 8, "KESTRIN");
     doc->SetProperty(0x169286, PropertyAscii, 6, "hello");
     GQXMemoryImage image;
@@ -278,9 +278,9 @@ TEST(CameraText, TemplateRoundTrip)
     EXPECT_EQ(data.substr(0, 28), std::string("KESTRIN") + std::string(20, ' ') + '\0');
     std::size_t t = data.find("[user]") + 6 - 34;
     EXPECT_EQ(data.substr(28, 6), " " + std::to_string(t + 256) + "\r\n");
-    for (const char* line : {"\r\nTimeDate=-1\r\n", "\r\nResolution=1\r\n", "\r\nProtect=1\r\n",
-                             "\r\nImageSize=640-480\r\n", "\r\nColorMode=1\r\n", "[camera info]\r\nType=TMPL\r\n",
-                             "\r\nSerial#=TMP\r\n", "[diag info]\r\nPicLen="})
+    for (const char* line :
+         {"\r\nTimeDate=-1\r\n", "\r\nResolution=1\r\n", "\r\nProtect=1\r\n", "\r\nImageSize=640-480\r\n",
+          "\r\nColorMode=1\r\n", "[camera info]\r\nType=TMPL\r\n", "\r\nSerial#=TMP\r\n", "[diag info]\r\nPicLen="})
         EXPECT_NE(data.find(line), std::string::npos) << line;
     EXPECT_EQ(data.find("Version="), std::string::npos);
     // User area: size byte, the comment at its place, the end and file-info marks.
@@ -296,6 +296,8 @@ TEST(CameraText, TemplateRoundTrip)
 
     auto back = OnDisk(path);
     ASSERT_EQ(back->ReadHeader(nullptr), 0);
+    std::unique_ptr<GQXDocumentFile> clone(doc->Clone());
+    EXPECT_EQ(clone->GetFormatId(), FileTypeCameraTemplate);
     EXPECT_EQ(back->GetKind(), JPEGKindCameraTemplate);
     EXPECT_EQ(back->GetFormatId(), FileTypeCameraTemplate);
     EXPECT_EQ(Text(back->GetProperty(0x160207)), std::string("TMPL\0", 5));
@@ -316,7 +318,7 @@ TEST(CameraText, CameraFileSavedAgainKeepsItsValues)
     ASSERT_EQ(doc->CreateImage(&image), 0);
     ASSERT_EQ(doc->ReadImage(&image, nullptr), 0);
     std::string copy = zvtest::TestHome() + "copy.jpg";
-    GQXDiskFile target {GQPathString(copy.c_str())};
+    GQXDiskFile target{GQPathString(copy.c_str())};
     doc->SetFile(&target);
     ASSERT_EQ(doc->WriteImage(&image, nullptr), 0);
 
