@@ -24,7 +24,7 @@
 
 namespace {
 
-// Camera text values (group 0x0C) and the document properties they feed.
+// The camera text values (group 0x0C) as the camera text set holds them.
 constexpr PropertyId kCameraData = 0xC0001, kTimeDate = 0xC0010, kShutter = 0xC0011, kFlashValue = 0xC0012,
                      kResolutionValue = 0xC0013, kProtect = 0xC0014, kContTake = 0xC0015, kImageSize = 0xC0016,
                      kColorModeValue = 0xC0017, kFNumberValue = 0xC0018, kZoomValue = 0xC0019, kMacroValue = 0xC001A,
