@@ -71,26 +71,14 @@ int GQXExifImageDocFile::ReadMakerNote(uint16_t type, uint32_t count, uint32_t o
     return 0;
 }
 
+using namespace ExifLayout;
+
 namespace {
 
 // Picture information without a published quality or camera type.
 constexpr uint16_t kDefaultQuality = 0x21;
 // Below this a TIFF file's thumbnail is small enough; else it is coded again coarser.
 constexpr uint32_t kThumbnailBudget = 4048;
-constexpr uint32_t kNoteAtLeast = 1282;
-constexpr uint32_t kCameraTypeAtLeast = 1480;
-constexpr uint32_t kPictureInfoAtLeast = 1488;
-constexpr uint32_t kCameraIdAtLeast = 1548;
-constexpr uint32_t kThumbnailAtLeast = 2024;
-constexpr uint32_t kStripDataAtLeast = 6072;
-
-std::string Blanks(size_t n, bool withZero)
-{
-    std::string s(n, ' ');
-    if (withZero)
-        s.back() = '\0';
-    return s;
-}
 
 void WriteNoteHeader(ExifSink& sink, const uint8_t (&signature)[6])
 {
@@ -180,7 +168,7 @@ int GQXExifImageDocFile::WriteKestrinMakerNote(uint32_t makerNoteEntry, GQXImage
         if ((r = EncodeThumbnail(thumbnailImage, {75, 65, 55, 45, 35, 25, 15, 5, 1}, true, jpeg, kThumbnailBudget)))
             return r;
         sink.Write(jpeg.data(), uint32_t(jpeg.size()));
-        stripDataStart_ = (sink.PadTo(kStripDataAtLeast, 0) + 7) & ~7u;
+        stripDataStart_ = StripDataStart(sink.Position());
         sink.PadTo(stripDataStart_, 0);
         const E& thumbnailEntry = entries.front();
         sink.PatchU32(thumbnailEntry.entryPosition + 4, uint32_t(jpeg.size()));

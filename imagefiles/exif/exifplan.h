@@ -6,6 +6,39 @@
 #include <string>
 #include <vector>
 
+// Fixed places of the blocks we write. "At least" positions keep the layout
+// constant while the metadata is short: a value lands there unless what came
+// before already passed it. In a TIFF file offsets and positions coincide.
+namespace ExifLayout {
+// TIFF context: values of IFD0 and the Exif IFD.
+inline constexpr uint32_t kStripOffsetsAtLeast = 318;
+inline constexpr uint32_t kDateTimeAtLeast = 846;
+inline constexpr uint32_t kUserCommentAtLeast = 1156;
+// TIFF context: the Kestrin note and its values.
+inline constexpr uint32_t kNoteAtLeast = 1282;
+inline constexpr uint32_t kCameraTypeAtLeast = 1480;
+inline constexpr uint32_t kPictureInfoAtLeast = 1488;
+inline constexpr uint32_t kCameraIdAtLeast = 1548;
+// Both contexts: the thumbnail's file position at the earliest.
+inline constexpr uint32_t kThumbnailAtLeast = 2024;
+// TIFF context: the strips, at a multiple of 8.
+inline constexpr uint32_t kStripDataAtLeast = 6072;
+
+inline uint32_t StripDataStart(uint32_t end)
+{
+    return (end < kStripDataAtLeast ? kStripDataAtLeast : end + 7) & ~7u;
+}
+
+// n blanks, the last one a zero byte when withZero.
+inline std::string Blanks(size_t n, bool withZero)
+{
+    std::string s(n, ' ');
+    if (withZero && n)
+        s.back() = '\0';
+    return s;
+}
+} // namespace ExifLayout
+
 struct ExifPlannedEntry {
     uint16_t tag = 0;
     uint16_t type = 0;

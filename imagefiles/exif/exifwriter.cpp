@@ -24,29 +24,16 @@
 #include <memory>
 #include <new>
 
+using namespace ExifLayout;
+
 namespace {
 
 // Rows of the strips of a TIFF file in the Exif layout fill at most this.
 constexpr int32_t kStripBudget = 61440;
-// Fixed positions (TIFF context) that keep the layout constant for short metadata.
-constexpr uint32_t kStripOffsetsAtLeast = 318;
-constexpr uint32_t kDateTimeAtLeast = 846;
-constexpr uint32_t kUserCommentAtLeast = 1156;
-constexpr uint32_t kStripDataAtLeast = 6072;
-// Both contexts: where the thumbnail starts at the earliest.
-constexpr uint32_t kThumbnailAtLeast = 2024;
 constexpr int16_t kSegmentThumbnailQuality = 67;
 // The comment block: 8 bytes of character code and 117 of text.
 constexpr uint32_t kCommentTextBytes = 117;
 constexpr uint32_t kCommentBlockBytes = 8 + kCommentTextBytes;
-
-std::string Blanks(size_t n, bool withZero)
-{
-    std::string s(n, ' ');
-    if (withZero)
-        s.back() = '\0';
-    return s;
-}
 
 std::string CurrentDateTime()
 {
@@ -189,7 +176,7 @@ int GQXExifImageDocFile::WriteExifTiffHead(GQXImage* thumbnailImage)
         if (int result = WriteIFD0(thumbnailImage, nullptr))
             return result;
         sink_->SeekToEnd();
-        stripDataStart_ = (std::max(kStripDataAtLeast, sink_->Position()) + 7) & ~7u;
+        stripDataStart_ = StripDataStart(sink_->Position());
         sink_->PadTo(stripDataStart_, 0);
         for (int32_t i = 0; i < stripCount_; ++i)
             sink_->PatchU32(stripOffsetsPosition_ + 4 * uint32_t(i), stripDataStart_ + uint32_t(i * bytesPerStrip_));

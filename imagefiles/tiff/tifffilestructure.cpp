@@ -1,6 +1,7 @@
 #include "tifffilestructure.h"
 
 #include "gqxfile.h"
+#include "gqxproperty.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,8 +134,7 @@ void TiffSwapElements(TiffByteOrder order, uint16_t type, void* values, uint32_t
 
 uint16_t TiffTypeSize(uint16_t type)
 {
-    static constexpr uint16_t kSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type < 13 ? kSizes[type] : 0;
+    return static_cast<uint16_t>(PropertyElementSize(type));
 }
 
 uint64_t TiffValueSize(uint16_t type, uint32_t count)

@@ -23,6 +23,7 @@ enum TiffByteOrder : uint16_t {
     TiffMotorola = 1, // any other pair, big-endian
 };
 
+// The codes of PropertyType, the metadata's field types.
 enum TiffFieldType : uint16_t {
     TiffByte = 1,
     TiffAscii = 2,

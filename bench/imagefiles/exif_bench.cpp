@@ -1,0 +1,152 @@
+// Times reading the metadata of camera JPEG files, as a folder scan does:
+//   probe: each file through CreateDocumentFile (mask 0x10000), its header
+//          read (the Exif block parsed), every published value turned into
+//          its display text; all files in this process, warm;
+//          exiv2 -pt over the same files in one process (start-up once,
+//          every tag read and printed as text).
+//   thumbnail: LoadThumbnail of each file's Exif thumbnail (160 x 120), per file.
+// The files are 4000 x 3000 pictures (smooth, so they stay small) that
+// exiftool gives a camera-like Exif block in Motorola order, a thumbnail, a
+// GPS IFD and a maker note; 1000 of them unless given.
+#include "benchpicture.h"
+#include "filetypecodes.h"
+#include "filetyperegistry.h"
+#include "gqpathstring.h"
+#include "gqxdiskfile.h"
+#include "gqxjpegimagedocfile.h"
+#include "gqxmemoryimage.h"
+#include "gqxpropertyset.h"
+#include "propertytext.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using bench::Best;
+using bench::kRepeats;
+using bench::Ms;
+using bench::Run;
+
+namespace {
+
+// A smooth picture coded by our encoder, then given its camera metadata by the peers.
+bool MakeCameraFile(const std::string& folder, const std::string& path)
+{
+    const int width = 4000, height = 3000;
+    GQXMemoryImage image;
+    if (image.Create(ModeRGB, width, height, nullptr) != 0)
+        return false;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint8_t(y * 255 / height);
+            row[size_t(x) * 3 + 1] = uint8_t(128);
+            row[size_t(x) * 3 + 2] = uint8_t(128);
+        }
+        GQRect line {0, int16_t(y), int16_t(width), int16_t(y + 1)};
+        image.WriteRect(row.data(), width * 3, &line, ChannelsRGB, 1, 0);
+    }
+    {
+        std::unique_ptr<GQXJPEGImageDocFile> jpeg(
+            static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
+        GQXDiskFile disk{GQPathString(path.c_str())};
+        jpeg->SetFile(&disk);
+        if (jpeg->WriteImage(&image, nullptr) != 0)
+            return false;
+    }
+    std::string thumbnail = folder + "/thumb.jpg";
+    return Run("convert -size 160x120 gradient:red-blue " + thumbnail) &&
+           Run("exiftool -q -overwrite_original -ExifByteOrder=Big-endian -Make=Kestrin '-Model=QV 3000' "
+               "-Orientation#=1 -XResolution=72 -YResolution=72 -ResolutionUnit=inches "
+               "'-ModifyDate=2024:05:06 07:08:09' '-DateTimeOriginal=2024:05:06 07:08:09' "
+               "'-CreateDate=2024:05:06 07:08:09' -ExposureTime=1/250 -FNumber=2.8 -ISO=200 -EXIF:Flash#=1 "
+               "-FocalLength=6.3 -ColorSpace#=1 -ExposureProgram#=2 -MeteringMode#=5 '-UserComment=Camera picture' "
+               "-ExifImageWidth=4000 -ExifImageHeight=3000 '-ThumbnailImage<=" + thumbnail + "' "
+               "-GPSLatitude=12.5 -GPSLatitudeRef=N " + path) &&
+           Run("exiv2 -M'set Exif.Photo.MakerNote Undefined " + std::string(
+               "75 69 83 84 82 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0") + "' " + path);
+}
+
+GQXDocumentFile* MakeJpeg()
+{
+    return GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    char folderTemplate[] = "/tmp/exif_benchXXXXXX";
+    if (!mkdtemp(folderTemplate))
+        return 1;
+    std::string folder = folderTemplate;
+    std::string first = folder + "/camera0000.jpg";
+    if (!MakeCameraFile(folder, first)) {
+        std::fprintf(stderr, "could not make the camera file (needs exiftool, exiv2, convert)\n");
+        return 1;
+    }
+    std::vector<std::string> paths = {first};
+    std::string list = first;
+    for (int i = 1; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/camera%04d.jpg", i);
+        paths.push_back(folder + name);
+        list += " " + paths.back();
+    }
+    if (!Run("for f in " + list.substr(first.size()) + "; do cp " + first + " $f; done"))
+        return 1;
+    RegisterFileType(MakeJpeg, FileTypeJPEG, "JPEG Images (*.jpg)", ".jpg", "JPEG File Format");
+
+    size_t texts = 0;
+    auto probe = [&] {
+        texts = 0;
+        for (const std::string& path : paths) {
+            GQXDiskFile disk{GQPathString(path.c_str())};
+            std::unique_ptr<GQXDocumentFile> doc = CreateDocumentFile(&disk, FileTypePictureMask, true, true);
+            if (!doc || doc->GetFormatId() != FileTypeExifJPEG)
+                return false;
+            const GQXPropertySet* set = doc->GetPropertySet();
+            for (GQXProperty* p = set ? set->GetFirst() : nullptr; p; p = set->GetNext(p)) {
+                GQString text;
+                FormatPropertyText(*p, text);
+                texts += text.GetLength() > 0;
+            }
+        }
+        return true;
+    };
+    auto exiv2 = [&] { return Run("exiv2 -pt " + list); };
+    // Warm: the files in the page cache, both programs run once.
+    probe();
+    exiv2();
+    double ours = Best(probe);
+    double theirs = Best(exiv2);
+
+    // LoadThumbnail alone, summed over the files (each file probed first, untimed).
+    double thumbnails = 1e300;
+    for (int r = 0; r < kRepeats; ++r) {
+        double sum = 0;
+        for (const std::string& path : paths) {
+            GQXDiskFile disk{GQPathString(path.c_str())};
+            std::unique_ptr<GQXDocumentFile> doc = CreateDocumentFile(&disk, FileTypePictureMask, true, true);
+            if (!doc)
+                return 1;
+            auto start = std::chrono::steady_clock::now();
+            if (doc->LoadThumbnail() != 0 || !doc->GetLoadedImage())
+                return 1;
+            sum += Ms(start);
+        }
+        thumbnails = std::min(thumbnails, sum);
+    }
+
+    std::printf("%d camera JPEG files of 4000 x 3000 (%ld bytes each), warm, best of %d\n", count,
+                long(GQXDiskFile(GQPathString(first.c_str())).GetSize()), kRepeats);
+    std::printf("probe + published values as text: ours %.1f ms (%zu texts), exiv2 -pt %.1f ms, ratio %.2f\n", ours,
+                texts, theirs, ours / theirs);
+    std::printf("Exif thumbnail LoadThumbnail: %.3f ms per file\n", thumbnails / count);
+    Run("rm -rf " + folder);
+    return 0;
+}
