@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace exiftest;
@@ -436,4 +438,25 @@ TEST(ExifReading, AnExifJpegInAMemoryFileOrOnDiskKeepsItsExif)
     EXPECT_EQ(doc.ReadExifBlock(length - 8), 8);
     EXPECT_EQ(doc.GetStatus(), ImageErrorBadMetadata);
     doc.DetachFile();
+}
+
+TEST(ExifReading, TwoThreadsReadBlocksOfEitherOrderSideBySide)
+{
+    // Each read keeps its own byte order: an Intel read on one thread never
+    // converts with the Motorola order of a read on the other.
+    const std::vector<uint8_t> intel = CameraBlock(TiffIntel), motorola = CameraBlock(TiffMotorola);
+    std::atomic<int> wrong {0};
+    auto reader = [&](const std::vector<uint8_t>& block) {
+        for (int i = 0; i < 300; ++i) {
+            GQXExifImageDocFile doc;
+            uint16_t iso = 0;
+            if (doc.ReadExifBlock(block.data(), uint32_t(block.size()), 0) != 0 ||
+                doc.GetPropertySet()->Find(PropId::kIsoSpeedRatings)->GetShort(iso) != 0 || iso != 100)
+                ++wrong;
+        }
+    };
+    std::thread a(reader, std::cref(intel)), b(reader, std::cref(motorola));
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
