@@ -2,7 +2,9 @@
 
 #include "filetyperegistry.h"
 #include "gqxbasicconfig.h"
+#include "gqxbmpimagedocfile.h"
 #include "gqxexifimagedocfiles.h"
+#include "gqxjpegimagedocfile.h"
 #include "imagefileservices.h"
 #include "toolbarresource.h"
 
@@ -37,6 +39,8 @@ bool QuelvarApplication::RegisterFormats()
                                        "JPEG Images (*.jpg)", ".jpg", "JPEG File Format") != 0;
     registered = RegisterFileType(GQXTiffImageDocFile::CreateGQXTiffImageDocFile, FileTypeTIFF,
                                   "TIFF Images (*.tif)", ".tif", "TIFF File Format") != 0 && registered;
+    registered = RegisterFileType(GQXBMPImageDocFile::CreateGQXBMPImageDocFile, FileTypeBMP, "BMP Images (*.bmp)",
+                                  ".bmp", "BMP File Format") != 0 && registered;
     registered = RegisterFileType(GQXExifJPEGImageDocFile::CreateGQXExifJPEGImageDocFile, FileTypeExifJPEG,
                                   "Exif(JPEG) Images (*.jpg)", ".jpg", "EXIF File Format") != 0 && registered;
     InstallImageFileServices();

@@ -62,6 +62,14 @@ TEST(QuelvarApplication, RegistersThePictureFormatsAndTheirSettings)
         EXPECT_STREQ(entry->filterText.CStr(), filter);
         EXPECT_STREQ(entry->extension, extension);
     }
+    const FileTypeEntry* bmp = FindFileType(FileTypeBMP);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_STREQ(bmp->filterText.CStr(), "BMP Images (*.bmp)");
+    EXPECT_STREQ(bmp->extension, ".bmp");
+    EXPECT_STREQ(bmp->formatName.CStr(), "BMP File Format");
+    FileTypeList types = GetFileTypeList(FileTypePictureMask);
+    ASSERT_GE(types.Count(), 2);
+    EXPECT_EQ(types.GetTypeCode(0), FileTypeJPEG); // JPEG first, the others after it in order
 
     // A JPEG picture under another name is still found through the framework's services.
     std::string path = zvtest::TestHome() + "scan.tif";

@@ -1,4 +1,5 @@
 #include "filetypecodes.h"
+#include "fillingdisk.h"
 #include "gqxdiskfile.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryimage.h"
@@ -48,22 +49,6 @@ std::vector<int> Markers(const std::string& path)
         markers.push_back(s.marker);
     return markers;
 }
-
-// A disk file whose writes fail once a number of bytes went out, like a full disk.
-class FillingDisk : public GQXDiskFile {
-public:
-    FillingDisk(const GQPathString& path, uint32_t room) : GQXDiskFile(path), room_(room) {}
-    GQXFile* Clone() const override { return new FillingDisk(*this); }
-    int32_t Write(const void* buffer, uint32_t count) override
-    {
-        uint32_t n = std::min(count, room_);
-        room_ -= n;
-        return n ? GQXDiskFile::Write(buffer, n) : 0;
-    }
-
-private:
-    uint32_t room_;
-};
 
 } // namespace
 

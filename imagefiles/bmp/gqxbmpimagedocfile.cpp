@@ -1,0 +1,65 @@
+// The class itself, the mix-in's forwarding and the writable modes.
+#include "gqxbmpimagedocfile.h"
+
+#include "filetypecodes.h"
+#include "gqxprogress.h"
+
+#include <new>
+
+GQMBMPImageDoc::GQMBMPImageDoc(const GQMBMPImageDoc& other)
+    : GQMImageDoc(), bytesPerRow_(other.bytesPerRow_), bitsPerPixel_(other.bitsPerPixel_),
+      pixelOffset_(other.pixelOffset_), invertedBilevel_(other.invertedBilevel_), topDown_(other.topDown_)
+{
+}
+
+int GQMBMPImageDoc::ReadImage(GQXImage* target, GQXUIContext* context)
+{
+    GQXImageDocFile* file = DocFile();
+    return file ? file->ReadImage(target, context) : ImageResultFailed;
+}
+
+int GQMBMPImageDoc::WriteImage(GQXImage* source, GQXUIContext* context)
+{
+    GQXImageDocFile* file = DocFile();
+    if (!file)
+        return ImageResultFailed;
+    GQXProgress progress(context);
+    return file->WriteImage(source, context);
+}
+
+int GQMBMPImageDoc::ReadHeader(GQXUIContext* context)
+{
+    GQXImageDocFile* file = DocFile();
+    return file ? file->ReadImageHeader(context) : ImageResultFailed;
+}
+
+GQXDocumentFile* GQXBMPImageDocFile::CreateGQXBMPImageDocFile() { return new (std::nothrow) GQXBMPImageDocFile; }
+
+GQXBMPImageDocFile::GQXBMPImageDocFile() { SetFormatId(FileTypeBMP); }
+
+GQXDocumentFile* GQXBMPImageDocFile::Clone() const { return new (std::nothrow) GQXBMPImageDocFile(*this); }
+
+int GQXBMPImageDocFile::LoadThumbnail()
+{
+    SetThumbnailTried();
+    ReleaseLoadedImage();
+    return SetStatus(ImageErrorBadContent);
+}
+
+int GQXBMPImageDocFile::GetWritableMode(uint32_t mode, uint32_t& out) const
+{
+    switch (mode) {
+    case ModeBilevel:
+    case ModeGray:
+    case ModeIndexed:
+    case ModeRGB:
+        out = mode;
+        return 1;
+    case ModeGray4:
+        out = ModeGray;
+        return 0;
+    default:
+        out = ModeRGB;
+        return 0;
+    }
+}
