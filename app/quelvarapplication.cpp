@@ -5,7 +5,8 @@
 #include "gqxbmpimagedocfile.h"
 #include "gqxexifimagedocfiles.h"
 #include "gqxjpegimagedocfile.h"
-#include "imagefileservices.h"
+#include "gqxnvqimagedocfile.h"
+#include "imagefiledialogs.h"
 #include "toolbarresource.h"
 
 QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
@@ -43,7 +44,9 @@ bool QuelvarApplication::RegisterFormats()
                                   ".bmp", "BMP File Format") != 0 && registered;
     registered = RegisterFileType(GQXExifJPEGImageDocFile::CreateGQXExifJPEGImageDocFile, FileTypeExifJPEG,
                                   "Exif(JPEG) Images (*.jpg)", ".jpg", "EXIF File Format") != 0 && registered;
-    InstallImageFileServices();
+    registered = RegisterFileType(GQXNVQImageDocFile::CreateGQXNVQImageDocFile, FileTypeNVQ, "NVQ Images (*.nvq)",
+                                  ".nvq", "NVQ File Format") != 0 && registered;
+    InstallImageFileDialogs();
     GQXBasicConfig::SetJPEGQualityHook(GQXJPEGImageDocFile::SetDefaultQuality);
     return registered;
 }

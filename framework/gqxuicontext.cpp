@@ -3,25 +3,30 @@
 #include "gqxprogressdialog.h"
 #include "resourcestrings.h"
 
+#include <atomic>
+
 
 namespace {
-GQXUIContext* current = nullptr;
+// Atomic because a worker thread's context is made and destroyed beside the UI thread's.
+std::atomic<GQXUIContext*> current {nullptr};
 }
 
 GQXUIContext::GQXUIContext()
 {
-    if (!current)
-        current = this;
+    GQXUIContext* none = nullptr;
+    current.compare_exchange_strong(none, this);
 }
+
+GQXUIContext::GQXUIContext(Private) {}
 
 GQXUIContext::~GQXUIContext()
 {
-    if (current == this)
-        current = nullptr;
+    GQXUIContext* self = this;
+    current.compare_exchange_strong(self, nullptr);
     delete dialog_;
 }
 
-GQXUIContext* GQXUIContext::GetCurrent() { return current; }
+GQXUIContext* GQXUIContext::GetCurrent() { return current.load(); }
 
 void GQXUIContext::End()
 {

@@ -12,6 +12,9 @@ class GQXProgressDialog;
 class GQXUIContext {
 public:
     GQXUIContext();
+    // A worker thread's own context is never the process-wide one.
+    struct Private {};
+    explicit GQXUIContext(Private);
     virtual ~GQXUIContext();
     GQXUIContext(const GQXUIContext&) = delete;
     GQXUIContext& operator=(const GQXUIContext&) = delete;

@@ -100,3 +100,8 @@ FileTypeList GetFileTypeList(uint32_t mask)
     }
     return list;
 }
+
+void FileTypeList::RemoveType(FileTypeCode code)
+{
+    std::erase_if(entries_, [code](const Entry& e) { return e.code == code; });
+}

@@ -48,6 +48,8 @@ public:
     const GQString& GetFilterText(int i) const { return entries_[i].filterText; }
     const char* GetExtension(int i) const { return entries_[i].extension; }
     const GQString& GetFormatName(int i) const { return entries_[i].formatName; }
+    // Drops every entry of that code.
+    void RemoveType(FileTypeCode code);
 
 private:
     std::vector<Entry> entries_;

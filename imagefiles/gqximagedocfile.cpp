@@ -64,33 +64,36 @@ int GQXImageDocFile::ReadReducedImage(GQXImage* target, int16_t, int16_t, GQXUIC
     return ReadImage(target, context);
 }
 
-int GQXImageDocFile::MakeThumbnail(GQXUIContext* context)
+GQXMemoryImage* GQXImageDocFile::DecodeThumbnail(int16_t boxWidth, int16_t boxHeight, GQXUIContext* context,
+                                                  int& result)
 {
     GQMImageDoc* doc = ImageDoc();
+    result = ImageResultFailed;
     if (!doc)
-        return 0;
-    int result = ReadHeader(context);
-    if (result != 0)
-        return result;
+        return nullptr;
     auto fileMode = static_cast<ColourMode>(doc->ColorMode());
     ColourMode mode = fileMode == ModeGray || fileMode == ModeBilevel ? ModeGray : ModeRGB;
 
     int16_t width = 0, height = 0;
-    GetReducedSize(kThumbnailBox, kThumbnailBox, width, height);
+    GetReducedSize(boxWidth, boxHeight, width, height);
     GQXThumbnailImage accumulator;
-    if (accumulator.Create(mode, width, height, 0, kThumbnailBox, kThumbnailBox) != 0)
-        return SetStatus(ImageErrorNoMemory);
+    if (accumulator.Create(mode, width, height, 0, boxWidth, boxHeight) != 0) {
+        result = SetStatus(ImageErrorNoMemory);
+        return nullptr;
+    }
     // The decoder writes in the file's own mode; the view converts when that differs.
     GQXModeChangedImage view;
     GQXImage* target = &accumulator;
     if (fileMode != mode) {
-        if (view.Attach(&accumulator, fileMode, doc->GetPalette(), DitherDiffusion) != 0)
-            return SetStatus(ImageErrorNoMemory);
+        if (view.Attach(&accumulator, fileMode, doc->GetPalette(), DitherDiffusion) != 0) {
+            result = SetStatus(ImageErrorNoMemory);
+            return nullptr;
+        }
         target = &view;
     }
-    result = ReadReducedImage(target, kThumbnailBox, kThumbnailBox, nullptr);
+    result = ReadReducedImage(target, boxWidth, boxHeight, context);
     if (result != 0)
-        return result;
+        return nullptr;
 
     int16_t tw = accumulator.ThumbnailWidth(), th = accumulator.ThumbnailHeight();
     ChannelMask channels = mode == ModeRGB ? ChannelsRGB : ChannelsGray;
@@ -100,10 +103,24 @@ int GQXImageDocFile::MakeThumbnail(GQXUIContext* context)
     GQRect all {0, 0, tw, th};
     if (!thumbnail || !pixels || thumbnail->Create(mode, tw, th, nullptr) != 0 ||
         accumulator.GetPixels(pixels.get(), stride, &all, channels, 1) != 0 ||
-        thumbnail->WriteRect(pixels.get(), stride, &all, channels, 1, 0) != 0)
-        return SetStatus(ImageErrorNoMemory);
-    SetLoadedImage(thumbnail.release());
-    return SetStatus(ImageErrorNone);
+        thumbnail->WriteRect(pixels.get(), stride, &all, channels, 1, 0) != 0) {
+        result = SetStatus(ImageErrorNoMemory);
+        return nullptr;
+    }
+    result = SetStatus(ImageErrorNone);
+    return thumbnail.release();
+}
+
+int GQXImageDocFile::MakeThumbnail(GQXUIContext* context)
+{
+    if (!ImageDoc())
+        return 0;
+    int result = ReadHeader(context);
+    if (result != 0)
+        return result;
+    if (GQXMemoryImage* thumbnail = DecodeThumbnail(kThumbnailBox, kThumbnailBox, nullptr, result))
+        SetLoadedImage(thumbnail);
+    return result;
 }
 
 void GQXImageDocFile::FitRectToImage(GQRect& box)

@@ -10,6 +10,7 @@
 #include "imageerror.h"
 
 class GQMImageDoc;
+class GQXMemoryImage;
 
 class GQXImageDocFile : public GQXDocumentFile {
 public:
@@ -49,6 +50,11 @@ public:
     // the format can reduce), and the decode at that size.
     virtual void GetReducedSize(int16_t boxWidth, int16_t boxHeight, int16_t& width, int16_t& height);
     virtual int ReadReducedImage(GQXImage* target, int16_t boxWidth, int16_t boxHeight, GQXUIContext* context);
+
+    // The picture decoded (reduced where the format can) into a new Gray or
+    // RGB picture that fits the box, the header read before; null on failure
+    // or cancel, with result the operation's result either way.
+    GQXMemoryImage* DecodeThumbnail(int16_t boxWidth, int16_t boxHeight, GQXUIContext* context, int& result);
 
     bool IsHeaderRead() const { return headerRead_; }
     void SetHeaderRead(bool read) { headerRead_ = read; }

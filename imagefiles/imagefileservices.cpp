@@ -7,6 +7,12 @@
 
 namespace {
 
+OpenDialogFunction& OpenDialog()
+{
+    static OpenDialogFunction run;
+    return run;
+}
+
 class ImageFileServices final : public DocumentFileServices {
 public:
     std::unique_ptr<FrameworkDocumentFile> CreateDocumentFile(const std::string& path, uint32_t mask, bool tryAll,
@@ -15,8 +21,10 @@ public:
         GQXDiskFile file{GQPathString(path.c_str())};
         return ::CreateDocumentFile(&file, mask, tryAll, probe);
     }
-    // The open dialog joins when its window is built; until then nothing is chosen.
-    std::unique_ptr<FrameworkDocumentFile> RunOpenDialog(uint32_t) override { return nullptr; }
+    std::unique_ptr<FrameworkDocumentFile> RunOpenDialog(uint32_t mask) override
+    {
+        return OpenDialog() ? OpenDialog()(mask) : nullptr;
+    }
 };
 
 } // namespace
@@ -27,3 +35,5 @@ DocumentFileServices* InstallImageFileServices()
     SetDocumentFileServices(&services);
     return &services;
 }
+
+void SetOpenDialogFunction(OpenDialogFunction run) { OpenDialog() = std::move(run); }

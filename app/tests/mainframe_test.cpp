@@ -1,10 +1,19 @@
+#include "answermodal.h"
 #include "gqxappframewindow.h"
+#include "gqxbmpimagedocfile.h"
+#include "gqxdiskfile.h"
+#include "gqxmemoryimage.h"
 #include "quelvarapplication.h"
 #include "resourcestrings.h"
+#include "testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -40,5 +49,41 @@ TEST(QuelvarMainFrame, StartsWithToolBarAndStatusBarAndSavesAScreenshot)
     QPixmap shot = frame->grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(path, "PNG"));
+    app.ExitInstance();
+}
+
+// File > Open shows the picture dialog with the registered types; the chosen
+// picture's folder becomes the current folder.
+TEST(QuelvarMainFrame, FileOpenShowsThePictureDialog)
+{
+    platform::SetCurrentStringTable(&quelvar_strings());
+    int argc = 1;
+    char name[] = "quelvar";
+    char* argv[] = {name, nullptr};
+    QuelvarApplication app(argc, argv);
+    ASSERT_TRUE(app.InitInstance());
+    const std::string folder = zvtest::TestHome() + "pictures";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    {
+        std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
+        GQXDiskFile file {GQPathString((folder + "/pic.bmp").c_str())};
+        writer->SetFile(&file);
+        GQXMemoryImage picture;
+        ASSERT_EQ(picture.Create(ModeRGB, 30, 20, nullptr), 0);
+        ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
+    }
+    QStringList filters;
+    zvtest::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        dialog->setDirectory(QString::fromStdString(folder));
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("pic.bmp");
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    });
+    app.GetMainFrame()->RouteCommand(kCmdFileOpen);
+    EXPECT_TRUE(filters.contains("BMP Images (*.bmp)")) << filters.join(";").toStdString();
+    EXPECT_TRUE(filters.contains("NVQ Images (*.nvq)"));
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.back().startsWith("All application files ("));
+    EXPECT_EQ(app.GetCurrentFolder(), folder);
     app.ExitInstance();
 }

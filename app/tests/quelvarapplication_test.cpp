@@ -67,9 +67,16 @@ TEST(QuelvarApplication, RegistersThePictureFormatsAndTheirSettings)
     EXPECT_STREQ(bmp->filterText.CStr(), "BMP Images (*.bmp)");
     EXPECT_STREQ(bmp->extension, ".bmp");
     EXPECT_STREQ(bmp->formatName.CStr(), "BMP File Format");
+    const FileTypeEntry* nvq = FindFileType(FileTypeNVQ);
+    ASSERT_NE(nvq, nullptr);
+    EXPECT_STREQ(nvq->filterText.CStr(), "NVQ Images (*.nvq)");
+    EXPECT_STREQ(nvq->extension, ".nvq");
+    EXPECT_STREQ(nvq->formatName.CStr(), "NVQ File Format");
+    // JPEG first, NVQ last, BMP between them.
     FileTypeList types = GetFileTypeList(FileTypePictureMask);
-    ASSERT_GE(types.Count(), 2);
-    EXPECT_EQ(types.GetTypeCode(0), FileTypeJPEG); // JPEG first, the others after it in order
+    ASSERT_GE(types.Count(), 3);
+    EXPECT_EQ(types.GetTypeCode(0), FileTypeJPEG);
+    EXPECT_EQ(types.GetTypeCode(types.Count() - 1), FileTypeNVQ);
 
     // A JPEG picture under another name is still found through the framework's services.
     std::string path = zvtest::TestHome() + "scan.tif";

@@ -5,17 +5,14 @@
 
 namespace platform {
 
-namespace {
-
-// "Desc (*.a)|*.a|Other|*.b;*.c|" → "Desc (*.a);;Other (*.b *.c)"
-QStringList NameFilters(const std::string& filter)
+QStringList FileDialogNameFilters(const std::string& filter)
 {
     QStringList parts = QString::fromStdString(filter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i];
         QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
+        patterns = patterns.replace(';', ' ').simplified();
         if (description.isEmpty())
             continue;
         filters << (description.contains('(') ? description : description + " (" + patterns + ")");
@@ -23,15 +20,13 @@ QStringList NameFilters(const std::string& filter)
     return filters;
 }
 
-} // namespace
-
 std::string RunFileDialog(const FileDialogRequest& request, QWidget* parent)
 {
     QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.initialPath));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    QStringList filters = NameFilters(request.filter);
+    QStringList filters = FileDialogNameFilters(request.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (!request.defaultExtension.empty())

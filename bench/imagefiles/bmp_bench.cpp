@@ -1,0 +1,97 @@
+// Times the BMP document file against ImageMagick's convert on the same
+// pixels, each side as a whole process (start-up, reading the input file,
+// the work, writing the output), best of several runs:
+//   read:   bmp_bench read photo.bmp          (ReadImage into a GQXMemoryImage)
+//           convert photo.bmp photo-im.ppm    (the whole picture out)
+//   write:  bmp_bench write photo.ppm out.bmp (PPM into a memory image, WriteImage to a new file)
+//           convert photo.ppm bmp3:out-im.bmp
+// The picture is photograph-like, 4000 x 3000 RGB unless given.
+#include "benchpicture.h"
+#include "gqxbmpimagedocfile.h"
+#include "gqxdiskfile.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GQXBMPImageDocFile> BmpFile(const char* path)
+{
+    std::unique_ptr<GQXBMPImageDocFile> file(
+        static_cast<GQXBMPImageDocFile*>(GQXBMPImageDocFile::CreateGQXBMPImageDocFile()));
+    GQXDiskFile disk {GQPathString(path)};
+    file->SetFile(&disk);
+    return file;
+}
+
+int Read(const char* path)
+{
+    auto file = BmpFile(path);
+    GQXMemoryImage image;
+    if (file->ReadHeader(nullptr) != 0 || file->CreateImage(&image) != 0)
+        return 1;
+    return file->ReadImage(&image, nullptr) == 0 ? 0 : 1;
+}
+
+int Write(const char* ppm, const char* out)
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    if (!bench::ReadPpm(ppm, width, height, rgb))
+        return 1;
+    GQXMemoryImage image;
+    if (image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != 0)
+        return 1;
+    GQRect all = image.Bounds();
+    image.WriteRect(rgb.data(), width * 3, &all, ChannelsRGB, 1, 0);
+    std::remove(out);
+    auto file = BmpFile(out);
+    return file->WriteImage(&image, nullptr) == 0 ? 0 : 1;
+}
+
+void Report(const char* what, double ours, double theirs, double goal)
+{
+    double ratio = ours / theirs;
+    std::printf("%-6s ours %8.1f ms   convert %8.1f ms   ratio %.2f (goal <= %.1f: %s)\n", what, ours, theirs, ratio,
+                goal, ratio <= goal ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "read") == 0)
+        return Read(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "write") == 0)
+        return Write(argv[2], argv[3]);
+
+    bench::BenchPicture picture;
+    if (!picture.Make(argc, argv))
+        return 1;
+    std::string self = argv[0];
+    std::string ppm = picture.dir + "/photo.ppm", bmp = picture.dir + "/photo.bmp";
+    // The BMP is ImageMagick's own, so that both sides read a file neither wrote for itself.
+    if (!bench::WritePpm(ppm, picture.width, picture.height, picture.pixels.data()) ||
+        !bench::Run("convert " + ppm + " bmp3:" + bmp)) {
+        std::fprintf(stderr, "cannot make the test picture (is imagemagick installed?)\n");
+        return 1;
+    }
+    std::printf("%d x %d RGB picture, whole processes, best of %d\n", picture.width, picture.height, bench::kRepeats);
+    double ourRead = bench::Best([&] { return bench::Run(self + " read " + bmp); });
+    double theirRead = bench::Best([&] { return bench::Run("convert " + bmp + " " + picture.dir + "/photo-im.ppm"); });
+    double ourWrite = bench::Best([&] { return bench::Run(self + " write " + ppm + " " + picture.dir + "/ours.bmp"); });
+    double theirWrite = bench::Best([&] {
+        std::remove((picture.dir + "/theirs.bmp").c_str());
+        return bench::Run("convert " + ppm + " bmp3:" + picture.dir + "/theirs.bmp");
+    });
+    Report("read", ourRead, theirRead, 0.5);
+    Report("write", ourWrite, theirWrite, 0.5);
+    Report("both", ourRead + ourWrite, theirRead + theirWrite, 0.5);
+    // Our file must hold what ImageMagick's does: the same pixels.
+    bool same = bench::Run("cmp " + picture.dir + "/photo-im.ppm " + ppm) &&
+                bench::Run("convert " + picture.dir + "/ours.bmp " + picture.dir + "/back.ppm") &&
+                bench::Run("cmp " + picture.dir + "/back.ppm " + ppm);
+    std::printf("pixels round-trip through both: %s\n", same ? "same" : "DIFFERENT");
+    bench::Run("rm -rf " + picture.dir);
+    return 0;
+}
