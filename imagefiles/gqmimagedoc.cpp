@@ -5,6 +5,7 @@
 #include "gqpalette.h"
 #include "gqximagedocfile.h"
 #include "gqxmemoryimage.h"
+#include "gqxprogress.h"
 #include "gqxpropertyset.h"
 #include "imagecopy.h"
 #include "propertyids.h"
@@ -93,6 +94,15 @@ int GQMImageDoc::WriteImage(GQXImage* source, GQXUIContext* context)
         if (GQXMemoryImage* thumbnail = MakeDefaultThumbnail(source, 0))
             file->SetLoadedImage(thumbnail);
     return result;
+}
+
+int GQMImageDoc::WriteWithoutThumbnail(GQXImage* source, GQXUIContext* context)
+{
+    GQXImageDocFile* file = DocFile();
+    if (!file)
+        return ImageResultFailed;
+    GQXProgress progress(context);
+    return file->WriteImage(source, context);
 }
 
 int GQMImageDoc::ReadHeader(GQXUIContext* context)

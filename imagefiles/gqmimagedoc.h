@@ -75,6 +75,9 @@ public:
     GQPalette* TakePalette();
 
 protected:
+    // The document file's write inside a progress level of context, with no
+    // default thumbnail afterwards: for formats whose files hold none.
+    int WriteWithoutThumbnail(GQXImage* source, GQXUIContext* context);
     GQXImageDocFile* DocFile();
     const GQXDocumentFile* DocumentFile() const;
 

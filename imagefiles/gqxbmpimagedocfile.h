@@ -15,10 +15,8 @@ public:
     // The header values start afresh: the copy reads the file again.
     GQMBMPImageDoc(const GQMBMPImageDoc& other);
 
-    int ReadImage(GQXImage* target, GQXUIContext* context) override;
     // No default thumbnail is made after the write.
     int WriteImage(GQXImage* source, GQXUIContext* context) override;
-    int ReadHeader(GQXUIContext* context) override;
 
 protected:
     // Stored row length, padded to 4 bytes.

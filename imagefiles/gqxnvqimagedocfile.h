@@ -10,10 +10,8 @@
 
 class GQMNVQImageDoc : public GQMImageDoc {
 public:
-    int ReadImage(GQXImage* target, GQXUIContext* context) override;
     // No default thumbnail is made after the write.
     int WriteImage(GQXImage* source, GQXUIContext* context) override;
-    int ReadHeader(GQXUIContext* context) override;
 };
 
 class GQXNVQImageDocFile : public GQXImageDocFile, public GQMNVQImageDoc {

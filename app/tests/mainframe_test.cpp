@@ -20,14 +20,23 @@
 
 const platform::StringTable& quelvar_strings();
 
-TEST(QuelvarMainFrame, StartsWithToolBarAndStatusBarAndSavesAScreenshot)
-{
-    platform::SetCurrentStringTable(&quelvar_strings());
+namespace {
+
+// Quelvar as the program starts it.
+struct QuelvarMainFrame : ::testing::Test {
     int argc = 1;
-    char name[] = "quelvar";
-    char* argv[] = {name, nullptr};
-    QuelvarApplication app(argc, argv);
-    ASSERT_TRUE(app.InitInstance());
+    char name[8] = "quelvar";
+    char* argv[2] = {name, nullptr};
+    bool strings = (platform::SetCurrentStringTable(&quelvar_strings()), true);
+    QuelvarApplication app {argc, argv};
+
+    void SetUp() override { ASSERT_TRUE(app.InitInstance()); }
+};
+
+} // namespace
+
+TEST_F(QuelvarMainFrame, StartsWithToolBarAndStatusBarAndSavesAScreenshot)
+{
     auto* frame = dynamic_cast<GQXAppFrameWindow*>(app.GetMainFrame());
     ASSERT_NE(frame, nullptr);
     QApplication::processEvents();
@@ -54,14 +63,8 @@ TEST(QuelvarMainFrame, StartsWithToolBarAndStatusBarAndSavesAScreenshot)
 
 // File > Open shows the picture dialog with the registered types; the chosen
 // picture's folder becomes the current folder.
-TEST(QuelvarMainFrame, FileOpenShowsThePictureDialog)
+TEST_F(QuelvarMainFrame, FileOpenShowsThePictureDialog)
 {
-    platform::SetCurrentStringTable(&quelvar_strings());
-    int argc = 1;
-    char name[] = "quelvar";
-    char* argv[] = {name, nullptr};
-    QuelvarApplication app(argc, argv);
-    ASSERT_TRUE(app.InitInstance());
     const std::string folder = zvtest::TestHome() + "pictures";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     {

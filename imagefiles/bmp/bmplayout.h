@@ -11,7 +11,6 @@ inline constexpr uint32_t kPaletteEntrySize = 4; // blue, green, red, reserved
 // Image coordinates are signed 16-bit.
 inline constexpr int32_t kMaxSide = 32767;
 inline constexpr int kChunkRows = 32;
-inline constexpr uint16_t kDefaultDpi = 72;
 
 // The stored length of a row, padded to 4 bytes; kept in 32 bits, since a
 // wide 24-bit row passes 65,532 bytes.
@@ -19,14 +18,5 @@ inline uint32_t RowBytes(uint32_t bitsPerPixel, uint32_t width)
 {
     return uint32_t(((uint64_t(bitsPerPixel) * width + 7) / 8 + 3) & ~uint64_t(3));
 }
-
-// Pixels per metre to dots per inch, rounded; 72 when that gives nothing usable.
-inline uint16_t DpiFromPixelsPerMetre(int32_t ppm)
-{
-    int64_t dpi = (int64_t(ppm) * 100 + 1969) / 3937;
-    return dpi > 0 && dpi <= 0xFFFF ? uint16_t(dpi) : kDefaultDpi;
-}
-
-inline int32_t PixelsPerMetreFromDpi(uint16_t dpi) { return int32_t((int64_t(dpi) * 3937 + 50) / 100); }
 
 } // namespace bmp

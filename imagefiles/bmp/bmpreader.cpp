@@ -7,6 +7,7 @@
 #include "gqxflipimage.h"
 #include "gqxprogress.h"
 #include "littleendian.h"
+#include "pixelspermetre.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,8 +93,8 @@ EImageError GQXBMPImageDocFile::ReadHeaderFields(GQXFile& file)
         return ImageErrorBadContent;
     const int32_t rows = std::abs(height);
 
-    const uint16_t xDpi = bmp::DpiFromPixelsPerMetre(int32_t(GetLe32(info + 24)));
-    const uint16_t yDpi = bmp::DpiFromPixelsPerMetre(int32_t(GetLe32(info + 28)));
+    const uint16_t xDpi = DpiFromPixelsPerMetre(int32_t(GetLe32(info + 24)));
+    const uint16_t yDpi = DpiFromPixelsPerMetre(int32_t(GetLe32(info + 28)));
     ColourMode mode = bits == 1 ? ModeBilevel : bits >= 24 ? ModeRGB : ModeGray;
     SetPalette(nullptr);
 

@@ -8,6 +8,7 @@
 #include "gqxflipimage.h"
 #include "gqxprogress.h"
 #include "littleendian.h"
+#include "pixelspermetre.h"
 
 #include <algorithm>
 #include <memory>
@@ -97,8 +98,8 @@ EImageError GQXBMPImageDocFile::WriteHeaders(GQXFile& file, GQXImage& source)
         if (!WriteExactly(file, head, sizeof head))
             return ImageErrorBadContent;
     }
-    const int32_t ppmX = bmp::PixelsPerMetreFromDpi(XResolution() ? XResolution() : source.Resolution());
-    const int32_t ppmY = bmp::PixelsPerMetreFromDpi(YResolution() ? YResolution() : source.Resolution());
+    const int32_t ppmX = PixelsPerMetreFromDpi(XResolution() ? XResolution() : source.Resolution());
+    const int32_t ppmY = PixelsPerMetreFromDpi(YResolution() ? YResolution() : source.Resolution());
     uint8_t info[bmp::kInfoHeaderSize] {};
     PutLe32(info, bmp::kInfoHeaderSize);
     PutLe32(info + 4, width);

@@ -2,7 +2,6 @@
 #include "gqxbmpimagedocfile.h"
 
 #include "filetypecodes.h"
-#include "gqxprogress.h"
 
 #include <new>
 
@@ -12,25 +11,9 @@ GQMBMPImageDoc::GQMBMPImageDoc(const GQMBMPImageDoc& other)
 {
 }
 
-int GQMBMPImageDoc::ReadImage(GQXImage* target, GQXUIContext* context)
-{
-    GQXImageDocFile* file = DocFile();
-    return file ? file->ReadImage(target, context) : ImageResultFailed;
-}
-
 int GQMBMPImageDoc::WriteImage(GQXImage* source, GQXUIContext* context)
 {
-    GQXImageDocFile* file = DocFile();
-    if (!file)
-        return ImageResultFailed;
-    GQXProgress progress(context);
-    return file->WriteImage(source, context);
-}
-
-int GQMBMPImageDoc::ReadHeader(GQXUIContext* context)
-{
-    GQXImageDocFile* file = DocFile();
-    return file ? file->ReadImageHeader(context) : ImageResultFailed;
+    return WriteWithoutThumbnail(source, context);
 }
 
 GQXDocumentFile* GQXBMPImageDocFile::CreateGQXBMPImageDocFile() { return new (std::nothrow) GQXBMPImageDocFile; }

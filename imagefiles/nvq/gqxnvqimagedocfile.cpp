@@ -11,6 +11,7 @@
 #include "memoryexception.h"
 #include "nvqformat.h"
 #include "pixelrows.h"
+#include "pixelspermetre.h"
 #include "safesave.h"
 
 #include <algorithm>
@@ -60,12 +61,6 @@ struct LibraryBlock {
     }
 };
 
-uint16_t DpiFromPixelsPerMetre(int32_t ppm)
-{
-    int64_t dpi = (int64_t(ppm) * 100 + 1969) / 3937;
-    return dpi > 0 && dpi <= 0xFFFF ? uint16_t(dpi) : 72;
-}
-
 bool SideAllowed(int32_t side) { return side >= 1 && side <= kMaxSide; }
 
 // A file the library cannot read as a container (or cannot read at all).
@@ -77,25 +72,9 @@ EImageError NotAContainer(const char* path)
 
 } // namespace
 
-int GQMNVQImageDoc::ReadImage(GQXImage* target, GQXUIContext* context)
-{
-    GQXImageDocFile* file = DocFile();
-    return file ? file->ReadImage(target, context) : ImageResultFailed;
-}
-
 int GQMNVQImageDoc::WriteImage(GQXImage* source, GQXUIContext* context)
 {
-    GQXImageDocFile* file = DocFile();
-    if (!file)
-        return ImageResultFailed;
-    GQXProgress progress(context);
-    return file->WriteImage(source, context);
-}
-
-int GQMNVQImageDoc::ReadHeader(GQXUIContext* context)
-{
-    GQXImageDocFile* file = DocFile();
-    return file ? file->ReadImageHeader(context) : ImageResultFailed;
+    return WriteWithoutThumbnail(source, context);
 }
 
 GQXDocumentFile* GQXNVQImageDocFile::CreateGQXNVQImageDocFile() { return new (std::nothrow) GQXNVQImageDocFile; }

@@ -3,6 +3,7 @@
 // registered in the program's order (TIFF and Exif JPEG stand-ins where the
 // formats live elsewhere), a way to act in a modal file dialog once it shows,
 // pictures on disk, and screenshots.
+#include "answermodal.h"
 #include "bmpfixtures.h"
 #include "fakepicturefile.h"
 #include "filetyperegistry.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -64,19 +64,11 @@ struct DialogTest : ::testing::Test {
     template <class Run>
     auto WithDialog(std::function<void(QFileDialog&)> user, Run run)
     {
-        auto* poll = new QTimer(&app);
-        QObject::connect(poll, &QTimer::timeout, [poll, user] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
+        zvtest::AnswerNextModal<QFileDialog>([user](QFileDialog* dialog) {
             QApplication::processEvents();
             user(*dialog);
         });
-        poll->start(10);
-        auto result = run();
-        delete poll;
-        return result;
+        return run();
     }
 
     // Lets the event loop run until done() or about five seconds passed.

@@ -19,12 +19,17 @@ class TestGenerator : public GQMThumbnailGenerator {
 public:
     ~TestGenerator() override { Stop(); }
 
-    // Waits for the worker to end, then runs what it queued; false when that took too long.
-    bool FinishAndRunQueued()
+    // Waits (at most five seconds) for the worker to end; false when it still runs.
+    bool WaitForWorker()
     {
         for (int i = 0; i < 5000 && IsRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (IsRunning())
+        return !IsRunning();
+    }
+    // Waits for the worker, then runs what it queued.
+    bool FinishAndRunQueued()
+    {
+        if (!WaitForWorker())
             return false;
         RunQueued();
         return true;
@@ -124,8 +129,7 @@ TEST(ThumbnailGenerator, TheLoadedImageWaitsForTheQueuedCall)
     file.SetFile(&bytes);
     TestGenerator generator;
     ASSERT_EQ(generator.Start(&file, 20, 20), 1);
-    for (int i = 0; i < 5000 && generator.IsRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(generator.WaitForWorker());
     EXPECT_EQ(generator.Queued(), 1u);
     EXPECT_EQ(file.GetLoadedImage(), nullptr);
     EXPECT_TRUE(generator.done.empty());
@@ -138,8 +142,7 @@ TEST(ThumbnailGenerator, TheLoadedImageWaitsForTheQueuedCall)
     FakePictureFile second;
     second.SetFile(&bytes);
     ASSERT_EQ(generator.Start(&second, 20, 20), 1);
-    for (int i = 0; i < 5000 && generator.IsRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(generator.WaitForWorker());
     generator.Stop();
     generator.RunQueued();
     EXPECT_EQ(second.GetLoadedImage(), nullptr);
