@@ -52,6 +52,24 @@ int GQXImageDocFile::GetWritableMode(uint32_t mode, uint32_t& out) const
     }
 }
 
+int GQXImageDocFile::WritableModeWithPalettes(uint32_t mode, uint32_t& out)
+{
+    switch (mode) {
+    case ModeBilevel:
+    case ModeGray:
+    case ModeIndexed:
+    case ModeRGB:
+        out = mode;
+        return 1;
+    case ModeGray4:
+        out = ModeGray;
+        return 0;
+    default:
+        out = ModeRGB;
+        return 0;
+    }
+}
+
 void GQXImageDocFile::GetReducedSize(int16_t, int16_t, int16_t& width, int16_t& height)
 {
     GQMImageDoc* doc = ImageDoc();

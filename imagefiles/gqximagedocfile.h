@@ -42,6 +42,9 @@ public:
     // 1 with out = mode when the format stores mode unchanged; else 0 with
     // the mode it would store instead.
     virtual int GetWritableMode(uint32_t mode, uint32_t& out) const;
+    // The answer of formats that also store Bilevel and Indexed pictures as
+    // they are: Gray4 becomes Gray, every other mode RGB.
+    static int WritableModeWithPalettes(uint32_t mode, uint32_t& out);
     virtual EImageError GetStatus() const { return status_; }
     virtual int SetStatus(EImageError detail);
 

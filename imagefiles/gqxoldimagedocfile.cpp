@@ -65,20 +65,7 @@ int16_t GQXOldImageDocFile::RowsPerChunk(int32_t bytesPerRow)
 
 int GQXOldImageDocFile::GetWritableMode(uint32_t mode, uint32_t& out) const
 {
-    switch (mode) {
-    case ModeBilevel:
-    case ModeGray:
-    case ModeIndexed:
-    case ModeRGB:
-        out = mode;
-        return 1;
-    case ModeGray4:
-        out = ModeGray;
-        return 0;
-    default:
-        out = ModeRGB;
-        return 0;
-    }
+    return WritableModeWithPalettes(mode, out);
 }
 
 int GQXOldImageDocFile::ReadImageHeader(GQXUIContext*)

@@ -1,15 +1,16 @@
 #pragma once
 // What the dialog tests share: a Qt application, the five picture types
-// registered in the program's order (TIFF and Exif JPEG stand-ins where the
-// formats live elsewhere), a way to act in a modal file dialog once it shows,
-// pictures on disk, and screenshots.
+// registered in the program's order, a way to act in a modal file dialog
+// once it shows, pictures on disk, and screenshots.
 #include "answermodal.h"
 #include "bmpfixtures.h"
 #include "fakepicturefile.h"
 #include "filetyperegistry.h"
 #include "gqxbmpimagedocfile.h"
+#include "gqxexifimagedocfiles.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxnvqimagedocfile.h"
+#include "gqxtiffimagedocfile.h"
 #include "resourcestrings.h"
 #include "scriptedmessages.h"
 #include "testhome.h"
@@ -33,9 +34,6 @@ const platform::StringTable& quelvar_strings();
 
 namespace dialogtest {
 
-inline GQXDocumentFile* MakeTiffStandIn() { return new FakePictureFile(0x10001, "TIFF"); }
-inline GQXDocumentFile* MakeExifStandIn() { return new FakePictureFile(0x10017, "EXIF"); }
-
 struct DialogTest : ::testing::Test {
     int argc = 1;
     char name[8] = "dialogs";
@@ -49,10 +47,10 @@ struct DialogTest : ::testing::Test {
         platform::SetCurrentStringTable(&quelvar_strings());
         RegisterFileType(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, FileTypeJPEG, "JPEG Images (*.jpg)", ".jpg",
                          "JPEG File Format");
-        RegisterFileType(MakeTiffStandIn, FileTypeTIFF, "TIFF Images (*.tif)", ".tif", "TIFF File Format");
+        RegisterFileType(GQXTiffImageDocFile::CreateGQXTiffImageDocFile, FileTypeTIFF, "TIFF Images (*.tif)", ".tif", "TIFF File Format");
         RegisterFileType(GQXBMPImageDocFile::CreateGQXBMPImageDocFile, FileTypeBMP, "BMP Images (*.bmp)", ".bmp",
                          "BMP File Format");
-        RegisterFileType(MakeExifStandIn, FileTypeExifJPEG, "Exif(JPEG) Images (*.jpg)", ".jpg", "EXIF File Format");
+        RegisterFileType(GQXExifJPEGImageDocFile::CreateGQXExifJPEGImageDocFile, FileTypeExifJPEG, "Exif(JPEG) Images (*.jpg)", ".jpg", "EXIF File Format");
         RegisterFileType(GQXNVQImageDocFile::CreateGQXNVQImageDocFile, FileTypeNVQ, "NVQ Images (*.nvq)", ".nvq",
                          "NVQ File Format");
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));

@@ -124,42 +124,57 @@ TEST_F(DialogTest, QuickMovesMakeDocumentFilesButDecodeOnlyOnceTheSelectionStays
 
 TEST_F(DialogTest, AStoredThumbnailShowsAtOnce)
 {
-    // A JPEG file that carries a small thumbnail of its own.
-    std::string path = folder + "stored.jpg";
-    {
-        std::unique_ptr<GQXJPEGImageDocFile> writer(
-            static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
-        GQXDiskFile disk {GQPathString(path.c_str())};
-        writer->SetFile(&disk);
-        writer->SetKind(JPEGKindCameraText);
-        auto thumb = std::make_unique<GQXMemoryImage>();
-        thumb->Create(ModeRGB, 80, 60, nullptr);
-        const uint8_t orange[3] = {250, 140, 20};
-        GQRect all = thumb->Bounds();
-        thumb->FillRectColor(orange, &all, ChannelsRGB, 0);
-        writer->SetLoadedImage(thumb.release());
-        GQXMemoryImage picture;
-        picture.Create(ModeRGB, 640, 480, nullptr);
-        const uint8_t gray[3] = {90, 90, 90};
-        GQRect whole = picture.Bounds();
-        picture.FillRectColor(gray, &whole, ChannelsRGB, 0);
-        ASSERT_EQ(writer->WriteImage(&picture, nullptr), 0);
+    // JPEG files that carry a small orange thumbnail of a gray picture: in a
+    // JFXX segment (a camera text file) and in the Exif block.
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int32_t kind;
+        const char* screenshot;
+    } cases[] = {
+        {"stored.jpg", FileTypeJPEG, JPEGKindCameraText, "opendialog_stored_thumbnail.png"},
+        {"exif.jpg", FileTypeExifJPEG, JPEGKindExif, "opendialog_exif_preview.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder + c.name;
+        {
+            std::unique_ptr<GQXJPEGImageDocFile> writer(
+                static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
+            GQXDiskFile disk {GQPathString(path.c_str())};
+            writer->SetFile(&disk);
+            writer->SetFileType(c.code);
+            writer->SetKind(c.kind);
+            auto thumb = std::make_unique<GQXMemoryImage>();
+            thumb->Create(ModeRGB, 80, 60, nullptr);
+            const uint8_t orange[3] = {250, 140, 20};
+            GQRect all = thumb->Bounds();
+            thumb->FillRectColor(orange, &all, ChannelsRGB, 0);
+            writer->SetLoadedImage(thumb.release());
+            GQXMemoryImage picture;
+            picture.Create(ModeRGB, 640, 480, nullptr);
+            const uint8_t gray[3] = {90, 90, 90};
+            GQRect whole = picture.Bounds();
+            picture.FillRectColor(gray, &whole, ChannelsRGB, 0);
+            ASSERT_EQ(writer->WriteImage(&picture, nullptr), 0);
+        }
+        GQXOpenDialog open;
+        auto file = WithDialog(
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(QString::fromStdString(folder));
+                ASSERT_TRUE(Select(dialog, path));
+                QApplication::processEvents();
+                QRgb centre = PixelOf(*open.PreviewFrame(), kPreviewCentre, kPreviewCentre);
+                EXPECT_GT(qRed(centre), 200);
+                EXPECT_LT(qBlue(centre), 80);
+                EXPECT_FALSE(GQMThumbnailGenerator::IsAnyRunning());
+                Screenshot(dialog, c.screenshot);
+                Open(dialog);
+            },
+            [&] { return open.Run(FileTypePictureMask); });
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetFormatId(), c.code);
     }
-    GQXOpenDialog open;
-    auto file = WithDialog(
-        [&](QFileDialog& dialog) {
-            dialog.setDirectory(QString::fromStdString(folder));
-            ASSERT_TRUE(Select(dialog, path));
-            QApplication::processEvents();
-            QRgb centre = PixelOf(*open.PreviewFrame(), kPreviewCentre, kPreviewCentre);
-            EXPECT_GT(qRed(centre), 200);
-            EXPECT_LT(qBlue(centre), 80);
-            EXPECT_FALSE(GQMThumbnailGenerator::IsAnyRunning());
-            Screenshot(dialog, "opendialog_stored_thumbnail.png");
-            Cancel(dialog);
-        },
-        [&] { return open.Run(FileTypePictureMask); });
-    EXPECT_EQ(file, nullptr);
 }
 
 TEST_F(DialogTest, CancelWhileADecodeRunsStopsIt)
