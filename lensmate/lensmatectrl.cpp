@@ -1,6 +1,7 @@
 #include "lensmatectrl.h"
 
 #include "camkit/camerakit.h"
+#include "defaultcamera.h"
 #include "resultcodes.h"
 
 #include <initializer_list>
@@ -53,6 +54,8 @@ template <std::size_t N, typename Read> int ReadText(TextBufferArg out, Read rea
 }
 
 } // namespace
+
+CLensmateCtrl::CLensmateCtrl() : camera_(this) { lensmate::UseDefaultCamera(); }
 
 std::span<const MemberName> CLensmateCtrl::Members() { return kMembers; }
 

@@ -12,7 +12,8 @@
 
 class CLensmateCtrl : public platform::control::Control {
 public:
-    CLensmateCtrl() : camera_(this) {}
+    // Talks to the simulated camera unless the container installed a camera kit.
+    CLensmateCtrl();
 
     platform::control::HResult IdOfName(std::string_view name, platform::control::DispId& id) const override;
     platform::control::HResult Invoke(platform::control::DispId id, platform::control::InvokeKind kind,

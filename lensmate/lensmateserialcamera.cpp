@@ -488,17 +488,24 @@ int LensmateSerialCamera::GetPhotoTime(int number, int32_t& time)
     return r;
 }
 
-int LensmateSerialCamera::GetPhotoProtectFlag(int number, int16_t& flag)
+int LensmateSerialCamera::ReadShortField(int number, bool tag, std::size_t offset, int16_t& value,
+                                         bool fifteenIsSuccess)
 {
     if (!connected_)
         return kOk;
-    uint8_t record[32];
-    int r = ReadRecord(number, record);
-    if (r == kTreatedAsSuccess)
+    uint8_t record[platform::camkit::kInfoTagSize] = {};
+    int r = tag ? GetPictureInfoTag(number, record, platform::camkit::kInfoTagSize)
+                : GetPictureInfo(number, record, platform::camkit::kInfoSize);
+    if (fifteenIsSuccess && r == kTreatedAsSuccess)
         r = 0;
     if (r == 0)
-        flag = static_cast<int16_t>(platform::GetLe16(record + 16));
+        value = static_cast<int16_t>(platform::GetLe16(record + offset));
     return r;
+}
+
+int LensmateSerialCamera::GetPhotoProtectFlag(int number, int16_t& flag)
+{
+    return ReadShortField(number, false, 16, flag, true);
 }
 
 int LensmateSerialCamera::SetPhotoProtectFlag(int number, bool on)
@@ -508,24 +515,12 @@ int LensmateSerialCamera::SetPhotoProtectFlag(int number, bool on)
 
 int LensmateSerialCamera::GetPhotoQuality(int number, int16_t& quality)
 {
-    if (!connected_)
-        return kOk;
-    uint8_t record[32];
-    int r = ReadRecord(number, record);
-    if (r == 0)
-        quality = static_cast<int16_t>(platform::GetLe16(record + 12));
-    return r;
+    return ReadShortField(number, false, 12, quality);
 }
 
 int LensmateSerialCamera::GetPhotoFlashSetting(int number, int16_t& flash)
 {
-    if (!connected_)
-        return kOk;
-    uint8_t tag[platform::camkit::kInfoTagSize] = {};
-    int r = GetPictureInfoTag(number, tag, sizeof tag);
-    if (r == 0)
-        flash = static_cast<int16_t>(platform::GetLe16(tag + 64));
-    return r;
+    return ReadShortField(number, true, 64, flash);
 }
 
 int LensmateSerialCamera::GetPhotoSequenceIndex(int number, int32_t& index)

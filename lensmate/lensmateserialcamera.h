@@ -100,6 +100,9 @@ private:
     int ReadPictureBuffer(void* buffer, std::size_t size, int number, GQXProgress* progress);
     int StorePicture(const void* data, std::size_t size, GQXProgress* progress);
     int ReadRecord(int number, uint8_t (&record)[32]);
+    // A 16-bit value of the picture record (or of the tag record); 0 without
+    // touching value when not connected.
+    int ReadShortField(int number, bool tag, std::size_t offset, int16_t& value, bool fifteenIsSuccess = false);
     // Runs one kit step with the busy flag set: 6 when a connection is needed
     // and missing, 254 when busy; the kit's answer mapped.
     template <typename Call> int Guarded(bool needsConnection, Call call);

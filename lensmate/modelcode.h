@@ -7,9 +7,6 @@ namespace lensmate {
 // ours (codes run from 2 to 12; 0 while unknown).
 int ModelCodeForType(const char* type, int current);
 
-// The type texts the kit reports, one per model, for simulated cameras and tests.
-const char* TypeForModelCode(int code);
-
 inline bool HasPictureRecords(int code) { return code >= 3; } // also file names
 inline bool HasLcdDateFormat(int code) { return code >= 2; }
 inline bool OffersUpload(int code) { return code >= 3 && code != 5 && code != 12; }

@@ -1,5 +1,7 @@
 #include "modelcode.h"
 
+#include "camkit/cameratypes.h"
+
 #include <gtest/gtest.h>
 
 using namespace lensmate;
@@ -23,7 +25,7 @@ TEST(ModelCode, FromTypeTexts)
     for (const Case& c : cases)
         EXPECT_EQ(ModelCodeForType(c.type, c.current), c.code) << '"' << c.type << '"';
     for (int code = 2; code <= 12; ++code)
-        EXPECT_EQ(ModelCodeForType(TypeForModelCode(code), 0), code) << code;
+        EXPECT_EQ(ModelCodeForType(platform::camkit::CameraTypeOfModel(code), 0), code) << code;
 }
 
 TEST(ModelCode, FeaturesByCode)

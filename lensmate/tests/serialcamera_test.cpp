@@ -1,5 +1,7 @@
 #include "lensmateserialcamera.h"
 
+#include "camkit/cameratypes.h"
+#include "camkit/simulatedcamera.h"
 #include "fakecamerakit.h"
 #include "fakeclock.h"
 #include "gqxmemoryfile.h"
@@ -8,6 +10,7 @@
 #include "memory.h"
 #include "modelcode.h"
 #include "resultcodes.h"
+#include "samplecamera.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,20 @@ std::vector<uint8_t> Contents(GQXMemoryFile& file)
 std::vector<bool> cursorShown;
 void RecordCursor(bool shown) { cursorShown.push_back(shown); }
 
+// Another camera on a kit of its own, with a clock and pictures like those of
+// a given kit, set to port 1 and speed 2.
+struct FreshCamera {
+    explicit FreshCamera(const FakeCameraKit& like, const std::string& type = "KD80")
+    {
+        kit.clock = like.clock;
+        kit.pictures = like.pictures;
+        kit.type = type;
+        camera.SetConfig(1, 2);
+    }
+    FakeCameraKit kit;
+    LensmateSerialCamera camera;
+};
+
 class SerialCamera : public ::testing::Test {
 protected:
     SerialCamera()
@@ -114,10 +131,9 @@ TEST_F(SerialCamera, ConnectProbesTheSpeedAndWaitsBeforeEachSession)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeCameraKit fake;
-        fake.clock = kit.clock;
+        FreshCamera fresh(kit);
+        auto& [fake, cam] = fresh;
         fake.Script("Cam_set_speed", c.speedAnswers);
-        LensmateSerialCamera cam;
         cam.SetConfig(0, c.speed);
         uint64_t start = clock.TickMs();
         EXPECT_EQ(cam.Connect(), c.result);
@@ -172,15 +188,12 @@ TEST_F(SerialCamera, ConnectChecksMakerBatteryAndCard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeCameraKit fake;
-        fake.clock = kit.clock;
-        fake.type = c.type;
+        FreshCamera fresh(kit, c.type);
+        auto& [fake, cam] = fresh;
         fake.maker = c.maker;
         fake.Script("Cam_get_maker", c.makerAnswers);
         fake.battery = c.battery;
         fake.memoryFirst = c.card;
-        LensmateSerialCamera cam;
-        cam.SetConfig(1, 2);
         EXPECT_EQ(cam.Connect(), c.result);
         EXPECT_EQ(cam.IsConnected(), c.connected);
         if (c.result >= kNoCard || c.result == 0)
@@ -201,10 +214,9 @@ TEST_F(SerialCamera, ClockIsSetAtTheFirstConnectionWhenADayOff)
         SCOPED_TRACE(c.off);
         std::time_t now = clock.Now() + 1; // after the wait before the session
         int32_t pcLocal = int32_t(now + LocalOffset(now));
-        FakeCameraKit fake;
+        FreshCamera fresh(kit);
+        auto& [fake, cam] = fresh;
         fake.clock = pcLocal + int32_t(c.off);
-        LensmateSerialCamera cam;
-        cam.SetConfig(1, 2);
         ASSERT_EQ(cam.Connect(), 0);
         EXPECT_EQ(fake.Count("Cam_set_time"), c.set ? 1 : 0);
         EXPECT_EQ(fake.clock, c.set ? pcLocal : pcLocal + int32_t(c.off));
@@ -279,12 +291,8 @@ TEST_F(SerialCamera, CancelledDownloadResetsOnlyModelsThatNeedIt)
     SetLensmateWaitCursorHook(RecordCursor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        FakeCameraKit fake;
-        fake.clock = kit.clock;
-        fake.pictures = kit.pictures;
-        fake.type = c.type;
-        LensmateSerialCamera cam;
-        cam.SetConfig(1, 2);
+        FreshCamera fresh(kit, c.type);
+        auto& [fake, cam] = fresh;
         ASSERT_EQ(cam.Connect(), 0);
         fake.calls.clear();
         fake.Script("Cam_reset_dll", c.resetAnswers);
@@ -415,13 +423,9 @@ TEST_F(SerialCamera, MinusOneBecomesTheKitErrorExceptOnModel5)
 {
     for (const char* type : {"KD80", "VPC-1"}) {
         SCOPED_TRACE(type);
-        FakeCameraKit fake;
-        fake.clock = kit.clock;
-        fake.type = type;
-        fake.pictures = kit.pictures;
+        FreshCamera fresh(kit, type);
+        auto& [fake, cam] = fresh;
         fake.minusOneError = 33;
-        LensmateSerialCamera cam;
-        cam.SetConfig(1, 2);
         ASSERT_EQ(cam.Connect(), 0);
         fake.Script("Cam_erase_select", {-1});
         EXPECT_EQ(cam.Erase(0), std::string(type) == "KD80" ? 33 : -1);
@@ -642,4 +646,25 @@ TEST(SerialCameraWithoutKit, ConnectFindsNoCamera)
     LensmateSerialCamera camera;
     EXPECT_EQ(camera.Connect(), kLinkLost);
     EXPECT_FALSE(camera.IsConnected());
+}
+
+// The simulated camera reports each type text of the model table, and the
+// camera object works the model out of it.
+TEST(SerialCameraOnSimulatedCamera, EveryModelOfTheTable)
+{
+    zvtest::FakeClock clock;
+    for (int model = 2; model <= 12; ++model) {
+        SCOPED_TRACE(model);
+        std::string folder = zvtest::MakeCameraFolder(
+            "model" + std::to_string(model), {{"A.JPG", "a"}},
+            std::string("type = \"") + platform::camkit::CameraTypeOfModel(model) + "\"\n");
+        platform::camkit::SimulatedCamera simulated(folder);
+        platform::camkit::SetCameraKit(&simulated);
+        LensmateSerialCamera camera;
+        camera.SetConfig(0, 2);
+        EXPECT_EQ(camera.Connect(), 0) << simulated.Problem();
+        EXPECT_EQ(camera.GetModelCode(), model);
+        EXPECT_EQ(camera.SupportsFolders(), model > 8);
+        platform::camkit::SetCameraKit(nullptr);
+    }
 }

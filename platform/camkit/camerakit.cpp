@@ -79,4 +79,6 @@ CameraKit& CurrentCameraKit() { return current ? *current : noCamera; }
 
 void SetCameraKit(CameraKit* kit) { current = kit; }
 
+bool CameraKitIsSet() { return current != nullptr; }
+
 } // namespace platform::camkit

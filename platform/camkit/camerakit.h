@@ -96,5 +96,7 @@ void CopyText(char* buffer, std::size_t size, const char* text);
 CameraKit& CurrentCameraKit();
 // Installs a kit (not owned); null restores the default.
 void SetCameraKit(CameraKit* kit);
+// True while a kit other than the default is installed.
+bool CameraKitIsSet();
 
 } // namespace platform::camkit

@@ -98,6 +98,28 @@ HResult UnregisterModule(const ModuleInfo& module)
     return kOk;
 }
 
+ModuleInfo ControlModule(const ControlModuleTexts& t)
+{
+    ModuleInfo m;
+    m.libraryId = ClassId::FromString(t.libraryId);
+    m.libraryDoc = t.libraryDoc;
+    m.interfaces = {{ClassId::FromString(t.dispatchId), t.dispatchName},
+                    {ClassId::FromString(t.eventsId), t.eventsName}};
+    ClassEntry control;
+    control.classId = ClassId::FromString(t.controlId);
+    control.progId = t.controlProgId;
+    control.typeName = t.controlTypeName;
+    control.miscStatus = t.miscStatus;
+    control.create = t.create;
+    ClassEntry page;
+    page.classId = ClassId::FromString(t.pageId);
+    page.progId = t.pageProgId;
+    page.typeName = t.pageTypeName;
+    page.isControl = false;
+    m.classes = {control, page};
+    return m;
+}
+
 HResult MakeObject(const ModuleInfo& module, const ClassId* classId, Control** object)
 {
     if (!classId || !object)

@@ -61,6 +61,27 @@ struct ModuleInfo {
     std::vector<ClassEntry> classes;
 };
 
+// What a control library of the usual shape tells: its type library with a
+// dispatch and an event interface, one control, and its property page
+// (registered only). The ids are braced texts known to be sound.
+struct ControlModuleTexts {
+    const char* libraryId;
+    const char* libraryDoc;
+    const char* dispatchId;
+    const char* dispatchName;
+    const char* eventsId;
+    const char* eventsName;
+    const char* controlId;
+    const char* controlProgId;
+    std::string controlTypeName;
+    uint32_t miscStatus;
+    std::function<std::unique_ptr<Control>()> create;
+    const char* pageId;
+    const char* pageProgId;
+    std::string pageTypeName;
+};
+ModuleInfo ControlModule(const ControlModuleTexts& texts);
+
 // The registry key that holds the class registrations of the current user.
 inline constexpr const char* kClassesKey = "Software\\Classes";
 

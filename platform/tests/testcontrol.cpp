@@ -96,26 +96,22 @@ private:
 
 const ModuleInfo& TestModule()
 {
-    static const ModuleInfo module = [] {
-        ModuleInfo m;
-        m.libraryId = ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000000}");
-        m.libraryDoc = "Test control module";
-        m.interfaces = {{ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000001}"), "_DTest"},
-                        {ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000002}"), "_DTestEvents"}};
-        ClassEntry control;
-        control.classId = ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000003}");
-        control.progId = "ZVTEST.TestCtrl.1";
-        control.typeName = "Test Control";
-        control.miscStatus = 0x20191;
-        control.create = [] { return std::make_unique<TestControl>(); };
-        ClassEntry page;
-        page.classId = ClassId::FromString("{7E57C0DE-0000-4000-8000-000000000004}");
-        page.progId = "ZVTEST.TestPropPage.1";
-        page.typeName = "Test Property Page";
-        page.isControl = false;
-        m.classes = {control, page};
-        return m;
-    }();
+    static const ModuleInfo module = ControlModule({
+        .libraryId = "{7E57C0DE-0000-4000-8000-000000000000}",
+        .libraryDoc = "Test control module",
+        .dispatchId = "{7E57C0DE-0000-4000-8000-000000000001}",
+        .dispatchName = "_DTest",
+        .eventsId = "{7E57C0DE-0000-4000-8000-000000000002}",
+        .eventsName = "_DTestEvents",
+        .controlId = "{7E57C0DE-0000-4000-8000-000000000003}",
+        .controlProgId = "ZVTEST.TestCtrl.1",
+        .controlTypeName = "Test Control",
+        .miscStatus = 0x20191,
+        .create = [] { return std::make_unique<TestControl>(); },
+        .pageId = "{7E57C0DE-0000-4000-8000-000000000004}",
+        .pageProgId = "ZVTEST.TestPropPage.1",
+        .pageTypeName = "Test Property Page",
+    });
     return module;
 }
 

@@ -1,11 +1,12 @@
 // zvsettings: reads and writes Quelvar's settings (the values under
-// HKEY_CURRENT_USER\Software\Zentova\Quelvar in the settings store), for
-// scripts such as ./run.
+// HKEY_CURRENT_USER\Software\Zentova\Quelvar in the settings store), or
+// those of another program's key, for scripts such as ./run.
 //
-//   zvsettings get NAME                  prints a string or number value
-//   zvsettings set NAME string VALUE
-//   zvsettings set NAME dword VALUE
+//   zvsettings [-k KEY] get NAME         prints a string or number value
+//   zvsettings [-k KEY] set NAME string VALUE
+//   zvsettings [-k KEY] set NAME dword VALUE
 //
+// KEY is a key below HKEY_CURRENT_USER, such as "Software\Zentova\Lensmate".
 // The exit status is 0 on success, 1 when get finds no such value, 2 for
 // wrong arguments, 3 when the store cannot be written.
 #include "registry.h"
@@ -17,12 +18,12 @@
 
 namespace {
 
-const char* const kKey = "Software\\Zentova\\Quelvar";
+const char* const kQuelvarKey = "Software\\Zentova\\Quelvar";
 constexpr auto kHive = platform::registry::Hive::CurrentUser;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zvsettings get NAME | zvsettings set NAME string|dword VALUE\n");
+    std::fprintf(stderr, "usage: zvsettings [-k KEY] get NAME | zvsettings [-k KEY] set NAME string|dword VALUE\n");
     return 2;
 }
 
@@ -31,12 +32,18 @@ int Usage()
 int main(int argc, char** argv)
 {
     using namespace platform::registry;
+    std::string key = kQuelvarKey;
+    if (argc >= 3 && std::strcmp(argv[1], "-k") == 0) {
+        key = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc == 3 && std::strcmp(argv[1], "get") == 0) {
-        if (auto text = GetString(kHive, kKey, argv[2])) {
+        if (auto text = GetString(kHive, key, argv[2])) {
             std::printf("%s\n", text->c_str());
             return 0;
         }
-        if (auto number = GetDword(kHive, kKey, argv[2])) {
+        if (auto number = GetDword(kHive, key, argv[2])) {
             std::printf("%u\n", *number);
             return 0;
         }
@@ -45,13 +52,13 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "set") == 0) {
         bool ok = false;
         if (std::strcmp(argv[3], "string") == 0) {
-            ok = SetString(kHive, kKey, argv[2], argv[4]);
+            ok = SetString(kHive, key, argv[2], argv[4]);
         } else if (std::strcmp(argv[3], "dword") == 0) {
             char* end = nullptr;
             unsigned long value = std::strtoul(argv[4], &end, 10);
             if (!*argv[4] || *end || value > 0xFFFFFFFFul)
                 return Usage();
-            ok = SetDword(kHive, kKey, argv[2], static_cast<uint32_t>(value));
+            ok = SetDword(kHive, key, argv[2], static_cast<uint32_t>(value));
         } else {
             return Usage();
         }
