@@ -5,6 +5,7 @@
 //                                                options (or progress off), opens the file as
 //                                                the File menu does, and ends once the view has
 //                                                painted; prints the open-to-paint time in ms.
+#include "nvqdoc.h"
 #include "nvqview.h"
 #include "peekviewapp.h"
 #include "peekviewresources.h"
@@ -69,18 +70,20 @@ int Make(const char* ppmPath, const char* nvqPath)
     return ok ? 0 : 1;
 }
 
-// Ends the program once a picture view has painted.
+// Ends the program once a picture view has painted the opened picture. Paints
+// while the file is still being read (the progress window lets events
+// through) show no picture yet and are not counted. The paint may come while
+// the file is still being opened, before the event loop runs.
 struct FirstPaint : QObject {
     QElapsedTimer clock;
     qint64 elapsed = -1;
+    bool posted = false;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && elapsed < 0 && watched->parent() &&
-            dynamic_cast<CNvqView*>(watched->parent())) {
-            QTimer::singleShot(0, qApp, [this] {
-                elapsed = clock.elapsed();
-                qApp->quit();
-            });
+        auto* view = event->type() == QEvent::Paint && !posted ? dynamic_cast<CNvqView*>(watched->parent()) : nullptr;
+        if (view && view->GetDocument() && view->GetDocument()->GetDib()) {
+            posted = true;
+            QTimer::singleShot(0, qApp, [this] { elapsed = clock.elapsed(); });
         }
         return false;
     }
@@ -108,7 +111,8 @@ int main(int argc, char** argv)
     watch.clock.start();
     if (!app.OpenDocumentFile(file))
         return 1;
-    app.exec();
+    while (watch.elapsed < 0)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("%lld\n", static_cast<long long>(watch.elapsed));
     return watch.elapsed < 0;
 }

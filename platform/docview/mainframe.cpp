@@ -1,5 +1,7 @@
 #include "mainframe.h"
 
+#include <algorithm>
+
 #include "application.h"
 #include "childframe.h"
 #include "commandupdate.h"
@@ -39,7 +41,16 @@ MainFrame::~MainFrame()
 
 ChildFrame* MainFrame::MDIGetActive() const { return dynamic_cast<ChildFrame*>(mdiArea_->currentSubWindow()); }
 
-void MainFrame::AddChildFrame(ChildFrame* frame) { mdiArea_->addSubWindow(frame); }
+void MainFrame::AddChildFrame(ChildFrame* frame)
+{
+    // A frame nobody sized takes three quarters of the area, as a new document
+    // window always did; its client has no size of its own, so the area would
+    // open it as a bare title bar.
+    bool sized = frame->testAttribute(Qt::WA_Resized);
+    mdiArea_->addSubWindow(frame);
+    if (!sized)
+        frame->resize(std::max(200, mdiArea_->width() * 3 / 4), std::max(150, mdiArea_->height() * 3 / 4));
+}
 
 void MainFrame::ActivateWhenEnabled(ChildFrame* frame) { activateWhenEnabled_ = frame; }
 

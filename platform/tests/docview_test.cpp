@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 
 #include <string>
@@ -170,6 +171,22 @@ TEST(DocView, ClosingTheLastFrameClosesTheDocumentUnlessItRefuses)
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(f.docTemplate->GetDocuments().empty());
     EXPECT_TRUE(f.main->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST(DocView, ANewDocumentFrameOpensWithRoomForItsView)
+{
+    Fixture f;
+    f.main->resize(800, 600);
+    QApplication::processEvents();
+    ASSERT_NE(f.docTemplate->OpenDocumentFile(nullptr), nullptr);
+    QApplication::processEvents();
+    platform::ChildFrame* frame = f.main->MDIGetActive();
+    ASSERT_NE(frame, nullptr);
+    QWidget* area = frame->mdiArea();
+    EXPECT_EQ(frame->size(), QSize(area->width() * 3 / 4, area->height() * 3 / 4)) << "not a bare title bar";
+    QWidget* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->height(), frame->height() / 2);
 }
 
 TEST(DocView, PathNamesTitleTheDocumentAndItsFrame)
