@@ -2,10 +2,10 @@
 
 #include "clock.h"
 #include "fileio.h"
-#include "memory.h"
 #include "resourcestrings.h"
 #include "wholefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +19,7 @@ namespace {
 constexpr char kMagic[4] = {'g', 'L', 'T', 'Z'};
 constexpr uint32_t kVersion = 2;
 constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kReadAhead = std::size_t(256) << 10;
 
 void PutLe32(std::string& out, uint32_t v)
 {
@@ -137,14 +138,33 @@ bool CNVQLogFile::ReadFirst(OrderLogEntry& entry, std::string& text)
     return ReadNext(entry, text);
 }
 
+bool CNVQLogFile::Buffered(uint64_t count)
+{
+    std::size_t have = readBuffer_.size() - readPos_;
+    if (have >= count)
+        return true;
+    // A length beyond the rest of the file is a record cut short: no buffer for it.
+    off_t here = ::lseek(readFd_, 0, SEEK_CUR);
+    struct stat st {};
+    if (here < 0 || ::fstat(readFd_, &st) != 0 || count - have > static_cast<uint64_t>(st.st_size - here))
+        return false;
+    readBuffer_.erase(readBuffer_.begin(), readBuffer_.begin() + static_cast<std::ptrdiff_t>(readPos_));
+    readPos_ = 0;
+    std::size_t more = static_cast<std::size_t>(std::max<uint64_t>(count - have, kReadAhead));
+    readBuffer_.resize(have + more);
+    int64_t n = platform::ReadFully(readFd_, readBuffer_.data() + have, more);
+    readBuffer_.resize(have + static_cast<std::size_t>(std::max<int64_t>(n, 0)));
+    return readBuffer_.size() >= count;
+}
+
 bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
 {
     if (readFd_ < 0 || (readVersion_ != 1 && readVersion_ != 2))
         return false;
-    unsigned char head[16];
     std::size_t headSize = readVersion_ == 1 ? 12 : 16;
-    if (platform::ReadFully(readFd_, head, headSize) != static_cast<int64_t>(headSize))
+    if (!Buffered(headSize))
         return false;
+    const auto* head = reinterpret_cast<const unsigned char*>(readBuffer_.data() + readPos_);
     OrderLogEntry e;
     e.time = GetLe32(head);
     if (readVersion_ == 1) {
@@ -155,25 +175,19 @@ bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
         e.length = GetLe32(head + 8);
         e.level = GetLe32(head + 12);
     }
-    // A length beyond the rest of the file is a record cut short: no buffer for it.
-    off_t here = ::lseek(readFd_, 0, SEEK_CUR);
-    struct stat st {};
-    if (here < 0 || ::fstat(readFd_, &st) != 0 || e.length > static_cast<uint64_t>(st.st_size - here))
+    if (!Buffered(headSize + uint64_t(e.length)))
         return false;
-    char* buffer = static_cast<char*>(platform::Allocate(e.length ? e.length : 1));
-    if (!buffer)
-        return false;
-    bool ok = platform::ReadFully(readFd_, buffer, e.length) == static_cast<int64_t>(e.length);
-    if (ok) {
-        entry = e;
-        text.assign(buffer, strnlen(buffer, e.length));
-    }
-    platform::Release(buffer);
-    return ok;
+    const char* body = readBuffer_.data() + readPos_ + headSize;
+    entry = e;
+    text.assign(body, strnlen(body, e.length));
+    readPos_ += headSize + e.length;
+    return true;
 }
 
 bool CNVQLogFile::Close()
 {
+    readBuffer_.clear();
+    readPos_ = 0;
     if (readFd_ < 0)
         return false;
     ::close(readFd_);

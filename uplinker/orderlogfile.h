@@ -10,6 +10,7 @@
 // never disturbs a reader, who simply sees the new record or not.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The head of one record, in the version-2 field order.
 struct OrderLogEntry {
@@ -43,6 +44,14 @@ public:
 
 private:
     std::string path_;
+    // Makes count bytes of records ready at readPos_; false when the rest of
+    // the file holds fewer.
+    bool Buffered(uint64_t count);
+
     int readFd_ = -1;
     int readVersion_ = 0;
+    // The log is read ahead in large pieces: a record at a time took four
+    // system calls each, which dominated a long log's report.
+    std::vector<char> readBuffer_;
+    std::size_t readPos_ = 0;
 };

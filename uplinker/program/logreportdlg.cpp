@@ -132,12 +132,19 @@ void CLogReportDlg::Fill()
         LocaleDateSettings locale = LoadLocaleDateSettings();
         OrderLogEntry entry;
         std::string text;
+        // Entries come in runs of one day: its date is formatted once a run.
+        int day = -1;
+        QString date;
         for (bool ok = app_->ReadFirstLogEntry(entry, text); ok; ok = app_->ReadNextLogEntry(entry, text)) {
             std::time_t when = entry.time;
             struct tm local {};
             ::localtime_r(&when, &local);
-            rows.push_back({static_cast<int>(entry.level), QString::fromUtf8(FormatDate(local, kDateShort, locale).CStr()),
-                            QString::fromUtf8(FormatTime(local, 0, locale).CStr()), QString::fromUtf8(text)});
+            if (int thisDay = local.tm_year * 366 + local.tm_yday; thisDay != day) {
+                day = thisDay;
+                date = QString::fromUtf8(FormatDate(local, kDateShort, locale).CStr());
+            }
+            rows.push_back({static_cast<int>(entry.level), date, QString::fromUtf8(FormatTime(local, 0, locale).CStr()),
+                            QString::fromUtf8(text)});
         }
         app_->CloseLog();
     }

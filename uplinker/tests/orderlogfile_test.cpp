@@ -106,6 +106,29 @@ TEST(OrderLogFile, StopsAtARecordCutShortAndAtHugeLengths)
     EXPECT_EQ(ReadAll(log).size(), 1u);
 }
 
+TEST(OrderLogFile, ALongLogReadsWholeAcrossItsReadAheadPieces)
+{
+    // Lengths that do not divide the pieces, so records straddle every boundary,
+    // and one record longer than a piece.
+    std::string path = zvtest::TestHome() + "long.log";
+    std::string bytes = kHeader;
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < 30000; ++i) {
+        texts.push_back(std::string(i % 97, char('a' + i % 26)) + std::to_string(i));
+        if (i == 20000)
+            texts.back() = std::string(300000, 'L');
+        bytes += V2Record(i, i, i % 3, texts.back());
+    }
+    ASSERT_TRUE(zvtest::WriteFile(path, bytes));
+    CNVQLogFile log(path);
+    auto entries = ReadAll(log);
+    ASSERT_EQ(entries.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(entries[i].text, texts[i]) << i;
+        ASSERT_EQ(entries[i].entry.rollNumber, i);
+    }
+}
+
 TEST(OrderLogFile, AnAppendDuringAReadLosesNothing)
 {
     std::string path = zvtest::TestHome() + "Uplinker.log";
