@@ -117,10 +117,12 @@ void GQXView::Compose(const QRect& rect)
     QRect area;
     if (!GetUpdateRect(area))
         area = viewport()->rect();
-    GQXScreenXDC dc;
-    dc.Attach(&painter);
-    Draw(dc, ToGQRect(area));
-    dc.Detach();
+    if (!composer_)
+        composer_ = std::make_unique<GQXScreenXDC>();
+    composer_->Attach(&painter);
+    composer_->SetMaskMode(false);  // every Draw starts as on a new context
+    Draw(*composer_, ToGQRect(area));
+    composer_->Detach();
 }
 
 void GQXView::OnInitialUpdate()

@@ -17,7 +17,10 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <memory>
+
 class GQXDisplayContext;
+class GQXScreenXDC;
 
 // Key flags passed with mouse positions.
 enum EditorMouseFlags : unsigned {
@@ -131,4 +134,6 @@ private:
     QRect pendingUpdate_;
     QImage surface_;
     QRegion stale_;
+    // Kept between repaints so that its composing image is too.
+    std::unique_ptr<GQXScreenXDC> composer_;
 };

@@ -3,7 +3,9 @@
 //
 // 1. Repaint: a 1920 x 1080 surface redrawn with the picture fitted into
 //    1440 x 1080 through GQXScreenXDC (compose, then copy to the surface),
-//    from a memory image and from a tile-memory image, against
+//    from a memory image and from a tile-memory image, with the context (and
+//    its composing image) kept between repaints as a view keeps it; and a
+//    view's first repaint, on a new context; against
 //    QPainter::drawImage scaling the same pixels into the same rectangle
 //    without smoothing. In process, one thread, best of several.
 // 2. Print: the picture on a 600 dpi PDF page (8 x 6 inches) through
@@ -50,10 +52,11 @@ GQRect Fitted(int width, int height)
     return GQRect{int16_t(left), 0, int16_t(left + w), int16_t(kSurfaceHeight)};
 }
 
-bool Repaint(QImage& surface, GQXImage* picture, const GQRect& place)
+// One repaint through dc, which a view keeps from one repaint to the next (and
+// with it the composing image).
+bool Repaint(GQXScreenXDC& dc, QImage& surface, GQXImage* picture, const GQRect& place)
 {
     QPainter painter(&surface);
-    GQXScreenXDC dc;
     dc.Attach(&painter);
     GQRect all{0, 0, kSurfaceWidth, kSurfaceHeight};
     if (dc.SetViewRect(all) != 0)
@@ -163,8 +166,13 @@ int main(int argc, char** argv)
     }
     const GQRect place = Fitted(picture.width, picture.height);
     QImage surface(kSurfaceWidth, kSurfaceHeight, QImage::Format_RGB32);
-    const double memoryMs = BestOf(kRepaints, [&] { return Repaint(surface, &picture.image, place); });
-    const double tmmMs = BestOf(kRepaints, [&] { return Repaint(surface, &tiles, place); });
+    const double firstMs = BestOf(kRepaints, [&] {
+        GQXScreenXDC fresh;
+        return Repaint(fresh, surface, &picture.image, place);
+    });
+    GQXScreenXDC dc;
+    const double memoryMs = BestOf(kRepaints, [&] { return Repaint(dc, surface, &picture.image, place); });
+    const double tmmMs = BestOf(kRepaints, [&] { return Repaint(dc, surface, &tiles, place); });
     const QImage source(picture.pixels.data(), picture.width, picture.height, picture.width * 3,
                         QImage::Format_RGB888);
     const QRect target(place.left, place.top, place.Width(), place.Height());
@@ -176,6 +184,8 @@ int main(int argc, char** argv)
     });
     std::printf("repaint %dx%d, picture fitted into %dx%d (best of %d, one thread, in process)\n", kSurfaceWidth,
                 kSurfaceHeight, place.Width(), place.Height(), kRepaints);
+    std::printf("  first repaint on a new context    : %8.2f ms  (%.2f x Qt; new composing image, GQXMemoryImage)\n",
+                firstMs, firstMs / qtMs);
     std::printf("  GQXScreenXDC from GQXMemoryImage : %8.2f ms  (%.2f x Qt)\n", memoryMs, memoryMs / qtMs);
     std::printf("  GQXScreenXDC from GQXTmmImage    : %8.2f ms  (%.2f x Qt)\n", tmmMs, tmmMs / qtMs);
     std::printf("  QPainter::drawImage, no smoothing: %8.2f ms\n", qtMs);

@@ -2,9 +2,26 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 QImage WrapDeviceRows(const uint8_t* rows, int32_t stride, int width, int height, int bytesPerPixel)
 {
-    return QImage(rows, width, height, stride, bytesPerPixel == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+    const QImage::Format format = bytesPerPixel == 1   ? QImage::Format_Grayscale8
+                                  : bytesPerPixel == 4 ? QImage::Format_RGB32
+                                                       : QImage::Format_BGR888;
+    return QImage(rows, width, height, stride, format);
+}
+
+void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, pixels += 4) {
+        uint32_t v;
+        std::memcpy(&v, pixels, 4);
+        // Little-endian: the loaded word is B G R M from its high byte down, so
+        // one byte swap gives 0xMMRRGGBB; the top byte becomes 255.
+        v = __builtin_bswap32(v) | 0xFF000000u;
+        std::memcpy(pixels, &v, 4);
+    }
 }
 
 bool DeviceSpan::Paint(const uint8_t* rows, int32_t stride, const GQRect& rect, int bytesPerPixel) const

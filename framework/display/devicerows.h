@@ -1,16 +1,22 @@
 #pragma once
 // Finished pixel rows leave a DC image for its device here: B, G, R bytes
-// (three a pixel) or Gray (one a pixel), rows stride bytes apart.
+// (three a pixel), the screen's own B, G, R, 255 (four a pixel, copied
+// without conversion) or Gray (one a pixel), rows stride bytes apart.
 #include "gqrect.h"
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 
 class QPainter;
 
 // The rows seen as an image without copying them; valid while rows are.
 QImage WrapDeviceRows(const uint8_t* rows, int32_t stride, int width, int height, int bytesPerPixel);
+
+// Pixels read with their mask byte first (mask, R, G, B) turned in place into
+// the four-byte form above; the mask byte is dropped.
+void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count);
 
 // Where a DC image's pixel (0, 0) lands on its painter, while it is open.
 struct DeviceSpan {

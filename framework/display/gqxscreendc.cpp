@@ -14,3 +14,8 @@ int GQXScreenDCImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* re
 {
     return span_.Paint(buffer, stride, *rect, ChannelCount(mask)) ? 0 : SetLastError(ImageNoMemory);
 }
+
+int GQXScreenDCImage::WriteDeviceRows(const uint8_t* rows, int32_t stride, const GQRect& rect)
+{
+    return span_.Paint(rows, stride, rect, 4) ? 0 : SetLastError(ImageNoMemory);
+}

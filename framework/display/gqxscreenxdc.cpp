@@ -1,5 +1,10 @@
 #include "gqxscreenxdc.h"
 
+#include "devicerows.h"
+#include "memory.h"
+
+#include <algorithm>
+
 void GQXScreenXDC::Attach(QPainter* dc)
 {
     layer_.Attach(dc);
@@ -27,11 +32,38 @@ int GQXScreenXDC::Flush()
 {
     int result = GQXScreenDC::SetViewRect(pending_);
     if (result == 0) {
-        GQXImage* composed = layer_.GetDCImage();
-        GQRect whole = composed->Bounds();
-        result = GQXScreenDC::DrawImage(pending_, composed, whole, nullptr);
+        result = CopyComposed();
         GQXScreenDC::Flush();
     }
-    layer_.Flush();
+    if (result == 0)
+        layer_.Flush();
+    else
+        layer_.Image().Discard();
+    return result;
+}
+
+// Whole rows of tiles read with their mask byte (one walk over the tiles) and
+// turned into the screen's own pixels, which the painter copies unconverted:
+// a tile at a time, with a colour swap and a conversion in the painter each,
+// took several times as long.
+int GQXScreenXDC::CopyComposed()
+{
+    GQXMemoryDCImage& composed = layer_.Image();
+    const int width = composed.Width(), height = composed.Height();
+    const int band = std::max<int>(1, std::min<int>(composed.GetTileHeight(), height));
+    const int32_t stride = 4 * width;
+    auto* rows = static_cast<uint8_t*>(platform::Allocate(std::size_t(std::max(stride, 4)) * band));
+    if (!rows)
+        return ImageNoMemory;
+    int result = 0;
+    for (int top = 0; top < height && result == 0; top += band) {
+        GQRect r{0, int16_t(top), int16_t(width), int16_t(std::min(top + band, height))};
+        result = composed.ReadRect(rows, stride, &r, ChannelsRGB | ChannelMaskPlane, 1);
+        if (result == 0) {
+            MaskFirstToDevicePixels(rows, std::size_t(width) * r.Height());
+            result = ScreenImage().WriteDeviceRows(rows, stride, r);
+        }
+    }
+    platform::Release(rows);
     return result;
 }

@@ -6,11 +6,14 @@
 #include "gqxscreenxdc.h"
 #include "imagecopy.h"
 #include "memory.h"
+#include "tmmimages.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
 
 using namespace displaytest;
 
@@ -236,7 +239,72 @@ TEST(DisplayContext, ComposedPicturesReachTheSurfaceOnlyAtFlush)
     EXPECT_EQ(dc.Flush(), 0);
     painter.end();
     EXPECT_EQ(Region(surface, 10, 10, 30, 20), Reference(*picture, picture->Bounds(), 30, 20, 0));
-    EXPECT_EQ(dc.Layer().Image().Tiles().GetTmmHandle(), 0);
+}
+
+// A view repaints through one context: the composing image is kept while the
+// size stays, yet every repaint starts from white with an opaque mask, as on a
+// new image; another size or the context's end releases it.
+TEST(DisplayContext, TheComposingImageIsKeptBetweenRepaintsOfOneSizeAndStartsAsNew)
+{
+    TileMemory tiles;
+    ASSERT_TRUE(tiles.started);
+    auto picture = MakePicture(ModeRGB, 30, 20);
+    GQXTmmImage masked;
+    ASSERT_EQ(masked.CopyFrom(picture.get(), nullptr), 0);
+    GQRect left = R(0, 0, 15, 20), right = R(15, 0, 30, 20);
+    masked.FillRectValue(255, &left, ChannelMaskPlane, 0);
+    masked.FillRectValue(0, &right, ChannelMaskPlane, 0);
+    const QRgb white = qRgb(255, 255, 255);
+
+    QImage surface = Surface(40, 30);
+    int16_t handle = 0;
+    {
+        GQXScreenXDC dc;
+        GQXTmmImage& composed = dc.Layer().Image().Tiles();
+        auto repaint = [&](const GQRect& view, bool maskMode, const GQRect& dst, GQXImage* image) {
+            QPainter painter(&surface);
+            dc.Attach(&painter);
+            ASSERT_EQ(dc.SetViewRect(view), 0);
+            dc.SetMaskMode(maskMode);
+            EXPECT_EQ(dc.DrawImage(dst, image, image->Bounds(), nullptr), 0);
+            EXPECT_EQ(dc.Flush(), 0);
+            dc.Detach();
+        };
+        // The whole view drawn, in mask mode: the right half keeps the white beneath.
+        repaint(R(0, 0, 30, 20), true, R(0, 0, 30, 20), &masked);
+        handle = composed.GetTmmHandle();
+        ASSERT_NE(handle, 0);
+        EXPECT_EQ(surface.pixel(3, 3), PixelOf(*picture, 3, 3));
+        EXPECT_EQ(surface.pixel(20, 3), white);
+
+        // Same size, a small picture only: nothing of the last repaint shows through.
+        auto small = MakePicture(ModeGray, 4, 4);
+        repaint(R(0, 0, 30, 20), false, R(5, 5, 9, 9), small.get());
+        EXPECT_EQ(composed.GetTmmHandle(), handle);
+        QImage expected(30, 20, QImage::Format_RGB32);
+        expected.fill(white);
+        const QImage inner = Reference(*small, small->Bounds(), 4, 4, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                expected.setPixel(5 + x, 5 + y, inner.pixel(x, y));
+        EXPECT_EQ(Region(surface, 0, 0, 30, 20), expected);
+        EXPECT_FALSE(composed.IsSelectionActive());
+        for (int y = 0; y < 20; ++y) {
+            uint8_t row[30] = {};
+            GQRect r = R(0, y, 30, y + 1);
+            ASSERT_EQ(composed.ReadRect(row, 30, &r, ChannelMaskPlane, 1), 0);
+            EXPECT_TRUE(std::all_of(row, row + 30, [](uint8_t m) { return m == 255; })) << "mask row " << y;
+        }
+
+        // Another size: a new image of that size in place of the old one.
+        repaint(R(10, 10, 20, 15), false, R(10, 10, 20, 15), picture.get());
+        EXPECT_EQ(composed.Width(), 10);
+        EXPECT_EQ(composed.Height(), 5);
+        EXPECT_EQ(Region(surface, 10, 10, 10, 5), Reference(*picture, picture->Bounds(), 10, 5, 0));
+        handle = composed.GetTmmHandle();
+        ASSERT_NE(handle, 0);
+    }
+    EXPECT_LT(TmmSelectImage(handle), 0);
 }
 
 TEST(DisplayContext, InMaskModeAPictureBlendsByItsMaskAndLeavesTheMaskOpaque)

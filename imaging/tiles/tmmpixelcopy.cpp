@@ -1,5 +1,6 @@
 #include "tmmpixelcopy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -127,6 +128,11 @@ void TmmMovePixels(uint8_t* dst, int dstStep, const uint8_t* src, int srcStep, i
 {
     if (dstStep == bytes && srcStep == bytes) {
         std::memcpy(dst, src, std::size_t(bytes) * count);
+        return;
+    }
+    // A fill of one byte value (white, a clear mask) is one memset.
+    if (dstStep == bytes && srcStep == 0 && std::all_of(src, src + bytes, [&](uint8_t b) { return b == src[0]; })) {
+        std::memset(dst, src[0], std::size_t(bytes) * count);
         return;
     }
     for (int i = 0; i < count; ++i, dst += dstStep, src += srcStep)
