@@ -48,6 +48,48 @@ bool GrayRemap(const RowBandHeader& header, uint8_t map[256])
     return mapped;
 }
 
+// Reading and writing walk the bands alike: begin a band, give it a buffer of
+// whole chunks of rows, let step move each chunk, report progress, end the
+// band. The first failure ends the walk; a band whose step failed is ended
+// here, a cancelled one is left to the caller's end of the file.
+template <class Begin, class End, class Step>
+EImageError WalkBands(RowBandHeader& header, GQXProgress& progress, Begin begin, End end, Step step)
+{
+    std::vector<uint8_t> buffer;
+    for (int band = 0; band < header.bandCount && band < kMaxBands; ++band) {
+        header.currentBand = int16_t(band);
+        const BandDescriptor& d = header.bands[band];
+        int16_t chunk = GQXOldImageDocFile::RowsPerChunk(d.bytesPerRow);
+        if (begin() < 0)
+            return ImageErrorBadContent;
+        try {
+            buffer.assign(BufferSize(header, band, chunk), 0);
+        } catch (const std::bad_alloc&) {
+            end();
+            return ImageErrorNoMemory;
+        }
+        header.rowBuffer = buffer.data();
+        ChannelMask mask = MaskOf(header.bandFlags[band]);
+        for (int32_t first = 0; first < d.height;) {
+            header.firstRow = int16_t(first);
+            header.rowCount = int16_t(std::min<int32_t>(chunk, d.height - first));
+            GQRect rect {0, int16_t(first), d.width, int16_t(first + header.rowCount)};
+            EImageError detail = step(buffer.data(), d, rect, mask);
+            if (detail != ImageErrorNone) {
+                end();
+                return detail;
+            }
+            first += header.rowCount;
+            progress.SetPos(first * 100 / d.height);
+            if (progress.IsCancelled())
+                return ImageErrorCancelled;
+        }
+        if (end() < 0)
+            return ImageErrorBadContent;
+    }
+    return ImageErrorNone;
+}
+
 } // namespace
 
 int16_t GQXOldImageDocFile::RowsPerChunk(int32_t bytesPerRow)
@@ -146,59 +188,20 @@ int GQXOldImageDocFile::ReadImage(GQXImage* target, GQXUIContext* context)
         break;
     }
 
-    EImageError detail = ImageErrorNone;
-    std::vector<uint8_t> buffer;
     uint8_t remap[256];
     bool remapped = GrayRemap(header, remap);
-    for (int band = 0; band < header.bandCount && band < kMaxBands && detail == ImageErrorNone; ++band) {
-        header.currentBand = int16_t(band);
-        const BandDescriptor& d = header.bands[band];
-        int16_t chunk = RowsPerChunk(d.bytesPerRow);
-        if (BeginBandRead(header) < 0) {
-            detail = ImageErrorBadContent;
-            break;
-        }
-        try {
-            buffer.assign(BufferSize(header, band, chunk), 0);
-        } catch (const std::bad_alloc&) {
-            EndBandRead(header);
-            detail = ImageErrorNoMemory;
-            break;
-        }
-        header.rowBuffer = buffer.data();
-        ChannelMask mask = MaskOf(header.bandFlags[band]);
-        bool failed = false;
-        for (int32_t first = 0; first < d.height;) {
-            header.firstRow = int16_t(first);
-            header.rowCount = int16_t(std::min<int32_t>(chunk, d.height - first));
+    EImageError detail = WalkBands(
+        header, progress, [&] { return BeginBandRead(header); }, [&] { return EndBandRead(header); },
+        [&](uint8_t* rows, const BandDescriptor& d, GQRect rect, ChannelMask mask) -> EImageError {
             int16_t result = ReadBandRows(header);
-            if (result < 0) {
-                EndBandRead(header);
-                detail = result == kRowBandCancelled ? ImageErrorCancelled : ImageErrorBadContent;
-                failed = true;
-                break;
-            }
+            if (result < 0)
+                return result == kRowBandCancelled ? ImageErrorCancelled : ImageErrorBadContent;
             if (remapped)
                 for (std::size_t i = 0; i < std::size_t(d.bytesPerRow) * header.rowCount; ++i)
-                    buffer[i] = remap[buffer[i]];
-            GQRect rect {0, int16_t(first), d.width, int16_t(first + header.rowCount)};
-            if (target->WriteRect(buffer.data(), d.bytesPerRow, &rect, mask, 1, 0) != 0) {
-                EndBandRead(header);
-                detail = ImageErrorTargetRefused;
-                failed = true;
-                break;
-            }
-            first += header.rowCount;
-            progress.SetPos(first * 100 / d.height);
-            if (progress.IsCancelled()) {
-                detail = ImageErrorCancelled;
-                failed = true;
-                break;
-            }
-        }
-        if (!failed && EndBandRead(header) < 0)
-            detail = ImageErrorBadContent;
-    }
+                    rows[i] = remap[rows[i]];
+            return target->WriteRect(rows, d.bytesPerRow, &rect, mask, 1, 0) != 0 ? ImageErrorTargetRefused
+                                                                                 : ImageErrorNone;
+        });
     if (EndRead(header) != 0 && detail == ImageErrorNone)
         detail = ImageErrorBadContent;
     file->Close(0);
@@ -254,54 +257,16 @@ int GQXOldImageDocFile::WriteImage(GQXImage* source, GQXUIContext* context)
         file->Close(1);
         return SetStatus(ImageErrorBadContent);
     }
-    EImageError detail = ImageErrorNone;
-    std::vector<uint8_t> buffer;
-    for (int band = 0; band < header.bandCount && band < kMaxBands && detail == ImageErrorNone; ++band) {
-        header.currentBand = int16_t(band);
-        const BandDescriptor& d = header.bands[band];
-        int16_t chunk = RowsPerChunk(d.bytesPerRow);
-        if (BeginBandWrite(header) < 0) {
-            detail = ImageErrorBadContent;
-            break;
-        }
-        try {
-            buffer.assign(BufferSize(header, band, chunk), 0);
-        } catch (const std::bad_alloc&) {
-            EndBandWrite(header);
-            detail = ImageErrorNoMemory;
-            break;
-        }
-        header.rowBuffer = buffer.data();
-        ChannelMask mask = MaskOf(header.bandFlags[band]);
-        bool failed = false;
-        for (int32_t first = 0; first < d.height;) {
-            header.firstRow = int16_t(first);
-            header.rowCount = int16_t(std::min<int32_t>(chunk, d.height - first));
-            GQRect rect {0, int16_t(first), d.width, int16_t(first + header.rowCount)};
-            if (source->ReadRect(buffer.data(), d.bytesPerRow, &rect, mask, 1) != 0) {
-                EndBandWrite(header);
-                detail = ImageErrorSourceRead;
-                failed = true;
-                break;
-            }
+    EImageError detail = WalkBands(
+        header, progress, [&] { return BeginBandWrite(header); }, [&] { return EndBandWrite(header); },
+        [&](uint8_t* rows, const BandDescriptor& d, GQRect rect, ChannelMask mask) -> EImageError {
+            if (source->ReadRect(rows, d.bytesPerRow, &rect, mask, 1) != 0)
+                return ImageErrorSourceRead;
             int16_t result = WriteBandRows(header);
-            if (result < 0) {
-                EndBandWrite(header);
-                detail = result == kRowBandCancelled ? ImageErrorCancelled : ImageErrorBadContent;
-                failed = true;
-                break;
-            }
-            first += header.rowCount;
-            progress.SetPos(first * 100 / d.height);
-            if (progress.IsCancelled()) {
-                detail = ImageErrorCancelled;
-                failed = true;
-                break;
-            }
-        }
-        if (!failed && EndBandWrite(header) < 0)
-            detail = ImageErrorBadContent;
-    }
+            if (result < 0)
+                return result == kRowBandCancelled ? ImageErrorCancelled : ImageErrorBadContent;
+            return ImageErrorNone;
+        });
     int16_t end = EndWrite(header);
     if (detail == ImageErrorNone && end != 0)
         detail = ImageErrorBadContent;
