@@ -1,8 +1,8 @@
 // Times the BMP document file against ImageMagick's convert on the same
 // pixels, each side as a whole process (start-up, reading the input file,
 // the work, writing the output), best of several runs:
-//   read:   bmp_bench read photo.bmp          (ReadImage into a GQXMemoryImage)
-//           convert photo.bmp photo-im.ppm    (the whole picture out)
+//   read:   bmp_bench read photo.bmp out.ppm  (ReadImage into a GQXMemoryImage, written out as PPM)
+//           convert photo.bmp photo-im.ppm
 //   write:  bmp_bench write photo.ppm out.bmp (PPM into a memory image, WriteImage to a new file)
 //           convert photo.ppm bmp3:out-im.bmp
 // The picture is photograph-like, 4000 x 3000 RGB unless given.
@@ -24,13 +24,19 @@ std::unique_ptr<GQXBMPImageDocFile> BmpFile(const char* path)
     return file;
 }
 
-int Read(const char* path)
+// Writes the picture out as convert does, so both sides do the same work.
+int Read(const char* path, const char* ppm)
 {
     auto file = BmpFile(path);
     GQXMemoryImage image;
-    if (file->ReadHeader(nullptr) != 0 || file->CreateImage(&image) != 0)
+    if (file->ReadHeader(nullptr) != 0 || file->CreateImage(&image) != 0 || file->ReadImage(&image, nullptr) != 0)
         return 1;
-    return file->ReadImage(&image, nullptr) == 0 ? 0 : 1;
+    GQRect all = image.Bounds();
+    int width = all.right, height = all.bottom;
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    if (image.ReadRect(rgb.data(), width * 3, &all, ChannelsRGB, 1) != 0)
+        return 1;
+    return bench::WritePpm(ppm, width, height, rgb.data()) ? 0 : 1;
 }
 
 int Write(const char* ppm, const char* out)
@@ -60,8 +66,8 @@ void Report(const char* what, double ours, double theirs, double goal)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "read") == 0)
-        return Read(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "read") == 0)
+        return Read(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "write") == 0)
         return Write(argv[2], argv[3]);
 
@@ -77,7 +83,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%d x %d RGB picture, whole processes, best of %d\n", picture.width, picture.height, bench::kRepeats);
-    double ourRead = bench::Best([&] { return bench::Run(self + " read " + bmp); });
+    double ourRead = bench::Best([&] { return bench::Run(self + " read " + bmp + " " + picture.dir + "/ours.ppm"); });
     double theirRead = bench::Best([&] { return bench::Run("convert " + bmp + " " + picture.dir + "/photo-im.ppm"); });
     double ourWrite = bench::Best([&] { return bench::Run(self + " write " + ppm + " " + picture.dir + "/ours.bmp"); });
     double theirWrite = bench::Best([&] {
@@ -89,6 +95,7 @@ int main(int argc, char** argv)
     Report("both", ourRead + ourWrite, theirRead + theirWrite, 0.5);
     // Our file must hold what ImageMagick's does: the same pixels.
     bool same = bench::Run("cmp " + picture.dir + "/photo-im.ppm " + ppm) &&
+                bench::Run("cmp " + picture.dir + "/ours.ppm " + ppm) &&
                 bench::Run("convert " + picture.dir + "/ours.bmp " + picture.dir + "/back.ppm") &&
                 bench::Run("cmp " + picture.dir + "/back.ppm " + ppm);
     std::printf("pixels round-trip through both: %s\n", same ? "same" : "DIFFERENT");

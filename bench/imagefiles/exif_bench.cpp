@@ -1,9 +1,10 @@
 // Times reading the metadata of camera JPEG files, as a folder scan does:
 //   probe: each file through CreateDocumentFile (mask 0x10000), its header
 //          read (the Exif block parsed), every published value turned into
-//          its display text; all files in this process, warm;
-//          exiv2 -pt over the same files in one process (start-up once,
-//          every tag read and printed as text).
+//          its display text. The ratio compares whole processes: this
+//          program started with --probe over all the files, against
+//          exiv2 -pt over the same files (each start-up once, every tag read
+//          and printed as text). The in-process figure is shown beside it.
 //   thumbnail: LoadThumbnail of each file's Exif thumbnail (160 x 120), per file.
 // The files are 4000 x 3000 pictures (smooth, so they stay small) that
 // exiftool gives a camera-like Exif block in Motorola order, a thumbnail, a
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,10 +77,37 @@ GQXDocumentFile* MakeJpeg()
     return GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile();
 }
 
+// Every published value of each file as text; the number of texts, or -1
+// when a file is not an Exif JPEG.
+long ProbeFiles(const std::vector<std::string>& paths)
+{
+    long texts = 0;
+    for (const std::string& path : paths) {
+        GQXDiskFile disk{GQPathString(path.c_str())};
+        std::unique_ptr<GQXDocumentFile> doc = CreateDocumentFile(&disk, FileTypePictureMask, true, true);
+        if (!doc || doc->GetFormatId() != FileTypeExifJPEG)
+            return -1;
+        const GQXPropertySet* set = doc->GetPropertySet();
+        for (GQXProperty* p = set ? set->GetFirst() : nullptr; p; p = set->GetNext(p)) {
+            GQString text;
+            FormatPropertyText(*p, text);
+            texts += text.GetLength() > 0;
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    RegisterFileType(MakeJpeg, FileTypeJPEG, "JPEG Images (*.jpg)", ".jpg", "JPEG File Format");
+    // The whole-process side of the comparison: probe the files named.
+    if (argc > 1 && std::string(argv[1]) == "--probe") {
+        long texts = ProbeFiles(std::vector<std::string>(argv + 2, argv + argc));
+        std::printf("%ld\n", texts);
+        return texts < 0;
+    }
     int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     char folderTemplate[] = "/tmp/exif_benchXXXXXX";
     if (!mkdtemp(folderTemplate))
@@ -99,30 +128,17 @@ int main(int argc, char** argv)
     }
     if (!Run("for f in " + list.substr(first.size()) + "; do cp " + first + " $f; done"))
         return 1;
-    RegisterFileType(MakeJpeg, FileTypeJPEG, "JPEG Images (*.jpg)", ".jpg", "JPEG File Format");
-
-    size_t texts = 0;
-    auto probe = [&] {
-        texts = 0;
-        for (const std::string& path : paths) {
-            GQXDiskFile disk{GQPathString(path.c_str())};
-            std::unique_ptr<GQXDocumentFile> doc = CreateDocumentFile(&disk, FileTypePictureMask, true, true);
-            if (!doc || doc->GetFormatId() != FileTypeExifJPEG)
-                return false;
-            const GQXPropertySet* set = doc->GetPropertySet();
-            for (GQXProperty* p = set ? set->GetFirst() : nullptr; p; p = set->GetNext(p)) {
-                GQString text;
-                FormatPropertyText(*p, text);
-                texts += text.GetLength() > 0;
-            }
-        }
-        return true;
-    };
+    long texts = 0;
+    auto probe = [&] { return (texts = ProbeFiles(paths)) >= 0; };
+    std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    auto oursWhole = [&] { return Run(self + " --probe " + list); };
     auto exiv2 = [&] { return Run("exiv2 -pt " + list); };
-    // Warm: the files in the page cache, both programs run once.
+    // Warm: the files in the page cache, every side run once.
     probe();
+    oursWhole();
     exiv2();
     double ours = Best(probe);
+    double whole = Best(oursWhole);
     double theirs = Best(exiv2);
 
     // LoadThumbnail alone, summed over the files (each file probed first, untimed).
@@ -144,8 +160,9 @@ int main(int argc, char** argv)
 
     std::printf("%d camera JPEG files of 4000 x 3000 (%ld bytes each), warm, best of %d\n", count,
                 long(GQXDiskFile(GQPathString(first.c_str())).GetSize()), kRepeats);
-    std::printf("probe + published values as text: ours %.1f ms (%zu texts), exiv2 -pt %.1f ms, ratio %.2f\n", ours,
-                texts, theirs, ours / theirs);
+    std::printf("probe + published values as text (%ld texts), whole processes: ours %.1f ms, exiv2 -pt %.1f ms, "
+                "ratio %.2f; ours in process %.1f ms\n",
+                texts, whole, theirs, whole / theirs, ours);
     std::printf("Exif thumbnail LoadThumbnail: %.3f ms per file\n", thumbnails / count);
     Run("rm -rf " + folder);
     return 0;

@@ -4,7 +4,7 @@ once through the camera control (liblensmate.so loaded by class id, driven
 through Invoke: GetTotalImagesInCamera, then GetNativePhoto for each picture
 with a progress object, each into a new memory file) and once by `cat` of the
 same files to /dev/null, alternately, and prints the best of each and their
-ratio (ours / cat's; the goal is at most 1.5).
+ratio of the whole processes (ours / cat's; the goal is at most 1.5).
 
 Figures:
 - cat: the whole `cat` process reading the 100 files (start-up included).
@@ -88,8 +88,8 @@ def main():
         print(f"ours (whole process, less connecting)     {best_whole * 1000:8.1f} ms  {mb / best_whole:7.0f} MB/s"
               f"  (spread {min(spread_whole) * 1000:.0f}-{max(spread_whole) * 1000:.0f} ms)")
         print(f"ours (count and downloads, in process)    {best_downloads * 1000:8.1f} ms  {mb / best_downloads:7.0f} MB/s")
-        print(f"ratio ours / cat: {best_whole / best_cat:.2f} whole process, {best_downloads / best_cat:.2f} downloads"
-              f" (goal: at most 1.5)")
+        # Only whole processes are compared: the in-process figure has no start-up.
+        print(f"ratio ours / cat, whole processes: {best_whole / best_cat:.2f} (goal: at most 1.5)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
