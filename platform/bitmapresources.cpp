@@ -1,16 +1,14 @@
 #include "bitmapresources.h"
 
-#include <algorithm>
+#include "resourcestore.h"
+
 #include <atomic>
 
 namespace platform {
 
 const BitmapResource* BitmapTable::Find(unsigned id) const
 {
-    const BitmapResource* end = entries_ + count_;
-    const BitmapResource* it =
-        std::lower_bound(entries_, end, id, [](const BitmapResource& e, unsigned v) { return e.id < v; });
-    return it != end && it->id == id ? it : nullptr;
+    return FindSortedResource(entries_, count_, id);
 }
 
 namespace {

@@ -1,23 +1,14 @@
 #include "menuresource.h"
 
-#include <map>
+#include "resourcestore.h"
 
 namespace platform {
 
-namespace {
-std::map<unsigned, std::vector<MenuItem>>& Resources()
+void RegisterMenuResource(unsigned id, std::vector<MenuItem> items)
 {
-    static std::map<unsigned, std::vector<MenuItem>> resources;
-    return resources;
+    ResourceRegistry<MenuItem>::Register(id, std::move(items));
 }
-} // namespace
 
-void RegisterMenuResource(unsigned id, std::vector<MenuItem> items) { Resources()[id] = std::move(items); }
-
-const std::vector<MenuItem>* FindMenuResource(unsigned id)
-{
-    auto it = Resources().find(id);
-    return it == Resources().end() ? nullptr : &it->second;
-}
+const std::vector<MenuItem>* FindMenuResource(unsigned id) { return ResourceRegistry<MenuItem>::Find(id); }
 
 } // namespace platform

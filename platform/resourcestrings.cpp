@@ -1,16 +1,15 @@
 #include "resourcestrings.h"
 
-#include <algorithm>
+#include "resourcestore.h"
+
 #include <atomic>
 
 namespace platform {
 
 const char* StringTable::Find(unsigned id) const
 {
-    const StringTableEntry* end = entries_ + count_;
-    const StringTableEntry* it =
-        std::lower_bound(entries_, end, id, [](const StringTableEntry& e, unsigned v) { return e.id < v; });
-    return it != end && it->id == id ? it->text : nullptr;
+    const StringTableEntry* entry = FindSortedResource(entries_, count_, id);
+    return entry ? entry->text : nullptr;
 }
 
 namespace {

@@ -1,23 +1,17 @@
 #include "toolbarresource.h"
 
-#include <map>
+#include "resourcestore.h"
 
 namespace platform {
 
-namespace {
-std::map<unsigned, std::vector<ToolBarButton>>& Resources()
+void RegisterToolBarResource(unsigned id, std::vector<ToolBarButton> buttons)
 {
-    static std::map<unsigned, std::vector<ToolBarButton>> resources;
-    return resources;
+    ResourceRegistry<ToolBarButton>::Register(id, std::move(buttons));
 }
-} // namespace
-
-void RegisterToolBarResource(unsigned id, std::vector<ToolBarButton> buttons) { Resources()[id] = std::move(buttons); }
 
 const std::vector<ToolBarButton>* FindToolBarResource(unsigned id)
 {
-    auto it = Resources().find(id);
-    return it == Resources().end() ? nullptr : &it->second;
+    return ResourceRegistry<ToolBarButton>::Find(id);
 }
 
 } // namespace platform

@@ -22,28 +22,24 @@ Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
              cmake --build build/release --target lensmate_fetch
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from benchkit import arguments, private_environment, require, work_folder  # noqa: E402
+
 PICTURES = 100
 PICTURE_BYTES = 3 * 1000 * 1000
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    build, rounds = arguments(5)
+    require(build, programs=["lensmate_fetch"])
     binary = os.path.join(build, "bin/lensmate_fetch")
     library = os.path.join(build, "bin/liblensmate.so")
-    if not os.path.exists(binary):
-        sys.exit(f"{binary} is missing; build the lensmate_fetch target first")
-    work = tempfile.mkdtemp(prefix="lensmatebench-")
-    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
-               XDG_CACHE_HOME=os.path.join(work, "cache"), XDG_DATA_HOME=os.path.join(work, "data"))
-    try:
+    with work_folder("lensmatebench-") as work:
+        env = private_environment(work)
         card = os.path.join(work, "card")
         os.makedirs(card)
         with open(os.path.join(card, ".camera"), "w") as f:
@@ -90,8 +86,6 @@ def main():
         print(f"ours (count and downloads, in process)    {best_downloads * 1000:8.1f} ms  {mb / best_downloads:7.0f} MB/s")
         # Only whole processes are compared: the in-process figure has no start-up.
         print(f"ratio ours / cat, whole processes: {best_whole / best_cat:.2f} (goal: at most 1.5)")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -16,16 +16,14 @@ Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 import base64
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
-from peerprocess import start_peer  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from benchkit import arguments, private_environment, require, service_peer, work_folder  # noqa: E402
+# The service peer's own reading of authorisations; benchkit puts its folder on the path.
 from uploadauth import MARKER, builtin_record, decipher  # noqa: E402
 
 FILE_BYTES = 100 * 1000 * 1000
@@ -42,22 +40,13 @@ def account(http):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    build, rounds = arguments(3)
+    require(build, programs=["sendwell_upload"], tools=["curl"])
     binary = os.path.join(build, "bin/sendwell_upload")
     library = os.path.join(build, "bin/libsendwell.so")
-    if not os.path.exists(binary):
-        sys.exit(f"{binary} is missing; build the sendwell_upload target first")
-    if not shutil.which("curl"):
-        sys.exit("curl is missing (scripts/install-deps --bench)")
-    work = tempfile.mkdtemp(prefix="sendwellbench-")
-    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
-               XDG_CACHE_HOME=os.path.join(work, "cache"), XDG_DATA_HOME=os.path.join(work, "data"),
-               QT_QPA_PLATFORM="offscreen")
-    peer = None
-    try:
-        peer, ports = start_peer(os.path.join(work, "peer"))
-        http = int(ports["http"])
+    with work_folder("sendwellbench-") as work, service_peer(os.path.join(work, "peer")) as ports:
+        env = private_environment(work, QT_QPA_PLATFORM="offscreen")
+        http = ports["http"]
         path = os.path.join(work, "upload.bin")
         with open(path, "wb") as f:
             for _ in range(FILE_BYTES // 10_000_000):
@@ -84,11 +73,6 @@ def main():
         cipher = subprocess.run([binary, "--cipher", "512"], check=True, capture_output=True, text=True,
                                 env=env).stdout.strip()
         print(f"  RC5-32/16 enciphering alone, 64 KiB pieces     : {cipher}")
-    finally:
-        if peer:
-            peer.send_signal(signal.SIGTERM)
-            peer.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 import os
 import random
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -27,8 +26,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "bench", "upload"))
-from uploadbench import start_peer  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from benchkit import service_peer  # noqa: E402
 ENTRIES = 100_000
 PAGES = 200
 PAGE_BYTES = 50_000
@@ -124,8 +123,8 @@ def help_update(build, work, rounds):
         manifest.append(f"{name}\t20240102\t03:04:05\t{PAGE_BYTES}\r\n")
     with open(os.path.join(served, "manifest.txt"), "w") as f:
         f.write("".join(manifest))
-    peer, port, _, ca = start_peer(state)
-    try:
+    with service_peer(state) as ports:
+        port, ca = ports["https"], ports["ca"]
         settings = os.path.join(build, "bin/zvsettings")
         base = f"https://127.0.0.1:{port}"
         subprocess.run([settings, "set", "Service Address", "string", f"{base}/uploader"], env=env, check=True)
@@ -153,9 +152,6 @@ def help_update(build, work, rounds):
         ours()
         curl()
         t_ours, t_curl = best(rounds, ours), best(rounds, curl)
-    finally:
-        peer.send_signal(signal.SIGTERM)
-        peer.wait()
     print(f"help-page update, {PAGES} files of {PAGE_BYTES // 1000} KB, best of {rounds} (whole processes)")
     print(f"  helppage_update (fetch, write, move in)   : {t_ours:7.3f} s")
     print(f"  curl, one connection, into a folder       : {t_curl:7.3f} s")

@@ -15,25 +15,18 @@ Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 import os
 import re
 import shutil
-import signal
 import ssl
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 import uuid
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
-import peerprocess  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from benchkit import arguments, require, service_peer, work_folder  # noqa: E402
+
 PICTURES = 40
 PICTURE_BYTES = 5 * 1024 * 1024  # 40 x 5 MiB = 200 MiB
-
-
-def start_peer(state):
-    peer, ports = peerprocess.start_peer(state)
-    return peer, int(ports["https"]), int(ports["ftp"]), ports["ca"]
 
 
 def make_order(folder, source):
@@ -80,18 +73,12 @@ def our_ftp(binary, source, base, ca):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    build, rounds = arguments(3)
+    require(build, programs=["upload_roll"], tools=["curl"])
     binary = os.path.join(build, "bin/upload_roll")
-    if not os.path.exists(binary):
-        sys.exit(f"{binary} is missing; build the upload_roll target first")
-    if not shutil.which("curl"):
-        sys.exit("curl is missing (scripts/install-deps --bench)")
-    work = tempfile.mkdtemp(prefix="uploadbench-")
-    peer = None
-    try:
-        peer, https, ftp, ca = start_peer(os.path.join(work, "peer"))
-        base = f"https://127.0.0.1:{https}/uploader"
+    with work_folder("uploadbench-") as work, service_peer(os.path.join(work, "peer")) as ports:
+        ca = ports["ca"]
+        base = f"https://127.0.0.1:{ports['https']}/uploader"
         source = os.path.join(work, "pictures")
         os.makedirs(source)
         for n in range(1, PICTURES + 1):
@@ -115,11 +102,6 @@ def main():
         print(f"  our FTP transfers alone   : {best_ftp:7.3f} s  {total / best_ftp:8.1f} MB/s"
               f"  (ratio {best_curl / best_ftp:.3f})")
         print(f"  ratio (ours / curl)       : {best_curl / best_ours:7.3f}")
-    finally:
-        if peer:
-            peer.send_signal(signal.SIGTERM)
-            peer.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
