@@ -6,14 +6,12 @@
 //   then deleted. Prints the seconds of connecting (mostly the camera's fixed
 //   wait) and of counting and downloading, and the bytes downloaded.
 #include "control/loader.h"
-#include "control/module.h"
 #include "gqxmemoryfile.h"
 #include "gqxprogress.h"
 #include "registry.h"
 
 #include <chrono>
 #include <cstdio>
-#include <dlfcn.h>
 
 using namespace platform::control;
 
@@ -37,9 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: lensmate_fetch LIBRARY FOLDER\n");
         return 2;
     }
-    void* library = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    auto entry = library ? reinterpret_cast<RegisterEntry>(::dlsym(library, "DllRegisterServer")) : nullptr;
-    if (!entry || entry() != kOk) {
+    HResult registered = kFalse;
+    if (CallRegistrationEntry(argv[1], "DllRegisterServer", registered) != kOk || registered != kOk) {
         std::fprintf(stderr, "cannot register %s\n", argv[1]);
         return 1;
     }

@@ -6,7 +6,6 @@
 //   prints the MB/s of enciphering that many mebibytes in 64 KiB pieces, by the
 //   wall clock and by processor time.
 #include "control/loader.h"
-#include "control/module.h"
 #include "rc5keytable.h"
 #include "authkeyrecord.h"
 
@@ -16,7 +15,6 @@
 #include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <vector>
 
 using namespace platform::control;
@@ -57,9 +55,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication app(argc, argv);
-    void* library = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    auto entry = library ? reinterpret_cast<RegisterEntry>(::dlsym(library, "DllRegisterServer")) : nullptr;
-    if (!entry || entry() != kOk) {
+    HResult registered = kFalse;
+    if (CallRegistrationEntry(argv[1], "DllRegisterServer", registered) != kOk || registered != kOk) {
         std::fprintf(stderr, "cannot register %s\n", argv[1]);
         return 1;
     }

@@ -13,6 +13,17 @@ namespace {
 
 std::string ClassesKey(const std::string& key) { return std::string(kClassesKey) + "\\" + key; }
 
+// Never closed (see loader.h); a second dlopen of the same library only counts up.
+void* OpenLibrary(const std::string& path, std::string* detail)
+{
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!library && detail) {
+        const char* message = ::dlerror();
+        *detail = message ? message : path;
+    }
+    return library;
+}
+
 } // namespace
 
 HResult ClassIdOfProgId(std::string_view progId, ClassId& id)
@@ -43,15 +54,9 @@ HResult CreateControl(std::string_view classIdOrProgId, std::unique_ptr<Control>
     std::string path;
     if (HResult r = LibraryOfClass(id, path); r != kOk)
         return r;
-    // Never closed (see loader.h); a second dlopen of the same library only counts up.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!library) {
-        if (detail) {
-            const char* message = ::dlerror();
-            *detail = message ? message : path;
-        }
+    void* library = OpenLibrary(path, detail);
+    if (!library)
         return kLibraryNotFound;
-    }
     auto entry = reinterpret_cast<GetClassObjectEntry>(::dlsym(library, "DllGetClassObject"));
     if (!entry) {
         ::dlclose(library);
@@ -64,6 +69,18 @@ HResult CreateControl(std::string_view classIdOrProgId, std::unique_ptr<Control>
         return kErrorInLibrary;
     object.reset(made);
     return result;
+}
+
+HResult CallRegistrationEntry(const std::string& path, const char* entryName, HResult& result, std::string* detail)
+{
+    void* library = OpenLibrary(path, detail);
+    if (!library)
+        return kLibraryNotFound;
+    auto entry = reinterpret_cast<RegisterEntry>(::dlsym(library, entryName));
+    if (entry)
+        result = entry();
+    ::dlclose(library); // RTLD_NODELETE keeps it mapped
+    return entry ? kOk : kErrorInLibrary;
 }
 
 } // namespace platform::control

@@ -26,4 +26,12 @@ HResult LibraryOfClass(const ClassId& id, std::string& path);
 HResult CreateControl(std::string_view classIdOrProgId, std::unique_ptr<Control>& object,
                       std::string* detail = nullptr);
 
+// Calls the registration entry ("DllRegisterServer" or "DllUnregisterServer")
+// of the control library at path, as a registration tool does, and returns
+// kOk with the entry's own code in `result`; the library stays loaded.
+// Failures: kLibraryNotFound (`detail` holds the loader's message) and
+// kErrorInLibrary (no such entry).
+HResult CallRegistrationEntry(const std::string& path, const char* entryName, HResult& result,
+                              std::string* detail = nullptr);
+
 } // namespace platform::control

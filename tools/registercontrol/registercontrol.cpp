@@ -6,11 +6,11 @@
 // -u unregisters, -s prints nothing. The exit status is 0 on success, 3 when
 // the library cannot be loaded, 4 when it has no such entry, 5 when the entry
 // failed (its result code is printed).
-#include "control/module.h"
+#include "control/loader.h"
+#include "control/results.h"
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 namespace {
@@ -43,19 +43,19 @@ int main(int argc, char** argv)
     // A bare name would be searched along the library path; a registration
     // must name the file the user meant.
     std::string file = std::strchr(path, '/') ? path : std::string("./") + path;
-    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = ::dlerror();
-        std::fprintf(stderr, "registercontrol: cannot load %s: %s\n", path, why ? why : "unknown error");
-        return 3;
-    }
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto entry = reinterpret_cast<platform::control::RegisterEntry>(::dlsym(library, entryName));
-    if (!entry) {
+    platform::control::HResult result = platform::control::kOk;
+    std::string why;
+    switch (platform::control::CallRegistrationEntry(file, entryName, result, &why)) {
+    case platform::control::kOk:
+        break;
+    case platform::control::kLibraryNotFound:
+        std::fprintf(stderr, "registercontrol: cannot load %s: %s\n", path, why.c_str());
+        return 3;
+    default:
         std::fprintf(stderr, "registercontrol: %s has no entry %s\n", path, entryName);
         return 4;
     }
-    platform::control::HResult result = entry();
     if (result != platform::control::kOk) {
         std::fprintf(stderr, "registercontrol: %s in %s failed: 0x%08X\n", entryName, path, result);
         return 5;
