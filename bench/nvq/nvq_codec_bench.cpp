@@ -4,7 +4,10 @@
 //   in process: our encoder from pixels in memory to bytes in memory, and our
 //     decoder from those bytes into a picture buffer (kept from run to run,
 //     and fresh each run), against tjbench's own in-memory figures for the
-//     same pixels, quality, subsampling and DCT;
+//     same pixels, quality, subsampling and DCT. tjbench keeps its buffer, so
+//     the fresh-buffer line compares with tjbench plus what a fresh buffer of
+//     that size costs on its own (map, first touch of every page, unmap),
+//     measured here and shown with how much of it got huge pages;
 //   whole processes: nvq_codec_tool streaming the PPM into a stream and the
 //     stream into a PPM row by row, against cjpeg and djpeg doing the same,
 //     run alternately.
@@ -13,6 +16,7 @@
 //   nvq_codec_bench   (nvq_codec_tool must sit beside it)
 #include "nvqbench.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,40 @@ double DecodeInProcess(MemoryIo& in, int method, bool reuse)
         in.at = 0;
         if (!JP_DeCompressExt(reuse ? &kept.sink : &fresh.sink, &in.io, &params.decode, nullptr, nullptr))
             std::exit(1);
+    });
+}
+
+// KB of huge pages backing the mapping that holds `address` (/proc/self/smaps).
+long HugePageKb(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' '))
+            inside = from <= at && at < to;
+        else if (inside && line.rfind("AnonHugePages:", 0) == 0)
+            return std::atol(line.c_str() + 14);
+    }
+    return 0;
+}
+
+// What a fresh picture buffer costs without any decoding: allocated (by
+// `allocate`), every page touched once, freed. Also the KB of it that huge
+// pages held.
+template <typename Allocate, typename Free>
+double FreshBufferSeconds(std::size_t bytes, long& hugeKb, Allocate allocate, Free free)
+{
+    return BestSeconds([&] {
+        auto* block = static_cast<volatile std::uint8_t*>(allocate(bytes));
+        if (!block)
+            std::exit(1);
+        for (std::size_t at = 0; at < bytes; at += 4096)
+            block[at] = 1;
+        auto* plain = const_cast<std::uint8_t*>(block);
+        hugeKb = HugePageKb(plain);
+        free(plain);
     });
 }
 
@@ -110,6 +148,12 @@ int main(int, char** argv)
     const double encode = EncodeInProcess(pixels, 3, m3);
     const double decodeKept = DecodeInProcess(m3, 3, true);
     const double decodeFresh = DecodeInProcess(m3, 3, false);
+    // The buffer as the decoder's sink gets it, and, for reference, as plain
+    // malloc gets it (4 KB pages unless the system gives huge pages to all).
+    long hugeKb = 0, mallocHugeKb = 0;
+    const std::size_t pictureBytes = pixels.size();
+    const double freshBuffer = FreshBufferSeconds(pictureBytes, hugeKb, platform::Allocate, platform::Release);
+    const double mallocBuffer = FreshBufferSeconds(pictureBytes, mallocHugeKb, std::malloc, std::free);
     double tjEncode = 0, tjDecode = 0;
     if (!TjBench(dir + "/in.ppm", tjEncode, tjDecode)) {
         std::fprintf(stderr, "tjbench failed (scripts/install-deps --bench installs libjpeg-turbo-progs)\n");
@@ -127,7 +171,10 @@ int main(int, char** argv)
     std::printf("in process (memory to memory; tjbench's own timing):\n");
     Line("encode", encode, "tjbench", tjEncode, 1.10);
     Line("decode into a kept buffer", decodeKept, "tjbench", tjDecode, 1.10);
-    Line("decode into a fresh buffer", decodeFresh, "tjbench (kept)", tjDecode, 1.10);
+    Line("decode into a fresh buffer", decodeFresh, "tjbench + fresh buffer", tjDecode + freshBuffer, 1.10);
+    std::printf("  (tjbench keeps its buffer. A fresh %.1f MB buffer alone, mapped, touched and freed: %.4f s with %ld MB "
+                "on huge pages; from malloc %.4f s with %ld MB on huge pages)\n",
+                pictureBytes / 1048576.0, freshBuffer, hugeKb / 1024, mallocBuffer, mallocHugeKb / 1024);
     std::printf("whole processes (start, read the file, code, write the file):\n");
     Line("encode PPM -> stream", ourEncodeProcess, "cjpeg -quality 75", cjpeg, 1.0);
     Line("decode stream -> PPM", ourDecodeProcess, "djpeg -pnm", djpeg, 1.0);
