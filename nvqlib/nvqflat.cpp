@@ -5,7 +5,10 @@
 #include "borrowedfile.h"
 #include "nvqformat.h"
 
+#include "fileexception.h"
 #include "lasterror.h"
+#include "memoryexception.h"
+#include "notsupportedexception.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +21,31 @@ namespace {
 
 constexpr std::uint32_t kInvalidHandle = 6;
 constexpr std::uint32_t kOutOfMemory = 14;
+constexpr std::uint32_t kGeneralFailure = 31;
+constexpr std::uint32_t kNotSupported = 50;
 constexpr std::uint32_t kInvalidParameter = 87;
+
+// Called inside a catch block: leaves the failure's own code in the last
+// error. Every failure sets it, so the error query after a failed call never
+// shows an earlier failure's code, nor success.
+void RecordFailure()
+{
+    try {
+        throw;
+    } catch (const CNvqException& e) {
+        platform::SetLastError(0xF000u | std::uint32_t(e.m_nError));
+    } catch (const platform::FileException& e) {
+        platform::SetLastError(std::uint32_t(e.ErrorCode()));
+    } catch (const platform::NotSupportedException&) {
+        platform::SetLastError(kNotSupported);
+    } catch (const platform::MemoryException&) {
+        platform::SetLastError(kOutOfMemory);
+    } catch (const std::bad_alloc&) {
+        platform::SetLastError(kOutOfMemory);
+    } catch (...) {
+        platform::SetLastError(kGeneralFailure);
+    }
+}
 
 std::mutex& HandleListLock()
 {
@@ -53,10 +80,8 @@ Result OnHandle(HNVQIMAGE image, Result failure, Fn fn)
         return failure;
     try {
         return fn(*object);
-    } catch (const CNvqException& e) {
-        platform::SetLastError(0xF000u | std::uint32_t(e.m_nError));
     } catch (...) {
-        // File, memory and format failures, and anything else: nothing leaves a flat function.
+        RecordFailure(); // nothing leaves a flat function
     }
     return failure;
 }
@@ -100,9 +125,8 @@ HNVQIMAGE OpenHandle(platform::File* owned, Open open)
         std::lock_guard<std::mutex> lock(HandleListLock());
         HandleList().push_back(object);
         return reinterpret_cast<HNVQIMAGE>(object);
-    } catch (const CNvqException& e) {
-        platform::SetLastError(0xF000u | std::uint32_t(e.m_nError));
     } catch (...) {
+        RecordFailure();
     }
     delete object;
     delete owned;
@@ -166,10 +190,8 @@ NVQ_API int NVQ_CloseImage(HNVQIMAGE image)
     int result = 1;
     try {
         object->Close();
-    } catch (const CNvqException& e) {
-        platform::SetLastError(0xF000u | std::uint32_t(e.m_nError));
-        result = 0;
     } catch (...) {
+        RecordFailure();
         result = 0;
     }
     delete object->m_pOwnedFile;

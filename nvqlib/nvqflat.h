@@ -3,7 +3,9 @@
 // handles, for programs that cannot use the CNvqFormat class. Failures return
 // the value each function names and leave a code in the thread's last error
 // (platform::GetLastError): 6 unknown handle, 14 out of memory, 87 invalid
-// text or buffer, 0xF000 | the code of a CNvqException.
+// text or buffer, 0xF000 | the code of a CNvqException, the errno of a failed
+// file operation (platform::FileException::ErrorCode), 50 content of a kind
+// the library does not read, 31 any other failure. Every failure sets it.
 #include "bitmapinfo.h"
 #include "jpcodec.h"
 #include "nvqapi.h"

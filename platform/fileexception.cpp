@@ -51,6 +51,37 @@ int FileException::CauseFromErrno(int error)
     }
 }
 
+long FileException::ErrorCode() const
+{
+    if (m_lOsError)
+        return m_lOsError;
+    switch (m_cause) {
+    case fileNotFound:
+    case badPath:
+        return ENOENT;
+    case tooManyOpenFiles:
+        return EMFILE;
+    case accessDenied:
+        return EACCES;
+    case invalidFile:
+        return EBADF;
+    case removeCurrentDir:
+        return EBUSY;
+    case directoryFull:
+    case diskFull:
+        return ENOSPC;
+    case badSeek:
+        return EINVAL;
+    case sharingViolation:
+    case lockViolation:
+        return EWOULDBLOCK;
+    case endOfFile:
+        return ENODATA;
+    default:
+        return EIO;
+    }
+}
+
 void FileException::Throw(int cause, const std::string& fileName, long osError)
 {
     throw FileException(cause, osError, fileName);

@@ -35,6 +35,10 @@ public:
 
     // The cause that best describes an errno value.
     static int CauseFromErrno(int error);
+    // The errno of the failed call, or for a failure without one (damaged
+    // content, a short file, a refused mode) the errno closest to its cause;
+    // never 0.
+    long ErrorCode() const;
     [[noreturn]] static void Throw(int cause, const std::string& fileName = {}, long osError = 0);
     [[noreturn]] static void ThrowErrno(int error, const std::string& fileName);
 };

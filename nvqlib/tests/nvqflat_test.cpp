@@ -4,12 +4,15 @@
 #include "nvqformat.h"
 
 #include "lasterror.h"
+#include "memory.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -77,6 +80,59 @@ TEST(NvqFlat, OpenFailuresSetTheLastError)
     EXPECT_EQ(NVQ_OpenImage(nullptr, 0), nullptr);
     EXPECT_EQ(platform::GetLastError(), 87u);
     EXPECT_EQ(NVQ_IsNvqFile(PathOf("missing.nvq").c_str()), 0xFFFFFFFFu);
+}
+
+// File, format and memory failures leave their own code too: the error query
+// after a failed call never shows an earlier failure's code, nor success.
+TEST(NvqFlat, EveryFailureLeavesItsOwnCode)
+{
+    std::string good = MakePicture("good.nvq");
+    std::string bytes = zvtest::ReadFile(good);
+    // Index intact, the picture's chunks cut short.
+    std::string cut = PathOf("cut.nvq");
+    ASSERT_TRUE(zvtest::WriteFile(cut, bytes.substr(0, 260)));
+    auto openFails = [](const std::string& path, unsigned flags) {
+        return std::function<bool()>([=] { return NVQ_OpenImage(path.c_str(), flags) == nullptr; });
+    };
+    // Runs a call on a fresh handle of `path`.
+    auto onHandle = [](const std::string& path, std::function<bool(HNVQIMAGE)> call) {
+        return std::function<bool()>([=] {
+            HNVQIMAGE image = NVQ_OpenImage(path.c_str(), 0);
+            if (!image)
+                return false;
+            bool failed = call(image);
+            std::uint32_t code = platform::GetLastError();
+            NVQ_CloseImage(image);
+            platform::SetLastError(code);
+            return failed;
+        });
+    };
+    auto getDib = [](HNVQIMAGE image) { return NVQ_GetDibHandle(image, nullptr, nullptr, 0) == NVQ_BAD_DIB; };
+    auto getDibWithoutMemory = [&](HNVQIMAGE image) {
+        platform::FailAllocationsAfter(0);
+        bool failed = getDib(image);
+        platform::FailAllocationsAfter(-1);
+        return failed;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> call; // true when the call failed as it should
+        std::uint32_t code;
+    } cases[] = {
+        {"missing file", openFails(PathOf("missing.nvq"), 0), std::uint32_t(ENOENT)},
+        {"folder for writing", openFails(zvtest::TestHome(), 0x1001), std::uint32_t(EISDIR)},
+        {"picture cut short", onHandle(cut, getDib), std::uint32_t(EIO)},
+        {"no memory for the picture", onHandle(good, getDibWithoutMemory), 14u},
+        {"caption of a picture opened for reading",
+         onHandle(good, [](HNVQIMAGE image) { return NVQ_SetCaption(image, "new") == 0; }), std::uint32_t(EACCES)},
+    };
+    for (const Case& c : cases)
+        for (std::uint32_t stale : {0u, 0xF00Du}) {
+            SCOPED_TRACE(std::string(c.name) + (stale ? " after an earlier failure" : " after success"));
+            platform::SetLastError(stale);
+            EXPECT_TRUE(c.call());
+            EXPECT_EQ(platform::GetLastError(), c.code);
+        }
 }
 
 TEST(NvqFlat, MissingHeaderChunkAndNullTexts)
