@@ -106,14 +106,10 @@ int CNvqDoc::ProgressProc(std::uint32_t done, std::uint32_t total, void* user)
         return 1;
     if (window->Cancelled())
         return 0;
-    // Events are let through when the bar moves by a whole percent: a large
-    // picture reports thousands of rows, and painting the window for each
-    // cost more than reading the rows.
-    auto percent = [](std::int64_t value, std::int64_t maximum) { return maximum > 0 ? value * 100 / maximum : -1; };
-    std::int64_t before = percent(window->Value(), window->Maximum());
-    window->SetProgress(static_cast<int>(done), static_cast<int>(total));
-    if (percent(window->Value(), window->Maximum()) != before)
+    if (window->UpdateDue()) {
+        window->SetProgress(static_cast<int>(done), static_cast<int>(total));
         CProgressDlg::PumpMessages();
+    }
     return 1;
 }
 

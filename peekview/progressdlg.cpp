@@ -2,6 +2,8 @@
 
 #include "ui_progressdlg.h"
 
+#include "clock.h"
+
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -19,6 +21,16 @@ void CProgressDlg::SetProgress(int done, int total)
     if (ui_->bar->maximum() != total)
         ui_->bar->setRange(0, total);
     ui_->bar->setValue(done);
+}
+
+bool CProgressDlg::UpdateDue()
+{
+    const std::uint64_t now = platform::CurrentClock().TickMs();
+    if (updated_ && now - lastUpdateMs_ < kUpdateIntervalMs)
+        return false;
+    updated_ = true;
+    lastUpdateMs_ = now;
+    return true;
 }
 
 int CProgressDlg::Value() const { return ui_->bar->value(); }

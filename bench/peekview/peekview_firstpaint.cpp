@@ -4,7 +4,15 @@
 //                                                starts the viewer offscreen with the start
 //                                                options (or progress off), opens the file as
 //                                                the File menu does, and ends once the view has
-//                                                painted; prints the open-to-paint time in ms.
+//                                                painted; prints the open-to-paint time in ms
+//                                                and the moment of the paint (monotonic ns).
+//   peekview_firstpaint --bare                   Qt alone: a bare main window, ended once it
+//                                                has painted; prints the same two figures.
+//   peekview_firstpaint --launch runs command... starts the command runs times (after one
+//                                                warm-up) and prints the medians, in ms, of
+//                                                launch to first paint (as the command
+//                                                reports it; 0 when it does not), launch to
+//                                                exit, and the command's own open to paint.
 #include "nvqdoc.h"
 #include "nvqview.h"
 #include "peekviewapp.h"
@@ -15,12 +23,23 @@
 #include "nvqformat.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -70,6 +89,88 @@ int Make(const char* ppmPath, const char* nvqPath)
     return ok ? 0 : 1;
 }
 
+long long MonotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs a command `runs` times after a warm-up run, timed from just before the
+// launch to the moment of its first paint (which it prints) and to its exit.
+int Launch(int runs, char** command)
+{
+    std::vector<double> paint, exit, inProcess;
+    for (int run = 0; run <= runs; ++run) {
+        int out[2];
+        if (::pipe(out) != 0)
+            return 1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const long long start = MonotonicNs();
+        pid_t child = 0;
+        const int failed = ::posix_spawnp(&child, command[0], &actions, nullptr, command, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::size_t(n));
+        ::close(out[0]);
+        int status = 0;
+        if (failed || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "failed: %s\n", command[0]);
+            return 1;
+        }
+        const long long end = MonotonicNs();
+        if (run == 0)
+            continue;
+        long long openToPaint = 0, paintedAt = 0;
+        const bool painted = std::sscanf(said.c_str(), "%lld %lld", &openToPaint, &paintedAt) == 2;
+        paint.push_back(painted ? (paintedAt - start) / 1e6 : 0);
+        inProcess.push_back(double(openToPaint));
+        exit.push_back((end - start) / 1e6);
+    }
+    std::printf("%.0f %.0f %.0f\n", Median(paint), Median(exit), Median(inProcess));
+    return 0;
+}
+
+// Qt alone: a main window with a menu bar, ended once it has painted.
+int Bare(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.menuBar()->addMenu("&File");
+    struct Label : QLabel {
+        using QLabel::QLabel;
+        void paintEvent(QPaintEvent* event) override
+        {
+            QLabel::paintEvent(event);
+            if (!painted)
+                QTimer::singleShot(0, qApp, [] {
+                    std::printf("0 %lld\n", MonotonicNs());
+                    QApplication::quit();
+                });
+            painted = true;
+        }
+        bool painted = false;
+    };
+    window.setCentralWidget(new Label("bare"));
+    window.show();
+    return app.exec();
+}
+
 // Ends the program once a picture view has painted the opened picture. Paints
 // while the file is still being read (the progress window lets events
 // through) show no picture yet and are not counted. The paint may come while
@@ -77,13 +178,17 @@ int Make(const char* ppmPath, const char* nvqPath)
 struct FirstPaint : QObject {
     QElapsedTimer clock;
     qint64 elapsed = -1;
+    long long paintedAt = 0;
     bool posted = false;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* view = event->type() == QEvent::Paint && !posted ? dynamic_cast<CNvqView*>(watched->parent()) : nullptr;
         if (view && view->GetDocument() && view->GetDocument()->GetDib()) {
             posted = true;
-            QTimer::singleShot(0, qApp, [this] { elapsed = clock.elapsed(); });
+            QTimer::singleShot(0, qApp, [this] {
+                elapsed = clock.elapsed();
+                paintedAt = MonotonicNs();
+            });
         }
         return false;
     }
@@ -95,6 +200,10 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--make")
         return Make(argv[2], argv[3]);
+    if (argc > 3 && std::string(argv[1]) == "--launch")
+        return Launch(std::atoi(argv[2]), argv + 3);
+    if (argc == 2 && std::string(argv[1]) == "--bare")
+        return Bare(argc, argv);
     if (argc < 2)
         return 2;
     std::string file = argv[1];
@@ -113,6 +222,6 @@ int main(int argc, char** argv)
         return 1;
     while (watch.elapsed < 0)
         app.processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("%lld\n", static_cast<long long>(watch.elapsed));
+    std::printf("%lld %lld\n", static_cast<long long>(watch.elapsed), watch.paintedAt);
     return watch.elapsed < 0;
 }

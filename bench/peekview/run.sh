@@ -2,9 +2,12 @@
 # Open to first paint of a 12-megapixel NVQ (4000 x 3000, method 3, quality 65)
 # in Peekview offscreen, against djpeg decoding a JPEG of the same pixels at
 # quality 65 (cjpeg) with its output discarded. Both are timed as whole
-# processes (start-up included), the median of several runs, in one run of
-# this script; Peekview with the start options (progress shown) and with
-# progress off. Peekview also reports its own open-to-paint time in process.
+# processes from just before their launch, the median of several runs, in one
+# run of this script: djpeg to its exit, Peekview to the first paint of the
+# picture (what the user waits for) and, shown beside it, to its exit. Peekview
+# runs with the start options (progress shown) and with progress off, and also
+# reports its own open-to-paint time in process. A bare Qt main window, timed
+# the same way, shows what Qt's own start-up costs before any picture work.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps --bench
@@ -20,27 +23,18 @@ export QT_QPA_PLATFORM=offscreen
 cjpeg -quality 65 "$work/pic.ppm" > "$work/pic.jpg"
 runs=${RUNS:-7}
 
-# Median wall time in ms of a command, run $runs times (after one warm-up run).
-median() {
-  "$@" >/dev/null 2>&1
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-  done | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-inprocess() {
-  for _ in $(seq "$runs"); do "$bin" "$work/pic.nvq" "$1" 2>/dev/null; done |
-    sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-
-djpeg_ms=$(median djpeg -outfile /dev/null "$work/pic.jpg")
-progress_ms=$(median "$bin" "$work/pic.nvq" progress)
-quiet_ms=$(median "$bin" "$work/pic.nvq" noprogress)
-echo "files: NVQ $(stat -c %s "$work/pic.nvq") bytes, JPEG $(stat -c %s "$work/pic.jpg") bytes"
-echo "djpeg (whole process, output discarded):            ${djpeg_ms} ms"
-echo "peekview open to first paint, progress shown:       ${progress_ms} ms (in process $(inprocess progress) ms)"
-echo "peekview open to first paint, progress off:         ${quiet_ms} ms (in process $(inprocess noprogress) ms)"
-awk -v p="$progress_ms" -v q="$quiet_ms" -v d="$djpeg_ms" 'BEGIN {
-  printf "ratio peekview/djpeg: %.2f with progress, %.2f without (goal: at most 1.5 with progress)\n", p / d, q / d }'
+# Each line: medians in ms of launch to first paint, launch to exit, and open to
+# paint inside the process; every run is timed from just before the launch.
+launch() { "$bin" --launch "$runs" "$@"; }
+read -r _ djpeg_ms _ < <(launch djpeg -outfile /dev/null "$work/pic.jpg")
+read -r bare_paint bare_exit _ < <(launch "$bin" --bare)
+read -r progress_paint progress_exit progress_in < <(launch "$bin" "$work/pic.nvq" progress)
+read -r quiet_paint quiet_exit quiet_in < <(launch "$bin" "$work/pic.nvq" noprogress)
+echo "files: NVQ $(stat -c %s "$work/pic.nvq") bytes, JPEG $(stat -c %s "$work/pic.jpg") bytes; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "medians of $runs runs, ms              to first paint   to exit   open to paint (in process)"
+printf "djpeg, output discarded                %14s %9s\n" "-" "$djpeg_ms"
+printf "Qt alone: a bare main window           %14s %9s\n" "$bare_paint" "$bare_exit"
+printf "peekview, progress shown               %14s %9s %9s\n" "$progress_paint" "$progress_exit" "$progress_in"
+printf "peekview, progress off                 %14s %9s %9s\n" "$quiet_paint" "$quiet_exit" "$quiet_in"
+awk -v p="$progress_paint" -v q="$quiet_paint" -v d="$djpeg_ms" -v b="$bare_paint" 'BEGIN {
+  printf "ratio to djpeg, launch to first paint: %.2f with progress, %.2f without (goal: at most 1.5 with progress); Qt alone %.2f\n", p / d, q / d, b / d }'

@@ -4,6 +4,7 @@
 #include "peekviewtesting.h"
 #include "progressdlg.h"
 
+#include "fakeclock.h"
 #include "lasterror.h"
 #include "messagebox.h"
 #include "nvqformat.h"
@@ -257,6 +258,22 @@ TEST(PeekviewDocument, TheProgressWindowShowsRowsDoneOfTotal)
     // The first report the window saw was done of total, not one step.
     EXPECT_GT(seenValue, 1);
     EXPECT_EQ(seenMax, 100);
+}
+
+// A picture reports every row: the bar moves, and events go through, on the
+// first report and then once per interval, not once a row.
+TEST(PeekviewDocument, TheProgressWindowMovesAtAPaceNotOnceARow)
+{
+    Program p;
+    zvtest::FakeClock clock;
+    CProgressDlg window;
+    EXPECT_TRUE(window.UpdateDue());
+    EXPECT_FALSE(window.UpdateDue());
+    clock.Advance(39);
+    EXPECT_FALSE(window.UpdateDue());
+    clock.Advance(1);
+    EXPECT_TRUE(window.UpdateDue());
+    EXPECT_FALSE(window.UpdateDue());
 }
 
 TEST(PeekviewDocument, LibraryFailuresShowTheLibrarysCodeAndLeaveNoFileOpen)
