@@ -90,6 +90,22 @@ EImageError WalkBands(RowBandHeader& header, GQXProgress& progress, Begin begin,
     return ImageErrorNone;
 }
 
+// The kind of the rows a picture is read in, from its depth: a paired page
+// reads as the kind of its pages.
+uint16_t KindOfRows(const BandDescriptor& d)
+{
+    switch (d.bitsPerPixel) {
+    case 1:
+        return 0;
+    case 8:
+        return d.kind == 2 || d.kind == 8 ? d.kind : 1;
+    case 32:
+        return 4;
+    default:
+        return d.kind == 9 ? 9 : 3;
+    }
+}
+
 } // namespace
 
 int16_t GQXOldImageDocFile::RowsPerChunk(int32_t bytesPerRow)
@@ -126,7 +142,8 @@ int GQXOldImageDocFile::ReadImageHeader(GQXUIContext*)
         return SetStatus(ImageErrorBadContent);
     ColourMode mode = static_cast<ColourMode>(doc->ColorMode());
     GQPalette* colours = nullptr;
-    switch (descriptor.kind) {
+    // The mode the rows will be read in, so a target made from the header fits them.
+    switch (KindOfRows(descriptor)) {
     case 3:
         mode = ModeRGB;
         break;
@@ -170,23 +187,7 @@ int GQXOldImageDocFile::ReadImage(GQXImage* target, GQXUIContext* context)
         file->Close(0);
         return SetStatus(ImageErrorBadContent);
     }
-    BandDescriptor& main = header.main;
-    switch (main.bitsPerPixel) {
-    case 1:
-        main.kind = 0;
-        break;
-    case 8:
-        if (main.kind != 2 && main.kind != 8)
-            main.kind = 1;
-        break;
-    case 32:
-        main.kind = 4;
-        break;
-    default:
-        if (main.kind != 9)
-            main.kind = 3;
-        break;
-    }
+    header.main.kind = KindOfRows(header.main);
 
     uint8_t remap[256];
     bool remapped = GrayRemap(header, remap);

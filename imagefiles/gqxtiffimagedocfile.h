@@ -3,7 +3,7 @@
 // Exif IFD). It reads bilevel, gray (8 and 4 bits), palette (8 and 4 bits)
 // and RGB (24 bits, and 32 whose fourth sample is dropped), uncompressed or
 // compressed with modified Huffman, LZW (with the predictor) or PackBits,
-// and writes one uncompressed image in strips of about 32 KB, through our
+// a page paired with a companion picture as two bands, and writes one uncompressed image in strips of about 32 KB, through our
 // TIFF library. Every TIFF operation holds TiffCodecLock, so the preview
 // worker and the user-interface thread take turns.
 #include "gqmimagedoc.h"
@@ -89,6 +89,8 @@ public:
 
 private:
     int16_t FailRead(int16_t code);
+    // The InkNames of the IFD being read, as a paired page keeps them.
+    void ReadInkNames(TiffFile& tiff, std::vector<uint8_t>& names);
     // Reads the Exif IFD at offset; its published values join this file's.
     void ReadExif(GQXFile& file, uint32_t offset);
     struct ExifRelease {

@@ -20,6 +20,9 @@ struct BandDescriptor {
     int32_t bytesPerRow = 0;
 };
 
+// A page and its companion, read as two bands.
+inline constexpr uint16_t kKindPairedPage = 6;
+
 inline constexpr int kPaletteColours = 256;
 
 // A palette as headers carry it: identity, colour count, RGB triples.

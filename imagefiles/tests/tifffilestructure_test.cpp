@@ -384,6 +384,40 @@ TEST(TiffFileStructure, SetTagMakesPagesAndWritesInTheFilesOrder)
     EXPECT_EQ(readBack[1], 2u);
 }
 
+TEST(TiffFileStructure, SetTagOnAnEarlierIfdKeepsTheChainAndWhatFollows)
+{
+    GQXMemoryFile file = NewFile();
+    TiffFile tiff(file);
+    const std::string makes[] = {"First scanner", "Second scanner"};
+    for (uint16_t page = 1; page <= 2; ++page) {
+        uint32_t width = 100 * page;
+        ASSERT_TRUE(TiffSetTag(tiff, TiffPage, 256, &width, 4, page));
+        const std::string& make = makes[page - 1];
+        ASSERT_TRUE(TiffSetTag(tiff, TiffPage, 271, make.c_str(), uint32_t(make.size() + 1), page));
+    }
+    // Page 1 gains an entry and an out-of-line value once page 2 follows it.
+    uint32_t resolution[2] = {300, 1};
+    ASSERT_TRUE(TiffSetTag(tiff, TiffPage, 282, resolution, 8, 1));
+    uint16_t orientation = 3;
+    ASSERT_TRUE(TiffSetTag(tiff, TiffPage, 274, &orientation, 2, 1));
+
+    for (uint16_t page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        uint32_t width = 0;
+        EXPECT_EQ(TiffGetTag(tiff, TiffPage, 256, &width, 4, page), 4u);
+        EXPECT_EQ(width, 100u * page);
+        char make[32] = {};
+        EXPECT_EQ(TiffGetTag(tiff, TiffPage, 271, make, sizeof make, page), makes[page - 1].size() + 1);
+        EXPECT_EQ(make, makes[page - 1]);
+    }
+    uint32_t readBack[2] = {};
+    EXPECT_EQ(TiffGetTag(tiff, TiffPage, 282, readBack, 8, 1), 8u);
+    EXPECT_EQ(readBack[0], 300u);
+    EXPECT_EQ(TiffGetTag(tiff, TiffPage, 274, readBack, 4, 1), 4u);
+    EXPECT_EQ(readBack[0], 3u);
+    EXPECT_EQ(TiffCountPages(tiff), 2);
+}
+
 TEST(TiffFileStructure, IfdReaderRefusesTruncatedAndOversizedIfds)
 {
     std::vector<uint8_t> bytes = SampleTiff(TiffIntel);

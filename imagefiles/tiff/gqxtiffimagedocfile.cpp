@@ -289,6 +289,21 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     for (int i = 0; i < kMaxBands; ++i)
         header.bandWords[i] = 0;
 
+    // A paired page: the page and its companion IFD of the same width are
+    // read as two bands. Pages of one channel mark the bands 1 and 2; RGB
+    // pages move all three channels of both.
+    uint32_t companionWidth = 0;
+    if (GetU32(tiff, TiffPageCompanion, TiffTagImageWidth, companionWidth, subfileIndex_) && companionWidth == width) {
+        main.kind = kKindPairedPage;
+        BandDescriptor band = main;
+        bool rgb = main.bitsPerPixel == 24;
+        for (int b = 0; b < 2; ++b) {
+            header.bands[b] = band;
+            header.bandFlags[b] = rgb ? kBandChannelsRGB : uint16_t(b + 1);
+        }
+        header.bandCount = 2;
+    }
+
     // Further planes of the same size: kind-4 IFDs 1 to 4.
     for (uint16_t i = 1; i <= 4 && header.bandCount < kMaxBands; ++i) {
         uint32_t w = 0, h = 0, s = 1;
@@ -298,7 +313,7 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
             continue;
         GetU32(tiff, TiffBand, TiffTagSamplesPerPixel, s, i);
         TiffGetTag(tiff, TiffBand, TiffTagBitsPerSample, b, sizeof b, i);
-        uint16_t want = main.kind == 0 ? 1 : 8;
+        uint16_t want = main.bitsPerPixel == 1 ? 1 : 8;
         if (s > 1 || b[0] != want)
             continue;
         BandDescriptor band = main;
@@ -323,13 +338,37 @@ int16_t GQXTiffImageDocFile::BeginRead(RowBandHeader& header)
     if (GetU32(tiff, TiffReducedImage, TiffTagImageWidth, reduced, subfileIndex_) &&
         GetU32(tiff, TiffReducedImage, TiffTagImageLength, reduced, 1))
         header.options |= kTiffOptionReduced;
+
+    if (main.kind == kKindPairedPage && header.extra && tiff.order == TiffIntel)
+        ReadInkNames(tiff, header.extra->inkNames);
     return 0;
+}
+
+void GQXTiffImageDocFile::ReadInkNames(TiffFile& tiff, std::vector<uint8_t>& names)
+{
+    // The value is a 16-bit length and that many bytes; a length past the
+    // value's end keeps only the bytes that are there.
+    uint32_t size = std::min<uint32_t>(TiffGetTagSize(tiff, subfileKind_, TiffTagInkNames, subfileIndex_), 0xFFFF);
+    if (size < 2)
+        return;
+    std::vector<uint8_t> value(size);
+    if (TiffGetTag(tiff, subfileKind_, TiffTagInkNames, value.data(), uint16_t(size), subfileIndex_) != size)
+        return;
+    uint32_t length = std::min<uint32_t>(uint32_t(value[0] | value[1] << 8), size - 2);
+    names.assign(value.begin() + 2, value.begin() + 2 + length);
 }
 
 int16_t GQXTiffImageDocFile::BeginBandRead(RowBandHeader& header)
 {
     int band = header.currentBand;
-    if (band > 0) {
+    if (band < 0 || band >= kMaxBands)
+        return kTiffCannotRead;
+    // The base has made the main kind that of the rows by now; the bands
+    // still say whether they are a paired page.
+    if (header.bands[band].kind == kKindPairedPage && band < 2) {
+        subfileKind_ = band == 0 ? TiffPage : TiffPageCompanion;
+        subfileIndex_ = uint16_t((header.extra ? header.extra->pageNumber : 0) + 1);
+    } else if (band > 0) {
         subfileKind_ = TiffBand;
         subfileIndex_ = uint16_t(band);
     }
@@ -399,11 +438,16 @@ int GQXTiffImageDocFile::ReadHeaderInfo(GQXFile& file, BandDescriptor& descripto
     header.extra = extra.get();
     if (BeginRead(header) < 0)
         return 0;
-    if (header.main.kind == 0 && (header.options & kTiffOptionMH)) {
+    if (header.main.bitsPerPixel == 1 && (header.options & kTiffOptionMH)) {
         EndRead(header);
         return 0;
     }
     descriptor = header.main;
+    // A paired file found as the full image has no page numbers to count.
+    if (header.main.kind == kKindPairedPage) {
+        TiffFile tiff(file);
+        descriptor.firstWord = subfileKind_ == TiffPage ? TiffCountPages(tiff) : 1;
+    }
     palette = extra->palette;
     EndRead(header);
     return 1;

@@ -281,7 +281,24 @@ int TiffFindTagIndex(const TiffIfdImage& ifd, uint16_t tag)
     return -1;
 }
 
-bool TiffSeekIfd(TiffFile& tiff, uint32_t kind, uint16_t& count, uint32_t& linkPosition, uint16_t index)
+namespace {
+
+// One IFD met along the chain, with the page and band counters that include it.
+struct IfdStep {
+    uint32_t offset = 0;
+    uint16_t entries = 0;
+    uint32_t kind = 0;
+    uint16_t pages = 0;
+    uint16_t bands = 0;
+};
+
+// Walks the chain from the header's first IFD, handing each IFD to visit,
+// which answers true to stop there: then the result is true with the file
+// at that IFD's first entry. linkPosition is where the offset of the IFD
+// visited is stored. False when the header is invalid or the chain breaks,
+// loops or ends first; the end-of-data position then holds the file length.
+template <class Visit>
+bool WalkIfds(TiffFile& tiff, uint32_t& linkPosition, Visit visit)
 {
     TiffHeader header;
     if (!TiffReadHeader(tiff, header))
@@ -289,44 +306,78 @@ bool TiffSeekIfd(TiffFile& tiff, uint32_t kind, uint16_t& count, uint32_t& linkP
     GQXFile& file = *tiff.file;
     linkPosition = 4;
     tiff.endOfData = file.SeekToEnd();
+    IfdStep step;
     uint32_t offset = header.firstIfd;
-    uint16_t pages = 0, bands = 0;
     TiffVisitedIfds visited;
     while (offset != 0 && visited.FirstVisit(offset)) {
         uint8_t raw[4];
         if (!SeekTo(file, offset) || !ReadExact(file, raw, 2))
             return false;
-        uint16_t entries = TiffGetU16(tiff.order, raw);
+        step.offset = offset;
+        step.entries = TiffGetU16(tiff.order, raw);
         TiffEntry first;
-        if (entries == 0 || !TiffReadEntry(tiff, first))
+        if (step.entries == 0 || !TiffReadEntry(tiff, first))
             return false;
-        uint32_t ifdKind;
         bool page, band;
-        if (!KindOfFirstEntry(first, ifdKind, page, band))
+        if (!KindOfFirstEntry(first, step.kind, page, band))
             return false;
-        pages += page;
-        bands += band;
-        bool match;
-        if (kind == TiffPage || kind == TiffPageCompanion)
-            match = ifdKind == kind && index == pages;
-        else if (kind == TiffBand)
-            match = ifdKind == kind && index == bands;
-        else
-            match = ifdKind == kind;
-        if (match) {
-            if (!SeekTo(file, uint64_t(offset) + 2))
-                return false;
-            count = entries;
-            tiff.endOfData = offset;
-            return true;
-        }
-        uint64_t link = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * entries;
+        step.pages = uint16_t(step.pages + page);
+        step.bands = uint16_t(step.bands + band);
+        if (visit(step))
+            return SeekTo(file, uint64_t(offset) + 2);
+        uint64_t link = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * step.entries;
         if (link > std::numeric_limits<uint32_t>::max() || !SeekTo(file, link) || !ReadExact(file, raw, 4))
             return false;
         linkPosition = static_cast<uint32_t>(link);
         offset = TiffGetU32(tiff.order, raw);
     }
     return false;
+}
+
+} // namespace
+
+bool TiffSeekIfd(TiffFile& tiff, uint32_t kind, uint16_t& count, uint32_t& linkPosition, uint16_t index)
+{
+    IfdStep match;
+    bool found = WalkIfds(tiff, linkPosition, [&](const IfdStep& step) {
+        bool is;
+        if (kind == TiffPage || kind == TiffPageCompanion)
+            is = step.kind == kind && index == step.pages;
+        else if (kind == TiffBand)
+            is = step.kind == kind && index == step.bands;
+        else
+            is = step.kind == kind;
+        if (is)
+            match = step;
+        return is;
+    });
+    if (!found)
+        return false;
+    count = match.entries;
+    tiff.endOfData = match.offset;
+    return true;
+}
+
+uint16_t TiffCountPages(TiffFile& tiff)
+{
+    uint16_t pages = 0;
+    uint32_t link;
+    WalkIfds(tiff, link, [&](const IfdStep& step) {
+        if (step.pages <= pages)
+            return false;
+        // Past the next page's number without meeting it as a page: no more.
+        if (step.pages > pages + 1 || step.kind != TiffPage || pages == 0xFFFF)
+            return true;
+        if (!SeekTo(*tiff.file, uint64_t(step.offset) + 2))
+            return true;
+        std::vector<TiffEntry> entries = ReadEntries(tiff, step.entries);
+        auto width = std::find_if(entries.begin(), entries.end(), [](const TiffEntry& e) { return e.tag == 256; });
+        if (width == entries.end() || TiffValueSize(width->type, width->count) == 0)
+            return true;
+        ++pages;
+        return false;
+    });
+    return pages;
 }
 
 bool TiffFindEntry(TiffFile& tiff, uint32_t kind, uint16_t tag, TiffEntry& entry, uint16_t index)
@@ -397,11 +448,22 @@ bool TiffSetTag(TiffFile& tiff, uint32_t kind, uint16_t tag, const void* data, u
 
     uint16_t count = 0;
     uint32_t link = 4;
+    uint32_t next = 0;
     std::vector<TiffEntry> entries;
     if (TiffSeekIfd(tiff, kind, count, link, index)) {
+        uint32_t at = tiff.endOfData;
         entries = ReadEntries(tiff, count);
         if (entries.size() != count)
             return false;
+        // The rewritten IFD keeps the rest of the chain after it.
+        uint8_t raw[4];
+        if (ReadExact(file, raw, 4))
+            next = TiffGetU32(tiff.order, raw);
+        // Only the file's last IFD is rewritten where it stands; one that has
+        // strips or later IFDs after it moves to the end, over nothing.
+        uint32_t end = file.SeekToEnd();
+        if (uint64_t(at) + 2 + uint64_t(kTiffEntrySize) * count + 4 < end)
+            tiff.endOfData = end;
     } else {
         entries = {{254, TiffLong, 1, kind}, {273, TiffLong, 0, 0}, {279, TiffLong, 0, 0}};
         if (kind == TiffPage || kind == TiffPageCompanion || kind == TiffBand)
@@ -441,6 +503,7 @@ bool TiffSetTag(TiffFile& tiff, uint32_t kind, uint16_t tag, const void* data, u
     PutU16(tiff.order, ifd.data(), static_cast<uint16_t>(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i)
         EncodeEntry(tiff.order, entries[i], ifd.data() + 2 + i * kTiffEntrySize);
+    PutU32(tiff.order, ifd.data() + ifd.size() - 4, next);
     if (!SeekTo(file, tiff.endOfData) || !WriteExact(file, ifd.data(), static_cast<uint32_t>(ifd.size())))
         return false;
     uint8_t linkBytes[4];

@@ -136,6 +136,9 @@ int TiffFindTagIndex(const TiffIfdImage& ifd, uint16_t tag);
 // leaving the file at its first entry with its entry count; linkPosition is
 // where the offset of the IFD found (or of a new last IFD) is stored.
 bool TiffSeekIfd(TiffFile& tiff, uint32_t kind, uint16_t& count, uint32_t& linkPosition, uint16_t index);
+// The pages 1, 2, ... in a row that have a page IFD (kind 2) with an
+// ImageWidth, counted in one walk along the chain.
+uint16_t TiffCountPages(TiffFile& tiff);
 // The first entry with tag in that IFD; the file is left just after it.
 bool TiffFindEntry(TiffFile& tiff, uint32_t kind, uint16_t tag, TiffEntry& entry, uint16_t index);
 // The tag's values in host order, at most destinationSize bytes; a 2-byte
@@ -146,5 +149,7 @@ uint32_t TiffGetTag(TiffFile& tiff, uint32_t kind, uint16_t tag, void* destinati
 uint32_t TiffGetTagSize(TiffFile& tiff, uint32_t kind, uint16_t tag, uint16_t index);
 // Writes or replaces one tag (data in host order) in the IFD of kind and
 // index, creating the header and the IFD as needed; the IFD is rewritten at
-// the end of data, its values before it.
+// the end of data, its values before it, keeping its link to the next IFD.
+// The file's last IFD is rewritten where it stands; any other moves to the
+// end of the file.
 bool TiffSetTag(TiffFile& tiff, uint32_t kind, uint16_t tag, const void* data, uint32_t byteCount, uint16_t index);

@@ -28,5 +28,6 @@ enum TiffTag : uint16_t {
     TiffTagDateTime = 306,
     TiffTagPredictor = 317,
     TiffTagColorMap = 320,
+    TiffTagInkNames = 333,
     TiffTagExifIfd = 34665,
 };

@@ -1,5 +1,6 @@
 // The TIFF document file: reading pictures of every supported layout (and
-// refusing the others), writing them back, and the row-band base it sits on.
+// refusing the others), paired pages, writing them back, and the row-band
+// base it sits on.
 #include "gqpalette.h"
 #include "gqpathstring.h"
 #include "gqxdiskfile.h"
@@ -7,6 +8,7 @@
 #include "gqxmemoryimage.h"
 #include "gqxtiffimagedocfile.h"
 #include "gqxuicontext.h"
+#include "pairedpagefixture.h"
 #include "paletteidentity.h"
 #include "propertyids.h"
 #include "tifffilestructure.h"
@@ -613,4 +615,195 @@ TEST(TiffDocFile, TwoThreadsReadTiffsSideBySide)
     a.join();
     b.join();
     EXPECT_EQ(good, 16);
+}
+
+namespace {
+
+using pairedpages::Counting;
+using pairedpages::InkNamesValue;
+using pairedpages::Page;
+
+std::string WritePages(const std::string& name, const std::vector<Page>& pages, bool motorola = false)
+{
+    std::string path = zvtest::TestHome() + name;
+    GQXDiskFile file(GQPathString(path.c_str()));
+    if (!file.Open(GQXFile::kCreate | GQXFile::kReadWrite))
+        return {};
+    bool written = pairedpages::WritePairedPages(file, pages, motorola);
+    return file.Close(written ? 0 : 1) && written ? path : std::string();
+}
+
+// Every band of a file read through the codec operations, as the row-band
+// base calls them, with the page number given in the extra block.
+struct Bands {
+    int16_t begin = -1;
+    RowBandHeader header;
+    RowBandExtra extra;
+    std::vector<Bytes> rows;
+};
+
+std::unique_ptr<Bands> ReadBands(const std::string& path, uint16_t pageNumber = 0)
+{
+    auto b = std::make_unique<Bands>();
+    GQXDiskFile file(GQPathString(path.c_str()));
+    if (!file.Open(GQXFile::kRead))
+        return b;
+    GQXTiffImageDocFile doc;
+    RowBandHeader& h = b->header;
+    h.file = &file;
+    h.extra = &b->extra;
+    b->extra.pageNumber = pageNumber;
+    b->begin = doc.BeginRead(h);
+    if (b->begin < 0)
+        return b;
+    for (int band = 0; band < h.bandCount; ++band) {
+        h.currentBand = int16_t(band);
+        const BandDescriptor& d = h.bands[band];
+        Bytes rows(std::size_t(d.bytesPerRow) * d.height);
+        h.rowBuffer = rows.data();
+        h.firstRow = 0;
+        h.rowCount = d.height;
+        if (doc.BeginBandRead(h) < 0 || doc.ReadBandRows(h) < 0)
+            rows.clear();
+        doc.EndBandRead(h);
+        b->rows.push_back(rows);
+    }
+    doc.EndRead(h);
+    return b;
+}
+
+// ReadHeaderInfo's descriptor; kind 0xFFFF when it refused.
+BandDescriptor HeaderInfo(const std::string& path)
+{
+    BandDescriptor d;
+    d.kind = 0xFFFF;
+    GQXDiskFile file(GQPathString(path.c_str()));
+    PaletteBlock palette;
+    GQXTiffImageDocFile doc;
+    if (!file.Open(GQXFile::kRead) || !doc.ReadHeaderInfo(file, d, palette))
+        d.kind = 0xFFFF;
+    return d;
+}
+
+} // namespace
+
+TEST(TiffPairedPages, EachPageAndItsCompanionReadAsTwoBands)
+{
+    std::vector<Page> pages(2);
+    for (int i = 0; i < 2; ++i) {
+        pages[i].page = Counting(16, 5, 1, 8, uint8_t(1 + 100 * i));
+        pages[i].companion = Counting(16, 5, 1, 8, uint8_t(50 + 100 * i));
+    }
+    std::string path = WritePages("paired.tif", pages);
+    ASSERT_FALSE(path.empty());
+    auto dump = zvtest::RunProgram("/usr/bin/tiffdump", {path});
+    EXPECT_NE(dump.output.find("Directory 3"), std::string::npos) << dump.output;
+
+    BandDescriptor info = HeaderInfo(path);
+    EXPECT_EQ(info.kind, kKindPairedPage);
+    EXPECT_EQ(info.firstWord, 2) << "the page count";
+    EXPECT_EQ(info.width, 16);
+    EXPECT_EQ(info.height, 5);
+
+    // The page number of the extra block chooses the page.
+    for (uint16_t number = 0; number < 2; ++number) {
+        SCOPED_TRACE(number);
+        auto b = ReadBands(path, number);
+        ASSERT_EQ(b->begin, 0);
+        ASSERT_EQ(b->header.bandCount, 2);
+        EXPECT_EQ(b->header.bandFlags[0], 1);
+        EXPECT_EQ(b->header.bandFlags[1], 2);
+        EXPECT_EQ(b->header.bands[0].kind, kKindPairedPage);
+        EXPECT_EQ(b->header.bands[1].kind, kKindPairedPage);
+        EXPECT_EQ(b->rows[0], pages[number].page.rows);
+        EXPECT_EQ(b->rows[1], pages[number].companion->rows);
+    }
+
+    // A pair whose image is found as the full image (its companion first,
+    // numbered 0) has no page numbers to count: one page.
+    std::string whole = zvtest::TestHome() + "pairedwhole.tif";
+    {
+        GQXDiskFile file(GQPathString(whole.c_str()));
+        ASSERT_TRUE(file.Open(GQXFile::kCreate | GQXFile::kReadWrite));
+        ASSERT_TRUE(pairedpages::WriteIfd(file, TiffPageCompanion, 0, pages[0].companion.value(), {}));
+        ASSERT_TRUE(pairedpages::WriteIfd(file, TiffFullImage, 0, pages[0].page, {}));
+        ASSERT_TRUE(file.Close(0));
+    }
+    info = HeaderInfo(whole);
+    EXPECT_EQ(info.kind, kKindPairedPage);
+    EXPECT_EQ(info.firstWord, 1);
+}
+
+TEST(TiffPairedPages, ReadAsOnePictureInTheModeOfItsPages)
+{
+    // The picture is left holding the band read last, the companion; a
+    // target made from the header takes rows of the pages' own depth (130
+    // rows: a whole chunk of 128 is moved too).
+    struct Case {
+        uint16_t samples, bits;
+        ColourMode mode;
+    } cases[] = {{1, 1, ModeBilevel}, {1, 8, ModeGray}, {3, 8, ModeRGB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Page page {Counting(24, 130, c.samples, c.bits, 3), Counting(24, 130, c.samples, c.bits, 90), {}};
+        std::string path = WritePages("pairedmode.tif", {page});
+        ASSERT_FALSE(path.empty());
+        Picture p = ReadPicture(path);
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.mode, c.mode);
+        EXPECT_EQ(p.width, 24);
+        EXPECT_EQ(p.height, 130);
+        EXPECT_EQ(p.pixels, page.companion->rows);
+    }
+}
+
+TEST(TiffPairedPages, APageWithoutAFittingCompanionIsAPlainPicture)
+{
+    Page alone {Counting(16, 4, 1, 8, 7), std::nullopt, InkNamesValue({'K', 0}, 2)};
+    Page narrower {Counting(16, 4, 1, 8, 7), Counting(15, 4, 1, 8, 9), InkNamesValue({'K', 0}, 2)};
+    for (const Page& page : {alone, narrower}) {
+        SCOPED_TRACE(page.companion ? "narrower companion" : "no companion");
+        std::string path = WritePages("unpaired.tif", {page});
+        ASSERT_FALSE(path.empty());
+        BandDescriptor info = HeaderInfo(path);
+        EXPECT_EQ(info.kind, 1);
+        EXPECT_EQ(info.firstWord, 0);
+        auto b = ReadBands(path);
+        ASSERT_EQ(b->begin, 0);
+        EXPECT_EQ(b->header.bandCount, 1);
+        EXPECT_TRUE(b->extra.inkNames.empty()) << "ink names belong to paired pages";
+        Picture p = ReadPicture(path);
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.mode, ModeGray);
+        EXPECT_EQ(p.pixels, page.page.rows);
+    }
+}
+
+TEST(TiffPairedPages, InkNamesAreCopiedAsTheirLengthSays)
+{
+    const Bytes names {'C', 'y', 'a', 'n', 0, 'K', 0};
+    struct Case {
+        const char* name;
+        Bytes value;
+        bool motorola;
+        Bytes expected;
+    } cases[] = {
+        {"present", InkNamesValue(names, 7), false, names},
+        {"shorter than the value", InkNamesValue(names, 5), false, Bytes(names.begin(), names.begin() + 5)},
+        {"longer than the value keeps what is there", InkNamesValue(names, 300), false, names},
+        {"absent", {}, false, {}},
+        {"no room for the length", {'C'}, false, {}},
+        {"Motorola files keep none", InkNamesValue(names, 7), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // (The strip writer writes Intel order only: a Motorola file's rows are not read here.)
+        Page page {Counting(8, 3, 1, 8, 1), Counting(8, 3, 1, 8, 2), c.value};
+        std::string path = WritePages("inknames.tif", {page}, c.motorola);
+        ASSERT_FALSE(path.empty());
+        auto b = ReadBands(path);
+        ASSERT_EQ(b->begin, 0);
+        ASSERT_EQ(b->header.bandCount, 2);
+        EXPECT_EQ(b->extra.inkNames, c.expected);
+    }
 }
