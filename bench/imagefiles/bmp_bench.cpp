@@ -6,9 +6,8 @@
 //   write:  bmp_bench write photo.ppm out.bmp (PPM into a memory image, WriteImage to a new file)
 //           convert photo.ppm bmp3:out-im.bmp
 // The picture is photograph-like, 4000 x 3000 RGB unless given.
-#include "benchpicture.h"
+#include "docfilebench.h"
 #include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
 
 #include <cstring>
 #include <memory>
@@ -17,11 +16,7 @@ namespace {
 
 std::unique_ptr<GQXBMPImageDocFile> BmpFile(const char* path)
 {
-    std::unique_ptr<GQXBMPImageDocFile> file(
-        static_cast<GQXBMPImageDocFile*>(GQXBMPImageDocFile::CreateGQXBMPImageDocFile()));
-    GQXDiskFile disk {GQPathString(path)};
-    file->SetFile(&disk);
-    return file;
+    return bench::DocFileOnDisk<GQXBMPImageDocFile>(GQXBMPImageDocFile::CreateGQXBMPImageDocFile, path);
 }
 
 // Writes the picture out as convert does, so both sides do the same work.
@@ -55,13 +50,6 @@ int Write(const char* ppm, const char* out)
     return file->WriteImage(&image, nullptr) == 0 ? 0 : 1;
 }
 
-void Report(const char* what, double ours, double theirs, double goal)
-{
-    double ratio = ours / theirs;
-    std::printf("%-6s ours %8.1f ms   convert %8.1f ms   ratio %.2f (goal <= %.1f: %s)\n", what, ours, theirs, ratio,
-                goal, ratio <= goal ? "met" : "NOT met");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,9 +78,9 @@ int main(int argc, char** argv)
         std::remove((picture.dir + "/theirs.bmp").c_str());
         return bench::Run("convert " + ppm + " bmp3:" + picture.dir + "/theirs.bmp");
     });
-    Report("read", ourRead, theirRead, 0.5);
-    Report("write", ourWrite, theirWrite, 0.5);
-    Report("both", ourRead + ourWrite, theirRead + theirWrite, 0.5);
+    bench::Report("read", "convert", ourRead, theirRead, 0.5);
+    bench::Report("write", "convert", ourWrite, theirWrite, 0.5);
+    bench::Report("both", "convert", ourRead + ourWrite, theirRead + theirWrite, 0.5);
     // Our file must hold what ImageMagick's does: the same pixels.
     bool same = bench::Run("cmp " + picture.dir + "/photo-im.ppm " + ppm) &&
                 bench::Run("cmp " + picture.dir + "/ours.ppm " + ppm) &&

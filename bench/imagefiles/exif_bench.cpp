@@ -9,7 +9,7 @@
 // The files are 4000 x 3000 pictures (smooth, so they stay small) that
 // exiftool gives a camera-like Exif block in Motorola order, a thumbnail, a
 // GPS IFD and a maker note; 1000 of them unless given.
-#include "benchpicture.h"
+#include "docfilebench.h"
 #include "filetypecodes.h"
 #include "filetyperegistry.h"
 #include "gqpathstring.h"
@@ -51,14 +51,9 @@ bool MakeCameraFile(const std::string& folder, const std::string& path)
         GQRect line {0, int16_t(y), int16_t(width), int16_t(y + 1)};
         image.WriteRect(row.data(), width * 3, &line, ChannelsRGB, 1, 0);
     }
-    {
-        std::unique_ptr<GQXJPEGImageDocFile> jpeg(
-            static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
-        GQXDiskFile disk{GQPathString(path.c_str())};
-        jpeg->SetFile(&disk);
-        if (jpeg->WriteImage(&image, nullptr) != 0)
-            return false;
-    }
+    if (bench::DocFileOnDisk<GQXJPEGImageDocFile>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, path)
+            ->WriteImage(&image, nullptr) != 0)
+        return false;
     std::string thumbnail = folder + "/thumb.jpg";
     return Run("convert -size 160x120 gradient:red-blue " + thumbnail) &&
            Run("exiftool -q -overwrite_original -ExifByteOrder=Big-endian -Make=Kestrin '-Model=QV 3000' "

@@ -9,8 +9,7 @@
 //   thumbnail: jpeg_bench thumbnail photo.jpg (MakeThumbnail, 96 x 96 box)
 //              vipsthumbnail -s 96 photo.jpg
 // The picture is photograph-like, 4000 x 3000 unless given.
-#include "benchpicture.h"
-#include "gqxdiskfile.h"
+#include "docfilebench.h"
 #include "gqxjpegimagedocfile.h"
 
 #include <cstring>
@@ -20,11 +19,7 @@ namespace {
 
 std::unique_ptr<GQXJPEGImageDocFile> JpegFile(const char* path)
 {
-    std::unique_ptr<GQXJPEGImageDocFile> file(
-        static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
-    GQXDiskFile disk{GQPathString(path)};
-    file->SetFile(&disk);
-    return file;
+    return bench::DocFileOnDisk<GQXJPEGImageDocFile>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, path);
 }
 
 int Decode(const char* path)
@@ -89,13 +84,6 @@ int Thumbnail(const char* path)
     return file->MakeThumbnail(nullptr) == 0 && file->GetLoadedImage() ? 0 : 1;
 }
 
-void Report(const char* what, double ours, double theirs, double goal)
-{
-    double ratio = ours / theirs;
-    std::printf("%-10s ours %8.1f ms   peer %8.1f ms   ratio %.2f (goal <= %.1f: %s)\n", what, ours, theirs, ratio,
-                goal, ratio <= goal ? "met" : "NOT met");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,12 +119,12 @@ int main(int argc, char** argv)
     double ourThumbnail = bench::Best([&] { return bench::Run(self + " thumbnail " + jpg); });
     double theirThumbnail = bench::Best(
         [&] { return bench::Run("vipsthumbnail -s 96 -o " + picture.dir + "/thumb.jpg " + jpg); });
-    Report("decode", ourDecode, theirDecode, 1.1);
-    Report("encode", ourEncode, theirEncode, 1.1);
+    bench::Report("decode", "peer", ourDecode, theirDecode, 1.1);
+    bench::Report("encode", "peer", ourEncode, theirEncode, 1.1);
     if (theirThumbnail > 0)
-        Report("thumbnail", ourThumbnail, theirThumbnail, 1.0);
+        bench::Report("thumbnail", "peer", ourThumbnail, theirThumbnail, 1.0);
     else
-        std::printf("thumbnail  ours %8.1f ms   (vipsthumbnail not found)\n", ourThumbnail);
+        std::printf("%-14s ours %8.1f ms   (vipsthumbnail not found)\n", "thumbnail", ourThumbnail);
     bench::Run("rm -rf " + picture.dir);
     return 0;
 }

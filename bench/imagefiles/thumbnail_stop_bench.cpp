@@ -5,9 +5,8 @@
 // cancel reaching the decoder between rows, and the thread's end), best and
 // worst of several runs. Goal: Stop returns within 50 ms.
 // Run: <build>/bin/thumbnail_stop_bench [width height]
-#include "benchpicture.h"
+#include "docfilebench.h"
 #include "gqmthumbnailgenerator.h"
-#include "gqxdiskfile.h"
 #include "gqxjpegimagedocfile.h"
 
 #include <thread>
@@ -23,11 +22,7 @@ public:
 
 std::unique_ptr<GQXJPEGImageDocFile> JpegFile(const std::string& path)
 {
-    std::unique_ptr<GQXJPEGImageDocFile> file(
-        static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
-    GQXDiskFile disk {GQPathString(path.c_str())};
-    file->SetFile(&disk);
-    return file;
+    return bench::DocFileOnDisk<GQXJPEGImageDocFile>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, path);
 }
 
 } // namespace

@@ -7,8 +7,7 @@
 //   write: tiff_bench copy photo-none.tif out.tif  (ReadImage, then WriteImage to a new file)
 //          tiffcp -c none photo-none.tif out.tif
 // The picture is photograph-like RGB, 4000 x 3000 (36 MB) unless given.
-#include "benchpicture.h"
-#include "gqxdiskfile.h"
+#include "docfilebench.h"
 #include "gqxtiffimagedocfile.h"
 
 #include <cstring>
@@ -18,11 +17,7 @@ namespace {
 
 std::unique_ptr<GQXTiffImageDocFile> TiffFile(const char* path)
 {
-    std::unique_ptr<GQXTiffImageDocFile> file(
-        static_cast<GQXTiffImageDocFile*>(GQXTiffImageDocFile::CreateGQXTiffImageDocFile()));
-    GQXDiskFile disk{GQPathString(path)};
-    file->SetFile(&disk);
-    return file;
+    return bench::DocFileOnDisk<GQXTiffImageDocFile>(GQXTiffImageDocFile::CreateGQXTiffImageDocFile, path);
 }
 
 bool Read(const char* path, GQXMemoryImage& image)
@@ -36,14 +31,6 @@ int Write(GQXMemoryImage& image, const char* path)
     auto file = TiffFile(path);
     file->SetHeaderFromImage(&image);
     return file->WriteImage(&image, nullptr) == 0 ? 0 : 1;
-}
-
-void Report(const char* what, double ours, double theirs, double goal, double limitMs)
-{
-    double ratio = ours / theirs;
-    bool met = ratio <= goal && (limitMs <= 0 || ours < limitMs);
-    std::printf("%-14s ours %8.1f ms   peer %8.1f ms   ratio %.2f (goal <= %.1f%s: %s)\n", what, ours, theirs,
-                ratio, goal, limitMs > 0 ? " and under 500 ms" : "", met ? "met" : "NOT met");
 }
 
 } // namespace
@@ -81,7 +68,7 @@ int main(int argc, char** argv)
         std::string file = picture.dir + "/photo-" + kind[0] + ".tif";
         double ours = bench::Best([&] { return bench::Run(self + " read " + file); });
         double theirs = bench::Best([&] { return bench::Run("tiffinfo -D " + file); });
-        Report((std::string("read ") + kind[0]).c_str(), ours, theirs, 1.5, 500);
+        bench::Report((std::string("read ") + kind[0]).c_str(), "peer", ours, theirs, 1.5, 500);
     }
     std::string source = picture.dir + "/photo-none.tif";
     double ourCopy = bench::Best([&] {
@@ -92,7 +79,7 @@ int main(int argc, char** argv)
         std::remove((picture.dir + "/theirs.tif").c_str());
         return bench::Run("tiffcp -c none " + source + " " + picture.dir + "/theirs.tif");
     });
-    Report("write none", ourCopy, theirCopy, 1.5, 0);
+    bench::Report("write none", "peer", ourCopy, theirCopy, 1.5);
     bench::Run("rm -rf " + picture.dir);
     return 0;
 }
