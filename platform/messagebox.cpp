@@ -11,17 +11,7 @@ namespace {
 
 class StandardErrorPresenter final : public MessagePresenter {
 public:
-    MessageAnswer Present(const MessageRequest& request) override
-    {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
-        switch (request.buttons) {
-        case MessageButtons::Ok:
-        case MessageButtons::OkCancel:
-            return MessageAnswer::Ok;
-        default:
-            return MessageAnswer::No;
-        }
-    }
+    MessageAnswer Present(const MessageRequest& request) override { return PresentOnStandardError(request); }
 };
 
 StandardErrorPresenter fallback;
@@ -30,6 +20,18 @@ MessagePresenter* current = nullptr;
 bool IsConversionLetter(char c) { return c == 's' || c == 'd' || c == 'u' || c == 'i' || c == 'c'; }
 
 } // namespace
+
+MessageAnswer PresentOnStandardError(const MessageRequest& request)
+{
+    std::fprintf(stderr, "%s\n", request.text.c_str());
+    switch (request.buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel:
+        return MessageAnswer::Ok;
+    default:
+        return MessageAnswer::No;
+    }
+}
 
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter)
 {

@@ -30,6 +30,9 @@ public:
 // Ok, or No to a question.
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 MessagePresenter* CurrentMessagePresenter();
+// What happens without a presenter: the text goes to standard error and is
+// answered Ok, or No to a question.
+MessageAnswer PresentOnStandardError(const MessageRequest& request);
 
 // The text of string id with args put in place of its conversions in order;
 // "%%" gives '%'. A missing string gives an empty text.

@@ -37,8 +37,18 @@ MessageAnswer AnswerOf(int button)
 
 } // namespace
 
+bool QtMessagePresenter::HasVisibleDisplay()
+{
+    QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 MessageAnswer QtMessagePresenter::Present(const MessageRequest& request)
 {
+    // On a display no one sees (offscreen, minimal) a modal box would wait for
+    // ever: the text goes where a person running the program headless looks.
+    if (!HasVisibleDisplay())
+        return PresentOnStandardError(request);
     QString caption = request.caption.empty() ? QApplication::applicationName() : QString::fromStdString(request.caption);
     QMessageBox box(QMessageBox::NoIcon, caption, QString::fromStdString(request.text), ButtonsOf(request.buttons),
                     QApplication::activeWindow());

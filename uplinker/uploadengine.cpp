@@ -36,6 +36,7 @@ enum : unsigned {
     kAttemptFailed = 147,
     kAttemptsExhausted = 148,
     kSentOrder = 152,
+    kStoppedForEnd = 177,
 };
 
 constexpr std::time_t kRetryDelay = 3600;
@@ -155,7 +156,7 @@ int CUploadEngine::RunSession(const GQString* selected)
 
     int attempts = 0, result = kFailed;
     bool updatesFetched = false;
-    while (result != 0 && result != kCancelled && attempts < kConnectAttempts) {
+    while (result != 0 && result != kCancelled && attempts < kConnectAttempts && !Ending()) {
         ++attempts;
         if (Connect()) {
             result = UploadOrders(selected);
@@ -210,7 +211,7 @@ int CUploadEngine::UploadOrders(const GQString* selected)
     platform::net::Session session({"Uplinker", authorities_.CStr()});
     int result = kFailed;
     bool stopped = false;
-    for (int i = 0; i < orders.Count() && !stopped; ++i) {
+    for (int i = 0; i < orders.Count() && !stopped && !Ending(); ++i) {
         const GQString& folder = *static_cast<GQString*>(orders.GetAt(i));
         GQString name(orderfolders::NameOf(folder.CStr()).c_str());
         CRollUploader uploader(host_, session, serviceAddress_);
@@ -228,6 +229,13 @@ int CUploadEngine::UploadOrders(const GQString* selected)
             continue;
         }
         stopped = true;
+        if (result == kCancelled && Ending()) {
+            // Not the user's cancel: the roll state holds what the service
+            // has, so the next start resumes the order. No abort marker, no failure.
+            text.Format(kStoppedForEnd, name.CStr());
+            Log(1, text, rollNumber);
+            break;
+        }
         if (result != kCancelled) {
             text.Format(kUnableToUpload, name.CStr());
             RecordLastError(2, text, rollNumber);
@@ -348,6 +356,8 @@ void CUploadEngine::Log(int level, const GQString& text, int rollNumber)
 }
 
 void CUploadEngine::LogString(int level, unsigned id, int rollNumber) { Log(level, Loaded(id), rollNumber); }
+
+bool CUploadEngine::Ending() const { return host_ && host_->IsEnding(); }
 
 void CUploadEngine::Refresh()
 {

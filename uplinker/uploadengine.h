@@ -114,6 +114,8 @@ private:
     void Log(int level, const GQString& text, int rollNumber = 0);
     void LogString(int level, unsigned id, int rollNumber = 0);
     void Refresh();
+    // The program around it is ending (UploadHost::IsEnding).
+    bool Ending() const;
     // The update's fetching and moving, inside its staging folder.
     bool FetchUpdates(const std::string& staging, const std::string& help);
     // "https://host:port" of the service address; empty when it does not parse.

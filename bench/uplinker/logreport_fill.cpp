@@ -17,8 +17,10 @@ int main(int argc, char** argv)
     platform::SetCurrentStringTable(&uplinker_strings());
     CUplinkerApp app(argc, argv);
     app.SetRegisterOnBus(false);
-    if (!app.Start())
+    if (!app.Start()) {
+        std::fprintf(stderr, "logreport_fill: Uplinker did not start (is another one running?)\n");
         return 1;
+    }
     CLogReportDlg dlg(&app);
     dlg.show();
     dlg.List()->viewport()->repaint();

@@ -93,7 +93,14 @@ def log_report(build, work, rounds):
                    check=True)
 
     def ours():
-        out = subprocess.run([program], env=env, check=True, capture_output=True, text=True).stdout
+        # A run that waits on something no one can answer headless fails here rather than hangs.
+        try:
+            run = subprocess.run([program], env=env, capture_output=True, text=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            sys.exit("logreport_fill did not end within 120 s")
+        if run.returncode != 0:
+            sys.exit(f"logreport_fill failed ({run.returncode}): {run.stderr.strip()}")
+        out = run.stdout
         if int(out.split()[0]) != ENTRIES:
             sys.exit(f"the log report shows {out.strip()} rows")
 

@@ -4,6 +4,9 @@
 #include "doctemplate.h"
 #include "document.h"
 #include "mainframe.h"
+#include "messagebox.h"
+#include "qtmessagepresenter.h"
+#include "terminationsignal.h"
 #include "view.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include <csignal>
 #include <string>
 
 namespace {
@@ -218,4 +222,49 @@ TEST(DocView, RecentFilesKeepTheNewestAndOutliveTheProgram)
     next.app.SetRegistryKey("Zentova");
     next.app.LoadStdProfileSettings(4);
     EXPECT_EQ(next.app.RecentFiles(), (std::vector<std::string>{"/p/3.jpg", "/p/5.jpg", "/p/4.jpg", "/p/2.jpg"}));
+}
+
+TEST(DocView, MessagesOnADisplayNoOneSeesGoToStandardErrorInsteadOfWaiting)
+{
+    Fixture f; // offscreen, with the program's own presenter
+    ASSERT_FALSE(platform::QtMessagePresenter::HasVisibleDisplay());
+    struct Case {
+        platform::MessageButtons buttons;
+        platform::MessageAnswer answer;
+    } cases[] = {
+        {platform::MessageButtons::Ok, platform::MessageAnswer::Ok},
+        {platform::MessageButtons::OkCancel, platform::MessageAnswer::Ok},
+        {platform::MessageButtons::YesNo, platform::MessageAnswer::No},
+        {platform::MessageButtons::YesNoCancel, platform::MessageAnswer::No},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        platform::MessageAnswer answer = platform::ShowMessageText(0, "Nobody is there to answer.", {}, c.buttons);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Nobody is there to answer.\n");
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST(DocView, ATerminationSignalBecomesACallFromTheEventLoop)
+{
+    Fixture f;
+    struct sigaction before {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    int calls = 0;
+    {
+        platform::TerminationSignal termination([&] { ++calls; });
+        ASSERT_TRUE(termination.Installed());
+        ::raise(SIGTERM);
+        ::raise(SIGTERM);
+        EXPECT_EQ(calls, 0); // not from the handler itself
+        for (int i = 0; i < 100 && calls == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(calls, 1);
+        // A second object while one is installed takes nothing over.
+        platform::TerminationSignal second([] {});
+        EXPECT_FALSE(second.Installed());
+    }
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
 }

@@ -101,9 +101,14 @@ bool CNVQCommDlg::Close()
 {
     if (IsMainProgramRunning())
         return false;
+    End();
+    return true;
+}
+
+void CNVQCommDlg::End()
+{
     ended_ = true;
     loop_.quit();
-    return true;
 }
 
 bool CNVQCommDlg::IsMainProgramRunning()

@@ -39,10 +39,12 @@ public:
     // there is no bus. Starts the timers when it succeeded.
     bool RegisterRunningObject();
     bool IsRegistered() const { return registered_; }
-    // Runs until the object ends (Close while Quelvar does not run).
+    // Runs until the object ends (Close while Quelvar does not run, or End).
     void Run();
     // WM_CLOSE and Cancel: ends the loop unless Quelvar runs; true when it ended.
     bool Close();
+    // Ends the loop whether or not Quelvar runs (the program is told to end).
+    void End();
 
     // The tray menu's commands that this object handles.
     void OnCommand(unsigned id);

@@ -10,10 +10,12 @@
 #include "orderlogfile.h"
 #include "registry.h"
 #include "resourcestrings.h"
+#include "terminationsignal.h"
 #include "uplinkericons.h"
 #include "uploadengine.h"
 #include "uploadstatusdlg.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 
 #include <unistd.h>
@@ -65,7 +67,8 @@ CUplinkerApp* CUplinkerApp::Get() { return dynamic_cast<CUplinkerApp*>(platform:
 
 bool CUplinkerApp::InitInstance()
 {
-    if (Start())
+    platform::TerminationSignal termination([this] { EndForSignal(); });
+    if (Start() && !ending_)
         commDlg_->Run();
     return false;
 }
@@ -75,8 +78,10 @@ bool CUplinkerApp::Start()
     // A second start ends at once, without a window, a message or an icon.
     if (!instance_.Claim())
         return false;
-    if (!QDBusConnection::sessionBus().isConnected()) {
+    // Only the automation object needs the bus (the benchmark's log report does not).
+    if (registerOnBus_ && !QDBusConnection::sessionBus().isConnected()) {
         platform::ShowMessage(kBusFailed);
+        startFailed_ = true;
         return false;
     }
     bool startedByClient = false;
@@ -88,8 +93,10 @@ bool CUplinkerApp::Start()
 
     log_ = std::make_unique<CNVQLogFile>(GetLogPath());
     engine_ = std::make_unique<CUploadEngine>(this);
-    if (!engine_->Init())
+    if (!engine_->Init()) {
+        startFailed_ = true;
         return false;
+    }
 
     // Without a notification area (some desktops, a virtual display) Uplinker
     // runs on without its icon: the orders must still go out.
@@ -103,7 +110,8 @@ bool CUplinkerApp::Start()
         return true;
     // Owning the bus name is the running-object registration: without it no
     // client could reach this instance.
-    return commDlg_->RegisterRunningObject();
+    startFailed_ = !commDlg_->RegisterRunningObject();
+    return !startFailed_;
 }
 
 void CUplinkerApp::RecordClass()
@@ -121,10 +129,13 @@ void CUplinkerApp::RecordClass()
 
 int CUplinkerApp::ExitInstance()
 {
+    // The bus name goes first: a client asks a program that is still there.
+    commDlg_.reset();
     engine_.reset();
     log_.reset();
     tray_.RemoveIcon();
-    return platform::Application::ExitInstance();
+    int code = platform::Application::ExitInstance();
+    return startFailed_ ? 1 : code;
 }
 
 bool CUplinkerApp::OnIdle(long)
@@ -152,6 +163,11 @@ int CUplinkerApp::SendOrders(const GQString* list)
     tray_.StopAnimation();
     tray_.SetTooltipById(kWaitingForOrder);
     tray_.SetIconById(kIconIdle);
+    if (ending_) {
+        busy_ = false;
+        EndForSignal();
+        return result;
+    }
     if (engine_->LastSessionFailed() && !statusOpen_)
         ShowStatusWindow();
     if (engine_->LastSessionFailed() && statusOpen_ && statusDlg_) {
@@ -273,12 +289,33 @@ void CUplinkerApp::ShowAbout()
     dlg.exec();
 }
 
-void CUplinkerApp::Exit()
+void CUplinkerApp::CloseStatusWindow()
 {
     if (statusDlg_)
         statusDlg_->close();
+}
+
+void CUplinkerApp::Exit()
+{
+    CloseStatusWindow();
     if (commDlg_)
         commDlg_->Close();
+}
+
+void CUplinkerApp::EndForSignal()
+{
+    ending_ = true;
+    // Modal windows (the log report, the About box) run loops of their own
+    // inside the program's, which could not end while they run.
+    for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
+        QApplication::activeModalWidget()->close();
+    // A running session sees the end at its next safe point, and SendOrders
+    // comes back here once it has stopped.
+    if (busy_)
+        return;
+    CloseStatusWindow();
+    if (commDlg_)
+        commDlg_->End();
 }
 
 void CUplinkerApp::OnCommand(unsigned id)

@@ -23,6 +23,22 @@ class CUploadEngine;
 class GQString;
 struct OrderLogEntry;
 
+// The program's progress context: a session's progress answers cancelled
+// while the program ends.
+class UplinkerUIContext final : public GQXBasicUIContext {
+public:
+    explicit UplinkerUIContext(const UploadHost& host) : host_(host) {}
+    bool IsCancelled() override
+    {
+        // The base pumps events first, which may deliver the signal.
+        bool cancelled = GQXBasicUIContext::IsCancelled();
+        return cancelled || host_.IsEnding();
+    }
+
+private:
+    const UploadHost& host_;
+};
+
 class CUplinkerApp : public platform::Application, public UploadHost {
 public:
     static constexpr int kSendAnimationMs = 100;
@@ -34,8 +50,9 @@ public:
     static CUplinkerApp* Get();
 
     // Start-up, then the automation object's loop; always false, so the
-    // program ends when that loop ends.
+    // program ends when that loop ends. A termination signal ends it too.
     bool InitInstance() override;
+    // 1 after a failed start (a second start is no failure), else 0.
     int ExitInstance() override;
     // Start-up up to the automation object's loop; false when the program is to end.
     bool Start();
@@ -69,6 +86,11 @@ public:
     // "Exit": closes the status window and then the automation object, which
     // ends only while Quelvar does not run.
     void Exit();
+    // A termination signal (the desktop session ends): ends as "Exit" does,
+    // whether or not Quelvar runs; a running session first stops at its next
+    // safe point, its order left to go on at the next start.
+    void EndForSignal();
+    bool IsEnding() const override { return ending_; }
     // A command of the tray menu.
     void OnCommand(unsigned id);
 
@@ -88,8 +110,9 @@ public:
 
 private:
     void RecordClass();
+    void CloseStatusWindow();
 
-    GQXBasicUIContext uiContext_;
+    UplinkerUIContext uiContext_{*this};
     std::unique_ptr<CNVQLogFile> log_;
     int lastOrderCount_ = -1;
     QPointer<CUploadStatusDlg> statusDlg_;
@@ -102,4 +125,6 @@ private:
     platform::SingleInstance instance_{"Uplinker"};
     std::string programFolder_;
     bool registerOnBus_ = true;
+    bool startFailed_ = false;
+    bool ending_ = false;
 };

@@ -21,6 +21,7 @@ public:
         return 0;
     }
     void RefreshStatusWindow() override { ++refreshes; }
+    bool IsEnding() const override { return ending; }
 
     std::vector<std::string> Texts() const
     {
@@ -39,6 +40,7 @@ public:
 
     std::vector<Entry> entries;
     int refreshes = 0;
+    bool ending = false;
 };
 
 } // namespace zvtest

@@ -35,10 +35,13 @@ extern "C" int unlink(const char* path)
 
 namespace {
 
-// A progress dialog whose user cancels, or whose process dies, once a given text is shown.
+// A progress dialog whose user cancels, whose program starts ending, or whose
+// process dies, once a given text is shown.
 struct Script {
     std::string cancelAt;
     std::string killAt;
+    std::string endAt;
+    zvtest::RecordingHost* host = nullptr;
     std::string text;
 };
 
@@ -50,7 +53,10 @@ public:
     {
         if (!s_.killAt.empty() && s_.text == s_.killAt)
             ::raise(SIGKILL);
-        return !s_.cancelAt.empty() && s_.text == s_.cancelAt;
+        // The program's progress answers cancelled while it ends.
+        if (!s_.endAt.empty() && s_.text == s_.endAt)
+            s_.host->ending = true;
+        return (!s_.cancelAt.empty() && s_.text == s_.cancelAt) || (s_.host && s_.host->ending);
     }
     void SetText(int, const char* text) override { s_.text = text; }
     void SetLevelPercent(int, int) override {}
@@ -214,6 +220,35 @@ TEST_F(RollUpload, CancelAtPictureThreeLeavesTwoSentAndTheOrderAborted)
     ExpectArrived(a, state.rollId);
     std::string log = peer.RequestLog();
     EXPECT_NE(log.find("ContinueRoll.asp?ID=" + std::to_string(state.rollId)), std::string::npos);
+}
+
+TEST_F(RollUpload, EndingAtPictureThreeStopsWithoutAbortingTheOrder)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001");
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    script.host = &host;
+    script.endAt = "Uploading image 3";
+    EXPECT_EQ(engine.RunSession(nullptr), CUploadEngine::kCancelled);
+    RollState state;
+    ASSERT_TRUE(rollstatefile::Read(a.folder + "roll.dat", state));
+    EXPECT_EQ(state.numUploaded, 2);
+    // Not the user's cancel: no marker, no failure, nothing in the order's log.
+    EXPECT_FALSE(CUploadEngine::IsOrderAborted(a.folder.c_str()));
+    EXPECT_FALSE(engine.LastSessionFailed());
+    EXPECT_TRUE(OrderLog(a.folder).empty());
+    EXPECT_TRUE(host.Has("Upload of order ORDER.20240110.0001 stopped because Uplinker is ending; it goes on at the "
+                         "next start."));
+
+    // The next start's scheduled session resumes where the service stands.
+    host.ending = false;
+    script.endAt.clear();
+    CUploadEngine next(&host);
+    ASSERT_TRUE(next.Init());
+    EXPECT_EQ(next.RunSession(nullptr), 0) << next.LastErrorText();
+    ExpectArrived(a, state.rollId);
+    EXPECT_EQ(ExpectSentAndCleaned(a), state.rollId);
+    EXPECT_NE(peer.RequestLog().find("ContinueRoll.asp?ID=" + std::to_string(state.rollId)), std::string::npos);
 }
 
 TEST_F(RollUpload, KilledMidRollSendsOnlyTheRestWhenStartedAgain)

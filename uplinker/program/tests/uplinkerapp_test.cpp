@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <csignal>
 #include <spawn.h>
@@ -39,6 +40,26 @@ protected:
     // The records of an order's "order.log".
     std::size_t Attempts(const std::string& folder) { return OrderLog(folder).size(); }
     static void RunPosted() { QCoreApplication::processEvents(); }
+    // Quelvar: a copy of sleep under that name in the program folder, made
+    // before the automation object fixes its path.
+    std::string PlaceQuelvar()
+    {
+        std::string quelvar = programFolder + "Quelvar";
+        EXPECT_TRUE(zvtest::WriteFile(quelvar, zvtest::ReadFile("/bin/sleep")));
+        ::chmod(quelvar.c_str(), 0700);
+        return quelvar;
+    }
+    // Runs the placed Quelvar until the returned process is killed.
+    pid_t RunQuelvar(const std::string& quelvar)
+    {
+        pid_t pid = -1;
+        const char* args[] = {quelvar.c_str(), "60", nullptr};
+        EXPECT_EQ(::posix_spawn(&pid, quelvar.c_str(), nullptr, nullptr, const_cast<char**>(args), environ), 0);
+        for (int i = 0; i < 200 && !Comm().IsMainProgramRunning(); ++i)
+            ::usleep(10000);
+        EXPECT_TRUE(Comm().IsMainProgramRunning());
+        return pid;
+    }
 };
 
 TEST_F(UplinkerApp, StartShowsTheIdleIconAndRecordsTheClass)
@@ -298,11 +319,7 @@ TEST_F(UplinkerApp, SettingsFailureFlashesUntilTheStatusWindowOpens)
 
 TEST_F(UplinkerApp, MenuEnablingAndExitWhileQuelvarRuns)
 {
-    // Quelvar: a copy of sleep under that name in the program folder.
-    std::string quelvar = programFolder + "Quelvar";
-    ASSERT_TRUE(zvtest::WriteFile(quelvar, zvtest::ReadFile("/bin/sleep")));
-    ::chmod(quelvar.c_str(), 0700);
-    // The path is fixed when the automation object is made.
+    std::string quelvar = PlaceQuelvar();
     Start();
     ASSERT_EQ(Comm().MainProgramPath(), quelvar);
     EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdRunQuelvar)->isEnabled());
@@ -317,12 +334,7 @@ TEST_F(UplinkerApp, MenuEnablingAndExitWhileQuelvarRuns)
     app->ShowStatusWindow();
     EXPECT_FALSE(MenuItem(GQCSystemTray::kCmdStatus)->isEnabled());
 
-    pid_t pid = -1;
-    const char* args[] = {quelvar.c_str(), "60", nullptr};
-    ASSERT_EQ(::posix_spawn(&pid, quelvar.c_str(), nullptr, nullptr, const_cast<char**>(args), environ), 0);
-    for (int i = 0; i < 200 && !Comm().IsMainProgramRunning(); ++i)
-        ::usleep(10000);
-    EXPECT_TRUE(Comm().IsMainProgramRunning());
+    pid_t pid = RunQuelvar(quelvar);
     EXPECT_FALSE(MenuItem(GQCSystemTray::kCmdExit)->isEnabled());
     // Exit, and a close from elsewhere, are refused while Quelvar runs.
     app->OnCommand(GQCSystemTray::kCmdExit);
@@ -331,6 +343,28 @@ TEST_F(UplinkerApp, MenuEnablingAndExitWhileQuelvarRuns)
     ::waitpid(pid, nullptr, 0);
     EXPECT_TRUE(MenuItem(GQCSystemTray::kCmdExit)->isEnabled());
     EXPECT_TRUE(Comm().Close());
+}
+
+TEST_F(UplinkerApp, ATerminationSignalEndsEvenWhileQuelvarRunsAndClosesItsWindows)
+{
+    std::string quelvar = PlaceQuelvar();
+    Start();
+    pid_t pid = RunQuelvar(quelvar);
+    app->ShowStatusWindow();
+    // The signal arrives while the modal log report runs its own loop.
+    QTimer::singleShot(0, app.get(), [this] { app->EndForSignal(); });
+    EXPECT_EQ(app->ShowLogReport(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(app->IsStatusWindowOpen());
+    bool stillRunning = false;
+    QTimer::singleShot(5000, app.get(), [&] {
+        stillRunning = true;
+        Comm().End();
+    });
+    Comm().Run(); // ended already: back at once
+    EXPECT_FALSE(stillRunning);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
 }
 
 TEST_F(UplinkerApp, WithoutQuelvarRunIsGrayedAndExitAlwaysWorks)

@@ -3,7 +3,9 @@
 #include "folders.h"
 #include "gqxprofile.h"
 #include "nvqcomm.h"
+#include "orderfolders.h"
 #include "orderlogfile.h"
+#include "rollstatefile.h"
 #include "runprogram.h"
 #include "servicepeer.h"
 #include "testhome.h"
@@ -79,6 +81,27 @@ public:
             pid_ = -1;
         }
     }
+    // Sends SIGTERM and waits up to limit for the end: the wait status, or -1
+    // when the process had to be killed.
+    int Terminate(std::chrono::seconds limit)
+    {
+        if (pid_ <= 0)
+            return -1;
+        ::kill(pid_, SIGTERM);
+        int status = -1;
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                status = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        return status;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -96,39 +119,94 @@ bool WaitFor(Condition condition, std::chrono::seconds limit)
     return true;
 }
 
-TEST(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
-{
-    PrivateBus bus;
-    ASSERT_TRUE(bus.Ready());
-    int argc = 1;
-    const char* argv[] = {"uplinker_process_test", nullptr};
-    QCoreApplication qt(argc, const_cast<char**>(argv));
-    zvtest::ServicePeer peer;
-    ASSERT_TRUE(peer.Ready());
-
-    // The service has two help pages; Quelvar's settings point at it.
-    std::string served = peer.StateFolder() + "/help/";
-    zvtest::WriteFile(served + "index.htm", "<html>index</html>");
-    zvtest::WriteFile(served + "prices.htm", "<html>prices</html>");
-    zvtest::WriteFile(served + "manifest.txt",
-                      "index.htm\t20240102\t03:04:05\t18\r\nprices.htm\t20240102\t03:04:05\t19\r\n");
-    std::string orders = platform::DataFolder() + "Orders/";
-    platform::MakeFolders(orders);
+// A private bus, the service peer with two help pages, and Quelvar's settings
+// pointing at it, sending by the daily time so that only a client's request sends.
+class UplinkerProcess : public testing::Test {
+protected:
+    UplinkerProcess()
     {
+        served = peer.StateFolder() + "/help/";
+        zvtest::WriteFile(served + "index.htm", "<html>index</html>");
+        zvtest::WriteFile(served + "prices.htm", "<html>prices</html>");
+        zvtest::WriteFile(served + "manifest.txt",
+                          "index.htm\t20240102\t03:04:05\t18\r\nprices.htm\t20240102\t03:04:05\t19\r\n");
+        platform::MakeFolders(orders);
         GQXProfile settings("Software", "Zentova", "Quelvar", nullptr, nullptr);
         settings.SetString("Service Address", peer.BaseAddress().c_str());
         settings.SetString("Service Authority", peer.AuthorityFile().c_str());
         settings.SetString("Order Folder", orders.c_str());
-        settings.SetDWORD("Upload Delay", 1); // by the daily time: only the client's request sends
+        settings.SetDWORD("Upload Delay", 1);
         settings.SetString("Upload Time", "03:00");
         settings.SetDWORD("Upload Dial Mode", 0);
     }
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.Ready());
+        ASSERT_TRUE(peer.Ready());
+        ASSERT_TRUE(session.isConnected());
+    }
 
-    Process uplinker(UPLINKER_PROGRAM);
+    bool Serving() { return session.interface()->isServiceRegistered(nvqcomm::kServiceName).value(); }
+
+    // An order folder with an order.dat and pictures of random bytes.
+    std::string DropOrder(const std::string& name, std::string& header, std::vector<std::string>& pictures)
+    {
+        std::string folder = orders + name + "/";
+        ::mkdir(folder.c_str(), 0700);
+        std::mt19937 random(7);
+        for (std::string* bytes : [&] {
+                 std::vector<std::string*> all{&header};
+                 for (std::string& p : pictures)
+                     all.push_back(&p);
+                 return all;
+             }())
+            for (char& c : *bytes)
+                c = static_cast<char>(random());
+        zvtest::WriteFile(folder + "order.dat", header);
+        for (std::size_t n = 0; n < pictures.size(); ++n) {
+            char pic[32];
+            std::snprintf(pic, sizeof pic, "PIC%02zu.NVQ", n + 1);
+            zvtest::WriteFile(folder + pic, pictures[n]);
+        }
+        return folder;
+    }
+
+    // Whether the peer holds the pictures of the roll byte for byte.
+    void ExpectPicturesArrived(int roll, const std::vector<std::string>& pictures)
+    {
+        for (std::size_t n = 1; n <= pictures.size(); ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%d_%02zu.NVQ", roll, n);
+            EXPECT_TRUE(peer.StoredPicture(roll, name) == pictures[n - 1]) << name;
+        }
+    }
+
+    std::vector<std::string> ProgramLogTexts()
+    {
+        CNVQLogFile programLog(platform::DataFolder() + "Uplinker.log");
+        std::vector<std::string> texts;
+        OrderLogEntry entry;
+        std::string text;
+        for (bool ok = programLog.ReadFirst(entry, text); ok; ok = programLog.ReadNext(entry, text))
+            texts.push_back(text);
+        programLog.Close();
+        return texts;
+    }
+
+    PrivateBus bus;
+    int argc = 1;
+    const char* argv[2] = {"uplinker_process_test", nullptr};
+    QCoreApplication qt{argc, const_cast<char**>(argv)};
     QDBusConnection session = QDBusConnection::sessionBus();
-    ASSERT_TRUE(session.isConnected());
-    ASSERT_TRUE(WaitFor([&] { return session.interface()->isServiceRegistered(nvqcomm::kServiceName).value(); },
-                        60s));
+    zvtest::ServicePeer peer;
+    std::string served;
+    std::string orders = platform::DataFolder() + "Orders/";
+};
+
+TEST_F(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
+{
+    Process uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
 
     // A second start ends at once and leaves the first one serving.
     auto started = std::chrono::steady_clock::now();
@@ -145,16 +223,9 @@ TEST(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
 
     // Quelvar moves an order in with the polling held off, then asks for it to be sent.
     EXPECT_TRUE(comm.setProperty("CheckForDrders", false));
-    std::string folder = orders + "ORDER.20240110.0001/";
-    ::mkdir(folder.c_str(), 0700);
-    std::mt19937 random(7);
-    std::string header(2000, '\0'), pictures[2] = {std::string(150000, '\0'), std::string(90001, '\0')};
-    for (std::string* bytes : {&header, &pictures[0], &pictures[1]})
-        for (char& c : *bytes)
-            c = static_cast<char>(random());
-    zvtest::WriteFile(folder + "order.dat", header);
-    zvtest::WriteFile(folder + "PIC01.NVQ", pictures[0]);
-    zvtest::WriteFile(folder + "PIC02.NVQ", pictures[1]);
+    std::string header(2000, '\0');
+    std::vector<std::string> pictures{std::string(150000, '\0'), std::string(90001, '\0')};
+    std::string folder = DropOrder("ORDER.20240110.0001", header, pictures);
     EXPECT_TRUE(comm.setProperty("CheckForDrders", true));
     QDBusReply<bool> posted = comm.call("SendAllOrders");
     EXPECT_TRUE(posted.value());
@@ -175,24 +246,60 @@ TEST(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
     EXPECT_EQ(text, "Sent order ORDER.20240110.0001");
     int roll = static_cast<int>(entry.rollNumber);
     EXPECT_TRUE(peer.StoredHeader(roll) == header);
-    for (int n = 1; n <= 2; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%d_%02d.NVQ", roll, n);
-        EXPECT_TRUE(peer.StoredPicture(roll, name) == pictures[n - 1]) << name;
-    }
+    ExpectPicturesArrived(roll, pictures);
     std::string help = platform::DataFolder() + "HTM Files/";
     EXPECT_EQ(zvtest::FilesIn(help), (std::vector<std::string>{"Manifest.txt", "index.htm", "prices.htm"}));
     EXPECT_EQ(zvtest::ReadFile(help + "prices.htm"), "<html>prices</html>");
 
     // The program log holds Quelvar's entry and the session's.
-    CNVQLogFile programLog(platform::DataFolder() + "Uplinker.log");
-    std::vector<std::string> texts;
-    for (bool ok = programLog.ReadFirst(entry, text); ok; ok = programLog.ReadNext(entry, text))
-        texts.push_back(text);
-    programLog.Close();
+    std::vector<std::string> texts = ProgramLogTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Submitted order ORDER.20240110.0001"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "End upload of order ORDER.20240110.0001"), texts.end());
     EXPECT_TRUE(uplinker.Running());
+}
+
+TEST_F(UplinkerProcess, ATerminationSignalEndsItMidUploadWithTheOrderLeftToGoOn)
+{
+    // Each picture's confirmation takes a while, so the signal finds a session running.
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "EndOfImage.asp", "kind": "delay:700"}]})"));
+    std::string header(2000, '\0');
+    std::vector<std::string> pictures(6, std::string(120000, '\0'));
+    std::string folder = DropOrder("ORDER.20240110.0002", header, pictures);
+    RollState state;
+    {
+        Process uplinker(UPLINKER_PROGRAM);
+        ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+        QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
+        ASSERT_TRUE(QDBusReply<bool>(comm.call("SendAllOrders")).value());
+        ASSERT_TRUE(WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
+                            120s));
+        int status = uplinker.Terminate(30s);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_FALSE(Serving()); // the name is free for the next start
+    ASSERT_TRUE(rollstatefile::Read(folder + "roll.dat", state));
+    EXPECT_LT(state.numUploaded, 6);
+    EXPECT_NE(::access((folder + orderfolders::AbortedMarkerName()).c_str(), F_OK), 0);
+    std::vector<std::string> texts = ProgramLogTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Upload of order ORDER.20240110.0002 stopped because Uplinker is ending; it goes on at the next "
+                        "start."),
+              texts.end());
+
+    // The next start goes on with the same roll, and a signal while idle ends it at once.
+    ASSERT_TRUE(peer.SetSwitches("{}"));
+    Process uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
+    ASSERT_TRUE(QDBusReply<bool>(comm.call("SendAllOrders")).value());
+    ASSERT_TRUE(WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, 120s));
+    ExpectPicturesArrived(state.rollId, pictures);
+    EXPECT_NE(peer.RequestLog().find("ContinueRoll.asp?ID=" + std::to_string(state.rollId)), std::string::npos);
+    int status = uplinker.Terminate(30s);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(Serving());
 }
 
 } // namespace
