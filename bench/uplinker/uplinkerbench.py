@@ -108,7 +108,7 @@ def log_report(build, work, rounds):
         with open(text) as source:
             subprocess.run(["column", "-t", "-s", "\t"], stdin=source, stdout=subprocess.DEVNULL, check=True)
 
-    ours()  # warm the file cache and the bus
+    ours()  # warm the file cache
     t_ours, t_column = best(rounds, ours), best(rounds, column)
     print(f"log report, {ENTRIES} entries, best of {rounds} (whole processes)")
     print(f"  logreport_fill (read, fill, size, paint): {t_ours:7.3f} s")
@@ -168,14 +168,12 @@ def help_update(build, work, rounds):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    for tool in ("column", "curl", "dbus-run-session"):
+    for tool in ("column", "curl"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing (scripts/install-deps --bench)")
     for program in ("logreport_fill", "helppage_update", "zvsettings"):
         if not os.path.exists(os.path.join(build, "bin", program)):
             sys.exit(f"{program} is missing in {build}/bin; build it first")
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv)
     work = tempfile.mkdtemp(prefix="uplinkerbench-")
     try:
         log_report(build, work, rounds)

@@ -5,6 +5,7 @@
 #include "orderlogfile.h"
 #include "resourcestrings.h"
 #include "resourcetext.h"
+#include "textwidths.h"
 #include "uplinkerapp.h"
 
 #include <QApplication>
@@ -15,7 +16,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -26,6 +31,9 @@ enum : unsigned {
 };
 
 using platform::ResourceText;
+
+// A record of the current format: its head and the NUL of an empty text.
+constexpr std::size_t kShortestRecord = 17;
 
 QString ControlText(unsigned control) { return ResourceText(CLogReportDlg::kDialogId * 100 + control); }
 
@@ -42,39 +50,41 @@ LogReportModel::LogReportModel()
     headings_[3] = ResourceText(kMessageHeading);
 }
 
-void LogReportModel::SetRows(std::vector<Row> rows)
+void LogReportModel::SetRows(Rows rows, LocaleDateSettings locale)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    locale_ = std::move(locale);
     endResetModel();
 }
 
 int LogReportModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.entries.size());
 }
 
 int LogReportModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
 QVariant LogReportModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.entries.size()))
         return {};
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Entry& entry = rows_.entries[static_cast<std::size_t>(index.row())];
     if (role == Qt::DecorationRole && index.column() == 0)
-        return row.level >= 0 && row.level <= 2 ? QVariant(levelIcons_[row.level]) : QVariant();
+        return entry.level <= 2 ? QVariant(levelIcons_[entry.level]) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
-    case 1:
-        return row.date;
-    case 2:
-        return row.time;
-    case 3:
-        return row.text;
-    default:
-        return {};
+    if (index.column() == 3) {
+        std::string_view text = Text(entry);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
+    if (index.column() != 1 && index.column() != 2)
+        return {};
+    std::time_t when = entry.when;
+    struct tm local {};
+    ::localtime_r(&when, &local);
+    GQString text = index.column() == 1 ? FormatDate(local, kDateShort, locale_) : FormatTime(local, 0, locale_);
+    return QString::fromUtf8(text.CStr());
 }
 
 QVariant LogReportModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -126,29 +136,27 @@ CLogReportDlg::CLogReportDlg(CUplinkerApp* app, QWidget* parent) : QDialog(paren
 
 void CLogReportDlg::Fill()
 {
-    std::vector<LogReportModel::Row> rows;
+    LogReportModel::Rows rows;
     if (app_) {
-        // The locale is read once for the whole list, not once per entry.
-        LocaleDateSettings locale = LoadLocaleDateSettings();
+        // Room for the whole log at once: growing by steps would copy it over and over.
+        struct stat st {};
+        if (::stat(CUplinkerApp::GetLogPath().c_str(), &st) == 0 && st.st_size > 0 && st.st_size < UINT32_MAX) {
+            rows.texts.reserve(static_cast<std::size_t>(st.st_size));
+            rows.entries.reserve(static_cast<std::size_t>(st.st_size) / kShortestRecord);
+        }
         OrderLogEntry entry;
         std::string text;
-        // Entries come in runs of one day: its date is formatted once a run.
-        int day = -1;
-        QString date;
         for (bool ok = app_->ReadFirstLogEntry(entry, text); ok; ok = app_->ReadNextLogEntry(entry, text)) {
-            std::time_t when = entry.time;
-            struct tm local {};
-            ::localtime_r(&when, &local);
-            if (int thisDay = local.tm_year * 366 + local.tm_yday; thisDay != day) {
-                day = thisDay;
-                date = QString::fromUtf8(FormatDate(local, kDateShort, locale).CStr());
-            }
-            rows.push_back({static_cast<int>(entry.level), date, QString::fromUtf8(FormatTime(local, 0, locale).CStr()),
-                            QString::fromUtf8(text)});
+            if (rows.texts.size() + text.size() > UINT32_MAX)
+                break;
+            rows.entries.push_back({entry.time, entry.level, static_cast<uint32_t>(rows.texts.size()),
+                                    static_cast<uint32_t>(text.size())});
+            rows.texts += text;
         }
         app_->CloseLog();
     }
-    model_.SetRows(std::move(rows));
+    // The locale is read once for the whole list, not once per entry.
+    model_.SetRows(std::move(rows), LoadLocaleDateSettings());
     SizeColumns();
 }
 
@@ -157,13 +165,31 @@ void CLogReportDlg::SizeColumns()
     // Each column fits its heading and every entry: measured here over all
     // rows, where the view would only sample the first thousand.
     QHeaderView* header = list_->header();
-    QFontMetrics metrics(list_->font());
+    TextWidths dates(list_->font()), times(list_->font()), texts(list_->font());
+    const LocaleDateSettings& locale = model_.Locale();
     int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
     int widths[4] = {list_->iconSize().width() + 2 * margin, 0, 0, 0};
-    for (const LogReportModel::Row& row : model_.Rows()) {
-        widths[1] = std::max(widths[1], metrics.horizontalAdvance(row.date));
-        widths[2] = std::max(widths[2], metrics.horizontalAdvance(row.time));
-        widths[3] = std::max(widths[3], metrics.horizontalAdvance(row.text));
+    // Entries come in runs of one day and of one hour: a date is formatted
+    // once a run, and a time too when its minutes and seconds cannot change
+    // its width.
+    long day = -1, hour = -1;
+    bool hourAlike = false;
+    for (const LogReportModel::Entry& entry : model_.Entries()) {
+        std::time_t when = entry.when;
+        struct tm local {};
+        ::localtime_r(&when, &local);
+        if (long thisDay = local.tm_year * 366L + local.tm_yday; thisDay != day) {
+            day = thisDay;
+            hour = -1;
+            GQString date = FormatDate(local, kDateShort, locale);
+            widths[1] = std::max(widths[1], dates.Of(date.CStr()));
+        }
+        if (local.tm_hour != hour || !hourAlike) {
+            hour = local.tm_hour;
+            GQString time = FormatTime(local, 0, locale);
+            widths[2] = std::max(widths[2], times.Of(time.CStr(), &hourAlike));
+        }
+        widths[3] = std::max(widths[3], texts.Of(model_.Text(entry)));
     }
     for (int column = 0; column < 4; ++column) {
         int width = column == 0 ? widths[0] : widths[column] + margin + 2;

@@ -2,30 +2,46 @@
 // The log report: the entries of Uplinker's log, oldest first, each with the
 // icon of its level, its date, time and text; "Refresh", "Clear Log" and
 // "Close". Modal.
+#include "localedatesettings.h"
+
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QIcon>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CUplinkerApp;
 class QPushButton;
 class QTreeView;
 
-// The entries as the list shows them.
+// The entries as the list shows them. They are kept as read (the texts in one
+// block) and formatted only when the view asks for a row, which it does for
+// the rows it shows.
 class LogReportModel final : public QAbstractTableModel {
 public:
-    struct Row {
-        int level;
-        QString date;
-        QString time;
-        QString text;
+    struct Entry {
+        uint32_t when; // as the log keeps it
+        uint32_t level;
+        uint32_t textOffset; // into the texts
+        uint32_t textLength;
+    };
+    struct Rows {
+        std::vector<Entry> entries;
+        std::string texts;
     };
 
     LogReportModel();
-    // Replaces every row.
-    void SetRows(std::vector<Row> rows);
-    const std::vector<Row>& Rows() const { return rows_; }
+    // Replaces every row; dates and times are shown with these settings.
+    void SetRows(Rows rows, LocaleDateSettings locale);
+    const std::vector<Entry>& Entries() const { return rows_.entries; }
+    const LocaleDateSettings& Locale() const { return locale_; }
+    std::string_view Text(const Entry& entry) const
+    {
+        return std::string_view(rows_.texts).substr(entry.textOffset, entry.textLength);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +49,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<Row> rows_;
+    Rows rows_;
+    LocaleDateSettings locale_;
     QIcon levelIcons_[3]; // information, warning, error
     QString headings_[4];
 };

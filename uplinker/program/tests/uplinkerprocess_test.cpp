@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <random>
 #include <spawn.h>
@@ -117,6 +118,20 @@ bool WaitFor(Condition condition, std::chrono::seconds limit)
         std::this_thread::sleep_for(50ms);
     }
     return true;
+}
+
+TEST(UplinkerProcessAlone, WithoutABusItEndsAtOnceWithAFailure)
+{
+    // Offscreen no one could answer a message box: the text goes to standard error.
+    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string kept = saved ? saved : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    zvtest::ProgramResult result = zvtest::RunProgram(UPLINKER_PROGRAM, {});
+    if (saved)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_EQ(result.exitCode, 1);
 }
 
 // A private bus, the service peer with two help pages, and Quelvar's settings

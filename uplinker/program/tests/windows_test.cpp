@@ -4,9 +4,11 @@
 
 #include "gqxapplicationaboutdlg.h"
 #include "logreportdlg.h"
+#include "textwidths.h"
 #include "uplinkericons.h"
 #include "uploadengine.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <QHeaderView>
@@ -144,6 +146,30 @@ TEST_F(LogReport, MissingOrEmptyLogShowsHeadingsOnly)
     CLogReportDlg empty(app.get());
     EXPECT_TRUE(Rows(empty).empty());
     EXPECT_EQ(Headings(empty), (std::vector<std::string>{"", "Date", "Time", "Message"}));
+}
+
+TEST_F(LogReport, WidthsOfTextsThatDifferInDigitsAreTheFontsOwn)
+{
+    // Texts measured one after another, many alike but for their digits, in
+    // proportional, monospace and bold fonts: every answer is the font's own.
+    const char* texts[] = {
+        "Starting upload for order ORDER.20240110.0001.  Order ID = 1001",
+        "Starting upload for order ORDER.20240110.1111.  Order ID = 1111",
+        "Starting upload for order ORDER.20240110.8888.  Order ID = 8888",
+        "0", "1", "11", "77", "W1", "1W", "7.1", "1/1/11", "01/10/24", "11:11:11 AM", "10:00:00 PM",
+        "W4A7Y1", "T1T", "fi11", "ffi7", "Zürich 12", "12 Zürich", "Ärger4711", "", "no digits at all",
+        "Error: <StartOfRollResponse>  Code = 12  Status = Roll refused by the service",
+    };
+    for (QFont font : {QApplication::font(), QFont("Monospace"), QFont("Serif", 13, QFont::Bold)}) {
+        QFontMetrics metrics(font);
+        TextWidths widths(font);
+        for (int round = 0; round < 2; ++round)
+            for (const char* text : texts) {
+                bool folded = false;
+                EXPECT_EQ(widths.Of(text, &folded), metrics.horizontalAdvance(QString::fromUtf8(text)))
+                    << text << " in " << font.family().toStdString();
+            }
+    }
 }
 
 TEST_F(Windows, AboutBoxAndTrayMenuScreenshots)
