@@ -98,15 +98,16 @@ bool WriteTiff(const std::string& path, int width, int height, const uint8_t* rg
     return std::fclose(f) == 0;
 }
 
+// Band by band straight into the image, as a program opening the file would.
 bool ReadPicture(const std::string& path, GQXMemoryImage& image)
 {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!bench::ReadPpm(path, width, height, pixels) ||
-        image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != 0)
-        return false;
-    GQRect all = image.Bounds();
-    return image.WriteRect(pixels.data(), width * 3, &all, ChannelsRGB, 1, 0) == 0;
+    return bench::ReadPpmBands(
+        path, 64,
+        [&](int width, int height) { return image.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == 0; },
+        [&](uint8_t* rows, int top, int count) {
+            GQRect band{0, int16_t(top), image.Width(), int16_t(top + count)};
+            return image.WriteRect(rows, image.Width() * 3, &band, ChannelsRGB, 1, 0) == 0;
+        });
 }
 
 // The child process of the print figure: PPM in, PDF out.

@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+// A repaint turns millions of pixels: with AVX2 the compiler shuffles eight at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZV_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ZV_PIXEL_LOOP
+#endif
+
 QImage WrapDeviceRows(const uint8_t* rows, int32_t stride, int width, int height, int bytesPerPixel)
 {
     const QImage::Format format = bytesPerPixel == 1   ? QImage::Format_Grayscale8
@@ -12,7 +19,7 @@ QImage WrapDeviceRows(const uint8_t* rows, int32_t stride, int width, int height
     return QImage(rows, width, height, stride, format);
 }
 
-void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count)
+ZV_PIXEL_LOOP void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i, pixels += 4) {
         uint32_t v;
@@ -21,6 +28,14 @@ void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count)
         // one byte swap gives 0xMMRRGGBB; the top byte becomes 255.
         v = __builtin_bswap32(v) | 0xFF000000u;
         std::memcpy(pixels, &v, 4);
+    }
+}
+
+ZV_PIXEL_LOOP void BgrToDevicePixels(uint8_t* device, const uint8_t* bgr, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, device += 4, bgr += 3) {
+        const uint32_t v = bgr[0] | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16 | 0xFF000000u;
+        std::memcpy(device, &v, 4);
     }
 }
 

@@ -17,6 +17,8 @@ QImage WrapDeviceRows(const uint8_t* rows, int32_t stride, int width, int height
 // Pixels read with their mask byte first (mask, R, G, B) turned in place into
 // the four-byte form above; the mask byte is dropped.
 void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count);
+// count B, G, R pixels into the four-byte form at device.
+void BgrToDevicePixels(uint8_t* device, const uint8_t* bgr, std::size_t count);
 
 // Where a DC image's pixel (0, 0) lands on its painter, while it is open.
 struct DeviceSpan {

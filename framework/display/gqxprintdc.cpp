@@ -1,5 +1,7 @@
 #include "gqxprintdc.h"
 
+#include "devicerows.h"
+#include "memory.h"
 #include "pixeltables.h"
 
 #include <QFont>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr unsigned AppTitleString = 57344;
@@ -56,17 +59,27 @@ int16_t GQXPrintDCImage::SetSourceResolution(int16_t dpi)
 int GQXPrintDCImage::Begin(QPainter* dc, const GQRect& rect)
 {
     auto* printer = dc ? dynamic_cast<QPrinter*>(dc->device()) : nullptr;
-    const bool gray = printer && printer->colorMode() == QPrinter::GrayScale;
-    Shape(rect, gray ? ModeGray : ModeBGR, gray ? ChannelsGray : ChannelsRGB);
+    gray_ = printer && printer->colorMode() == QPrinter::GrayScale;
+    Shape(rect, gray_ ? ModeGray : ModeBGR, gray_ ? ChannelsGray : ChannelsRGB);
     originX_ = rect.left;
     originY_ = rect.top;
     written_ = false;
     gathered_ = QImage();
     if (!rect.IsEmpty()) {
-        gathered_ = QImage(rect.Width(), rect.Height(), gray ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
-        if (gathered_.isNull())
+        const int bytesPerLine = gray_ ? (rect.Width() + 3) & ~3 : 4 * rect.Width();
+        const std::size_t bytes = std::size_t(bytesPerLine) * rect.Height();
+        auto* rows = static_cast<uchar*>(platform::Allocate(bytes));
+        if (!rows)
             return ImageNoMemory;
-        gathered_.fill(Qt::white);
+        // White is every byte 255 in both forms.
+        std::memset(rows, 0xFF, bytes);
+        gathered_ = QImage(rows, rect.Width(), rect.Height(), bytesPerLine,
+                           gray_ ? QImage::Format_Grayscale8 : QImage::Format_RGB32,
+                           [](void* block) { platform::Release(block); }, rows);
+        if (gathered_.isNull()) {
+            platform::Release(rows);
+            return ImageNoMemory;
+        }
     }
     printer_ = dc;
     return 0;
@@ -76,9 +89,17 @@ int GQXPrintDCImage::WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rec
 {
     if (!printer_ || gathered_.isNull())
         return SetLastError(ImageNoMemory);
-    const int bytes = ChannelCount(mask) * rect->Width();
-    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride)
-        std::copy_n(buffer, bytes, gathered_.scanLine(y) + ChannelCount(mask) * rect->left);
+    // The copy hands over whole pixels of this image's own mode.
+    const int n = ChannelCount(mask);
+    if (n != (gray_ ? 1 : 3))
+        return SetLastError(ImageBadArgument);
+    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
+        uchar* row = gathered_.scanLine(y);
+        if (gray_)
+            std::copy_n(buffer, rect->Width(), row + rect->left);
+        else
+            BgrToDevicePixels(row + 4 * rect->left, buffer, rect->Width());
+    }
     written_ = true;
     return 0;
 }

@@ -21,7 +21,7 @@ public:
     // Gathers the rows; 9 with 3 latched when not begun.
     int WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
     // Gray rows for a grayscale printer, else B, G, R. 3 when the gathering
-    // image cannot be made.
+    // image cannot be made. The gathered image starts white.
     int Begin(QPainter* dc, const GQRect& rect) override;
     // Paints what was gathered, scaled from the source resolution to the device's.
     void End() override;
@@ -35,7 +35,12 @@ private:
     int32_t originX_ = 0;
     int32_t originY_ = 0;
     int16_t sourceResolution_ = 150;
+    // Colour is gathered as the paint engines' own 32-bit pixels, which they
+    // take as they are: other forms are converted whole, and scanned for
+    // transparency, before a page can hold them. The rows live in a
+    // picture-sized block of platform memory.
     QImage gathered_;
+    bool gray_ = false;
     bool written_ = false;
 };
 

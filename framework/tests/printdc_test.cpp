@@ -106,6 +106,40 @@ TEST_F(Printing, AGrayscalePrinterGetsGrayRows)
     EXPECT_EQ(images[0][3], "200");
 }
 
+TEST_F(Printing, ColoursReachThePageInTheirPlaces)
+{
+    // Red, green and blue thirds; the page rendered at 60 dpi shows each
+    // where it was drawn (JPEG keeps flat colours close).
+    GQXMemoryImage picture;
+    ASSERT_EQ(picture.Create(ModeRGB, 60, 20, nullptr), 0);
+    const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int third = 0; third < 3; ++third) {
+        GQRect part = R(20 * third, 0, 20 * third + 20, 20);
+        ASSERT_EQ(picture.FillRectColor(colours[third], &part, ChannelsRGB, 0), 0);
+    }
+    auto printer = Printer();
+    GQXPrintDC dc;
+    dc.Attach(printer.get());
+    ASSERT_EQ(dc.StartDoc(nullptr), 1);
+    EXPECT_EQ(dc.DrawImageAt(R(600, 600, 2400, 1200), &picture, nullptr), 0);
+    const int ox = dc.GetPageOffsetX() / 10, oy = dc.GetPageOffsetY() / 10;
+    dc.EndDoc(false);
+
+    const std::string base = zvtest::TestHome() + "colours";
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), QString::fromStdString(pdf),
+                                     QString::fromStdString(base)});
+    QImage page(QString::fromStdString(base + ".png"));
+    ASSERT_FALSE(page.isNull());
+    // At 60 dpi the picture spans x 60..240, y 60..120: thirds 60 pixels wide.
+    for (int third = 0; third < 3; ++third) {
+        const QColor seen = page.pixelColor(90 + 60 * third + ox, 90 + oy);
+        const int got[3] = {seen.red(), seen.green(), seen.blue()};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], colours[third][c], 24) << "third " << third << " channel " << c;
+    }
+}
+
 TEST_F(Printing, ALargePictureLowOnThePageLandsWhereItShould)
 {
     // 4000 pixels into one inch at ten inches down: at the picture's own

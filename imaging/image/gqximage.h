@@ -55,6 +55,10 @@ public:
     // Preferred block size for copies: at most 128.
     virtual int16_t GetTileWidth();
     virtual int16_t GetTileHeight();
+    // True when a read of one row costs about its bytes (a store holding its
+    // rows whole in memory, or a window onto one): resampling views then read
+    // only the source rows they keep. Tiles and computed views read best in blocks.
+    virtual bool ReadsSingleRowsCheaply() { return false; }
     virtual void SetBackground(uint8_t value);
     virtual uint8_t GetBackground();
 

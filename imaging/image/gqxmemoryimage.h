@@ -18,6 +18,7 @@ public:
     void Release() override;
     int ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
     int WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
+    bool ReadsSingleRowsCheaply() override { return true; }
 
     bool HasPixels() const { return block_ != nullptr; }
     int32_t RowBytes() const { return rowBytes_; }

@@ -24,6 +24,7 @@ public:
     void Resample(uint8_t* destination, uint32_t destinationX, uint32_t destinationWidth, uint32_t destinationY,
                   uint32_t destinationHeight, int32_t destinationStride, const uint8_t* source, uint32_t sourceX,
                   uint32_t sourceY, int32_t sourceStride, ChannelMask mask) override;
+    bool PicksSourcePixels() const override { return false; }
 
     uint8_t ColumnWeight(uint32_t x) const
     {

@@ -33,6 +33,15 @@ public:
     virtual void ResampleRows(uint8_t* destination, uint32_t destinationY, uint32_t destinationHeight,
                               int32_t destinationStride, const uint8_t* source, uint32_t sourceY,
                               int32_t sourceStride, ChannelMask mask);
+    // True when each destination pixel is one source pixel (this engine): a
+    // destination block then needs only the source rows it picks, over the
+    // columns from its first pick to its last. Interpolating engines blend
+    // neighbours and need the whole block of GetSourceRect.
+    virtual bool PicksSourcePixels() const { return true; }
+    // The source row destination row y picks, and the source column
+    // destination column x picks.
+    uint32_t PickedRow(uint32_t y) const { return Row(y); }
+    uint32_t PickedColumn(uint32_t x) const { return Column(x); }
 
 protected:
     uint32_t Column(uint32_t x) const;

@@ -7,13 +7,25 @@
 #include <cstring>
 
 namespace {
+// index: the source index of each destination pixel, nondecreasing.
 template <int N>
-void CopyPixels(uint8_t* dst, uint32_t start, uint32_t count, const uint8_t* src, uint32_t sourceStart,
-                const GQXResample& engine, int n)
+void CopyPixels(uint8_t* dst, const uint32_t* index, uint32_t count, const uint8_t* src, uint32_t sourceStart, int n)
 {
     const int bytes = N > 0 ? N : n;
-    for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(dst + i * bytes, src + (engine.Index(start + i) - sourceStart) * bytes, size_t(bytes));
+    uint32_t i = 0;
+    if constexpr (N == 3) {
+        // Four-byte moves, the spilt byte overwritten by the next pixel; not
+        // for pixels of the last source pixel, whose next byte may lie past
+        // the source row, nor for the last pixel of the row.
+        const uint32_t last = index[count - 1];
+        for (; index[i] < last; ++i) {
+            uint32_t v;
+            std::memcpy(&v, src + (index[i] - sourceStart) * 3, 4);
+            std::memcpy(dst + i * 3, &v, 4);
+        }
+    }
+    for (; i < count; ++i)
+        std::memcpy(dst + i * bytes, src + (index[i] - sourceStart) * bytes, size_t(bytes));
 }
 } // namespace
 
@@ -39,11 +51,19 @@ void GQXResample::ResampleRow(uint8_t* destination, uint32_t destinationStart, u
                               const uint8_t* source, uint32_t sourceStart, ChannelMask mask)
 {
     const int n = ChannelCount(mask);
+    if (count == 0)
+        return;
+    if (!table_) {
+        for (uint32_t i = 0; i < count; ++i)
+            std::memcpy(destination + i * n, source + (Index(destinationStart + i) - sourceStart) * n, size_t(n));
+        return;
+    }
+    const uint32_t* index = table_ + destinationStart;
     switch (n) {
-    case 1: CopyPixels<1>(destination, destinationStart, count, source, sourceStart, *this, n); break;
-    case 2: CopyPixels<2>(destination, destinationStart, count, source, sourceStart, *this, n); break;
-    case 3: CopyPixels<3>(destination, destinationStart, count, source, sourceStart, *this, n); break;
-    case 4: CopyPixels<4>(destination, destinationStart, count, source, sourceStart, *this, n); break;
-    default: CopyPixels<0>(destination, destinationStart, count, source, sourceStart, *this, n); break;
+    case 1: CopyPixels<1>(destination, index, count, source, sourceStart, n); break;
+    case 2: CopyPixels<2>(destination, index, count, source, sourceStart, n); break;
+    case 3: CopyPixels<3>(destination, index, count, source, sourceStart, n); break;
+    case 4: CopyPixels<4>(destination, index, count, source, sourceStart, n); break;
+    default: CopyPixels<0>(destination, index, count, source, sourceStart, n); break;
     }
 }

@@ -1,5 +1,6 @@
 #include "gqpalette.h"
 #include "gqxbilinearinterp.h"
+#include "gqxframedimage.h"
 #include "gqxmemoryimage.h"
 #include "gqxnxmdnsampleimage.h"
 #include "gqxresizedimage.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -257,6 +259,73 @@ TEST(ResizedImage, EveryPixelReadsLikeTheWholePicture)
                     ASSERT_EQ(view.ReadRect(px, 3, &r, ChannelsRGB, 1), ImageOk);
                     ASSERT_EQ(Bytes(px, px + 3), Bytes(whole.begin() + (y * s.w + x) * 3, whole.begin() + (y * s.w + x) * 3 + 3))
                         << x << "," << y;
+                }
+        }
+}
+
+namespace {
+// The source seen through a view whose reads go by blocks, as a tiled or a
+// computed source is read.
+class BlockReadSource final : public GQXImage {
+public:
+    explicit BlockReadSource(GQXImage* source)
+    {
+        CopyAttributes(source);
+        source_ = source;
+    }
+    int ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override
+    {
+        return source_->ReadRect(buffer, stride, rect, mask, flags);
+    }
+};
+} // namespace
+
+TEST(ResizedImage, NearestFromRowsMatchesTheBlockReadAndThePickedPixels)
+{
+    // A source that reads single rows cheaply gets only its kept rows read;
+    // the pixels must be those of the block read and of floor(i * S / D),
+    // for reductions and enlargements by uneven factors, in blocks at
+    // uneven offsets, through a crop window too. ASan sees a read past the
+    // picked row.
+    struct {
+        int sw, sh, w, h;
+    } sizes[] = {{29, 23, 10, 8}, {29, 23, 11, 23}, {7, 5, 19, 13}, {40, 9, 13, 20}, {1, 1, 4, 3}, {13, 11, 13, 4}};
+    for (auto& s : sizes)
+        for (ColourMode mode : {ModeRGB, ModeGray}) {
+            const int n = mode == ModeRGB ? 3 : 1;
+            const ChannelMask mask = mode == ModeRGB ? ChannelsRGB : ChannelsGray;
+            SCOPED_TRACE(testing::Message() << s.sw << "x" << s.sh << " to " << s.w << "x" << s.h << " n" << n);
+            GQXMemoryImage source;
+            MakePattern(source, mode, s.sw + 3, s.sh + 2, n);
+            GQXFramedImage window;
+            GQRect frame = R(2, 1, 2 + s.sw, 1 + s.sh);
+            ASSERT_EQ(window.Attach(&source, &frame), ImageOk);
+            ASSERT_TRUE(window.ReadsSingleRowsCheaply());
+            BlockReadSource blocks(&window);
+            ASSERT_FALSE(blocks.ReadsSingleRowsCheaply());
+            GQXResizedImage fromRows, fromBlocks;
+            ASSERT_EQ(fromRows.Create(&window, int16_t(s.w), int16_t(s.h), 0), ImageOk);
+            ASSERT_EQ(fromBlocks.Create(&blocks, int16_t(s.w), int16_t(s.h), 0), ImageOk);
+            const Bytes all = ReadAll(source, mask, n);
+            Bytes picked;
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    const int sx = 2 + x * s.sw / s.w, sy = 1 + y * s.sh / s.h;
+                    const auto at = all.begin() + (sy * (s.sw + 3) + sx) * n;
+                    picked.insert(picked.end(), at, at + n);
+                }
+            EXPECT_EQ(ReadAll(fromRows, mask, n), picked);
+            EXPECT_EQ(ReadAll(fromBlocks, mask, n), picked);
+            // Blocks of 5 x 3 from uneven offsets, each against the whole read.
+            for (int top = 1; top < s.h; top += 3)
+                for (int left = 1; left < s.w; left += 4) {
+                    GQRect r = R(left, top, std::min(left + 5, s.w), std::min(top + 3, s.h));
+                    Bytes got(std::size_t(5 * n) * 3, 0xEE);
+                    ASSERT_EQ(fromRows.ReadRect(got.data(), 5 * n, &r, mask, 1), ImageOk);
+                    for (int y = r.top; y < r.bottom; ++y)
+                        for (int i = 0; i < r.Width() * n; ++i)
+                            ASSERT_EQ(got[(y - r.top) * 5 * n + i], picked[(y * s.w + r.left) * n + i])
+                                << left << "," << top;
                 }
         }
 }

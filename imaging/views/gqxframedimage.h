@@ -15,6 +15,7 @@ public:
     void Release() override;
     int ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
     int WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
+    bool ReadsSingleRowsCheaply() override { return source_ && source_->ReadsSingleRowsCheaply(); }
 
     const GQRect& Frame() const { return frame_; }
 

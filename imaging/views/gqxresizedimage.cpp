@@ -8,6 +8,7 @@
 #include "pixeltables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -152,6 +153,8 @@ int GQXResizedImage::ReadResampled(uint8_t* buffer, int32_t stride, const GQRect
 {
     if (rect->IsEmpty())
         return ImageOk;
+    if (read_->PicksSourcePixels() && source_->ReadsSingleRowsCheaply())
+        return ReadPicked(buffer, stride, rect, mask, flags);
     uint32_t x0, xSpan, y0, ySpan;
     read_->GetSourceRect(&x0, &xSpan, &y0, &ySpan, rect->left, rect->Width(), rect->top, rect->Height());
     const int n = ChannelCount(mask);
@@ -164,6 +167,41 @@ int GQXResizedImage::ReadResampled(uint8_t* buffer, int32_t stride, const GQRect
         return result;
     read_->Resample(buffer, rect->left, rect->Width(), rect->top, rect->Height(), stride, block.get(), x0, y0,
                     blockStride, mask);
+    return ImageOk;
+}
+
+// A reduction picks one source row in several and an enlargement repeats
+// rows: reading the whole source block, as the interpolating engines must,
+// moves several times the pixels that are kept. Where a one-row read costs
+// little more than its bytes, only the kept rows are read, each over the
+// columns from the first pick to the last.
+int GQXResizedImage::ReadPicked(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
+{
+    const int n = ChannelCount(mask);
+    const uint32_t x0 = read_->PickedColumn(uint32_t(rect->left));
+    const uint32_t x1 = read_->PickedColumn(uint32_t(rect->right - 1)) + 1;
+    const int32_t rowStride = int32_t(n * (x1 - x0));
+    const std::size_t rowBytes = std::size_t(n) * rect->Width();
+    PixelBuffer row = AllocatePixels(std::size_t(rowStride));
+    if (!row)
+        return ImageNoMemory;
+    const uint8_t* previous = nullptr;
+    uint32_t previousRow = 0;
+    for (int y = rect->top; y < rect->bottom; ++y, buffer += stride) {
+        const uint32_t sourceRow = read_->PickedRow(uint32_t(y));
+        if (previous && sourceRow == previousRow) {
+            std::memcpy(buffer, previous, rowBytes);
+            continue;
+        }
+        const GQRect line{int16_t(x0), int16_t(sourceRow), int16_t(x1), int16_t(sourceRow + 1)};
+        const int result = source_->ReadRect(row.get(), rowStride, &line, mask, flags);
+        if (result != ImageOk)
+            return result;
+        read_->Resample(buffer, uint32_t(rect->left), uint32_t(rect->Width()), uint32_t(y), 1, stride, row.get(), x0,
+                        sourceRow, rowStride, mask);
+        previous = buffer;
+        previousRow = sourceRow;
+    }
     return ImageOk;
 }
 

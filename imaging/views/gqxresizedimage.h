@@ -46,6 +46,9 @@ public:
 
 private:
     int ReadResampled(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
+    // Nearest neighbour from a source that reads rows cheaply: reads only the
+    // source rows the destination rows pick.
+    int ReadPicked(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
 
     GQXBiResample* read_ = nullptr;
     GQXBiResample* write_ = nullptr;
