@@ -24,13 +24,18 @@ bool IsConversionLetter(char c) { return c == 's' || c == 'd' || c == 'u' || c =
 MessageAnswer PresentOnStandardError(const MessageRequest& request)
 {
     std::fprintf(stderr, "%s\n", request.text.c_str());
+    // No one can answer, so take the answer that changes nothing: Cancel where
+    // there is one (a "save changes?" answered No would discard the changes).
     switch (request.buttons) {
     case MessageButtons::Ok:
-    case MessageButtons::OkCancel:
         return MessageAnswer::Ok;
-    default:
+    case MessageButtons::YesNo:
         return MessageAnswer::No;
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+        return MessageAnswer::Cancel;
     }
+    return MessageAnswer::Cancel;
 }
 
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter)

@@ -31,7 +31,7 @@ public:
 MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 MessagePresenter* CurrentMessagePresenter();
 // What happens without a presenter: the text goes to standard error and is
-// answered Ok, or No to a question.
+// answered Ok to a notice, Cancel where there is a Cancel, otherwise No.
 MessageAnswer PresentOnStandardError(const MessageRequest& request);
 
 // The text of string id with args put in place of its conversions in order;

@@ -233,9 +233,9 @@ TEST(DocView, MessagesOnADisplayNoOneSeesGoToStandardErrorInsteadOfWaiting)
         platform::MessageAnswer answer;
     } cases[] = {
         {platform::MessageButtons::Ok, platform::MessageAnswer::Ok},
-        {platform::MessageButtons::OkCancel, platform::MessageAnswer::Ok},
+        {platform::MessageButtons::OkCancel, platform::MessageAnswer::Cancel},
         {platform::MessageButtons::YesNo, platform::MessageAnswer::No},
-        {platform::MessageButtons::YesNoCancel, platform::MessageAnswer::No},
+        {platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Cancel}, // "save changes?" keeps them
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();

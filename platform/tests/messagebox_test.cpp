@@ -63,10 +63,20 @@ TEST(MessageBox, ScriptAnswersAndRecordsWhatWasShown)
     EXPECT_EQ(messages.shown[0].buttons, platform::MessageButtons::YesNoCancel);
 }
 
-TEST(MessageBox, WithoutPresenterQuestionsAreAnsweredNo)
+// No one can answer: a question gets the answer that changes nothing.
+TEST(MessageBox, WithoutPresenterQuestionsAreAnsweredToChangeNothing)
 {
     TableScope scope;
     EXPECT_EQ(platform::SetMessagePresenter(nullptr), nullptr);
-    EXPECT_EQ(platform::ShowMessage(3), platform::MessageAnswer::Ok);
-    EXPECT_EQ(platform::ShowMessage(3, {}, platform::MessageButtons::YesNoCancel), platform::MessageAnswer::No);
+    const struct {
+        platform::MessageButtons buttons;
+        platform::MessageAnswer answer;
+    } cases[] = {
+        {platform::MessageButtons::Ok, platform::MessageAnswer::Ok},
+        {platform::MessageButtons::OkCancel, platform::MessageAnswer::Cancel},
+        {platform::MessageButtons::YesNo, platform::MessageAnswer::No},
+        {platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Cancel},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ShowMessage(3, {}, c.buttons), c.answer) << static_cast<int>(c.buttons);
 }
