@@ -65,7 +65,7 @@ CMainFrame::CMainFrame()
 
 bool CMainFrame::LoadFrame(unsigned id)
 {
-    setWindowTitle(QString::fromUtf8(platform::LoadResourceString(id)));
+    SetTitle(QString::fromUtf8(platform::LoadResourceString(id)));
     toolBar_ = LoadToolBar(id);
     CreateStatusIndicators();
     SetFrameMenu(id);
@@ -95,35 +95,39 @@ std::string CMainFrame::AskForFile(unsigned filterString, const char* extension)
 }
 
 template <class Operation>
-void CMainFrame::RunOnFile(unsigned filterString, const char* extension, unsigned failureString, Operation operation)
+void CMainFrame::RunOnFile(unsigned filterString, const char* extension, unsigned refusedString,
+                           unsigned failureString, Operation operation)
 {
     std::string path = AskForFile(filterString, extension);
     if (path.empty())
         return;
+    unsigned shown = 0;
     try {
-        // A false answer is not examined: only an exception is reported.
-        operation(path.c_str());
+        // A file the library refuses is said so too: silence would read as done.
+        if (!operation(path.c_str()))
+            shown = refusedString;
     } catch (const std::exception&) {
-        platform::ShowMessageText(failureString, platform::FormatResourceString(failureString, {}), {},
-                                  platform::MessageButtons::Ok,
-                                  platform::FormatResourceString(kErrorCaptionString, {}));
+        shown = failureString;
     }
+    if (shown)
+        platform::ShowMessageText(shown, platform::FormatResourceString(shown, {}), {}, platform::MessageButtons::Ok,
+                                  platform::FormatResourceString(kErrorCaptionString, {}));
 }
 
 void CMainFrame::OnRotateJpeg()
 {
-    RunOnFile(kJpegFilterString, "jpg", kRotateJpegFailedString,
-              [](const char* path) { CNvqFormat::RotateJpeg(path, CNvqFormat::kRotate90, nullptr); });
+    RunOnFile(kJpegFilterString, "jpg", kRotateJpegRefusedString, kRotateJpegFailedString,
+              [](const char* path) { return CNvqFormat::RotateJpeg(path, CNvqFormat::kRotate90, nullptr); });
 }
 
 void CMainFrame::OnRotateNvq()
 {
-    RunOnFile(kNvqFilterString, "nvq", kRotateNvqFailedString,
-              [](const char* path) { CNvqFormat::RotateNvq(path, CNvqFormat::kRotate90, nullptr); });
+    RunOnFile(kNvqFilterString, "nvq", kRotateNvqRefusedString, kRotateNvqFailedString,
+              [](const char* path) { return CNvqFormat::RotateNvq(path, CNvqFormat::kRotate90, nullptr); });
 }
 
 void CMainFrame::OnConvertNvqToJpeg()
 {
-    RunOnFile(kNvqFilterString, "nvq", kConvertFailedString,
-              [](const char* path) { CNvqFormat::NvqToJpeg(path, nullptr); });
+    RunOnFile(kNvqFilterString, "nvq", kConvertRefusedString, kConvertFailedString,
+              [](const char* path) { return CNvqFormat::NvqToJpeg(path, nullptr); });
 }

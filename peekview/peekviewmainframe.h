@@ -41,7 +41,8 @@ private:
     std::string AskForFile(unsigned filterString, const char* extension);
     // Runs a library operation on a file; an exception shows failureString.
     template <class Operation>
-    void RunOnFile(unsigned filterString, const char* extension, unsigned failureString, Operation operation);
+    void RunOnFile(unsigned filterString, const char* extension, unsigned refusedString, unsigned failureString,
+                   Operation operation);
 
     QToolBar* toolBar_ = nullptr;
 };

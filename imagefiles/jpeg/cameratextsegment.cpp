@@ -265,8 +265,11 @@ boolean ReadCameraTextSegment(j_decompress_ptr cinfo)
 
 namespace {
 
+// A value as one line of the segment: a CR or LF in it (Exif text may hold
+// them) would start lines of its own that a reader takes for keys.
 std::string Clipped(std::string text)
 {
+    text = text.substr(0, text.find_first_of("\r\n"));
     return text.size() > kMaxWrittenValue ? text.substr(0, kMaxWrittenValue) : text;
 }
 

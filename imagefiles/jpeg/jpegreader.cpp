@@ -5,6 +5,7 @@
 #include "gqximage.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxprogress.h"
+#include "gqxpropertyset.h"
 #include "jpegsegments.h"
 #include "jpegstreams.h"
 #include "propertyids.h"
@@ -88,9 +89,12 @@ EImageError GQXJPEGImageDocFile::RunHeader(JpegDecompressRecord& record)
         jpeg_set_marker_processor(&record.cinfo, JPEG_APP0 + 12, ReadCameraTextSegment);
     }
     if (!embeddedStream_ && !IsFileBorrowed()) {
-        // Only the segments found now decide what kind of JPEG file this is.
+        // Only the segments found now decide what kind of JPEG file this is,
+        // and what camera text it has: none of an earlier read stays.
         SetFormatId(FileTypeJPEG);
         kind_ = JPEGKindPlain;
+        delete cameraTextSet_;
+        cameraTextSet_ = nullptr;
     }
     jpeg_read_header(&record.cinfo, TRUE);
     HeaderFromFrame(record, true);

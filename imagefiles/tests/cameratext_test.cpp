@@ -308,6 +308,23 @@ TEST(CameraText, TemplateRoundTrip)
 }
 
 // A camera text file saved again keeps what the camera said.
+// One document read again after its file lost the camera segment: the
+// earlier camera text must not stay behind and be written into the next save.
+TEST(CameraText, ReadingAgainDropsAnEarlierCameraText)
+{
+    std::string path = zvtest::TestHome() + "again.jpg";
+    zvtest::WriteFile(path, CameraFile(CameraData(kPictureInfo + "[user]")));
+    auto doc = OnDisk(path);
+    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+    ASSERT_NE(doc->GetMetadataPropertySet(), nullptr);
+
+    zvtest::WriteFile(path, BaseJpeg());
+    doc->SetHeaderRead(false); // as after a picture was written through it
+    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+    EXPECT_EQ(doc->GetKind(), JPEGKindPlain);
+    EXPECT_EQ(doc->GetMetadataPropertySet(), nullptr);
+}
+
 TEST(CameraText, CameraFileSavedAgainKeepsItsValues)
 {
     std::string source = zvtest::TestHome() + "camera.jpg";
@@ -343,6 +360,37 @@ TEST(CameraText, CameraFileSavedAgainKeepsItsValues)
     ASSERT_EQ(again->ReadHeader(nullptr), 0);
     EXPECT_EQ(Text(again->GetProperty(0x169286)).substr(0, 5), std::string("Dune\0", 5));
     EXPECT_EQ(Text(again->GetProperty(0x160209)), std::string("CAM7\0", 5));
+}
+
+// Values taken from other metadata may hold line breaks; each stays one line.
+TEST(CameraText, WrittenValuesStayOnTheirLine)
+{
+    std::string source = zvtest::TestHome() + "camera.jpg";
+    zvtest::WriteFile(source, CameraFile(CameraData(kPictureInfo + kCameraInfo + "[user]")));
+    auto doc = OnDisk(source);
+    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+    GQXMemoryImage image;
+    ASSERT_EQ(doc->CreateImage(&image), 0);
+    ASSERT_EQ(doc->ReadImage(&image, nullptr), 0);
+    const std::string software = "2.0\r\nType=TMPL\r\nID=FAKE";
+    doc->SetProperty(0x10131, PropertyAscii, uint32_t(software.size() + 1), software.c_str());
+    const std::string id = "CAM8\nShutter=1";
+    doc->SetProperty(0x160209, PropertyAscii, uint32_t(id.size() + 1), id.c_str());
+    std::string copy = zvtest::TestHome() + "copy.jpg";
+    GQXDiskFile target{GQPathString(copy.c_str())};
+    doc->SetFile(&target);
+    ASSERT_EQ(doc->WriteImage(&image, nullptr), 0);
+
+    auto back = OnDisk(copy);
+    ASSERT_EQ(back->ReadHeader(nullptr), 0);
+    EXPECT_EQ(back->GetKind(), JPEGKindCameraText);
+    EXPECT_EQ(Text(back->GetProperty(0x10131)), std::string("2.0\0", 4));
+    EXPECT_EQ(Text(back->GetProperty(0x160207)), std::string("DC-200\0", 7));
+    EXPECT_EQ(Text(back->GetProperty(0x160209)), std::string("CAM8\0", 5));
+    EXPECT_EQ(Number(back->GetMetadataPropertySet()->Find(0xC0011)), 125u);
+    const std::string saved = zvtest::ReadFile(copy);
+    for (const char* injected : {"TMPL", "FAKE", "Shutter=1\r"})
+        EXPECT_EQ(saved.find(injected), std::string::npos) << injected;
 }
 
 TEST(CameraText, CommentIsRewrittenInItsStoredBytes)

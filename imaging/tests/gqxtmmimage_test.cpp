@@ -46,6 +46,27 @@ TEST_F(TmmImage, NewImageReadsWhiteAndIsWhollySelected)
     EXPECT_EQ(image.GetSelectionTag(), 1u);
 }
 
+TEST_F(TmmImage, RecreatingForgetsTheOldSelection)
+{
+    GQXTmmImage image;
+    ASSERT_EQ(image.Create(ModeRGB, 300, 200, nullptr), ImageOk);
+    GQRect part = Rect(20, 30, 121, 61);
+    ASSERT_EQ(image.FillRectValue(0, &part, 0x80, 0), ImageOk);
+    image.SetSelectionActive(true);
+    GQRect bounds;
+    image.GetSelectionBounds(&bounds);
+    ASSERT_EQ(image.GetSelectionTag(), 0u);
+
+    ASSERT_EQ(image.Create(ModeGray, 40, 30, nullptr), ImageOk);
+    EXPECT_FALSE(image.IsSelectionActive());
+    EXPECT_FALSE(image.IsSelectionBoundsSet());
+    GQPoint inside{25, 20};
+    EXPECT_FALSE(image.IsPointSelected(&inside));
+    image.GetSelectionBounds(&bounds);
+    EXPECT_TRUE(bounds.Equals(image.Bounds()));
+    EXPECT_EQ(image.GetSelectionTag(), 1u);
+}
+
 TEST_F(TmmImage, RequestsNameChannelsOrWholePixels)
 {
     GQXTmmImage image;

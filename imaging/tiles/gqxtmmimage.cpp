@@ -106,7 +106,12 @@ int GQXTmmImage::Create(ColourMode mode, int16_t width, int16_t height, const GQ
         Release();
         return ImageNoMemory;
     }
+    // A recreated image starts like a new one: a selection of the old picture
+    // must not carry over to the new mask, which selects everything.
     bounds_ = Bounds();
+    boundsSet_ = false;
+    active_ = false;
+    tag_ = 0;
     return ImageOk;
 }
 

@@ -15,7 +15,8 @@ public:
     GQXImage* Clone() const override;
     // The base copy, then the source's selection state.
     int CopyFrom(GQXImage* source, GQXProgress* progress) override;
-    // Every pixel and every mask byte start as 255.
+    // Every pixel and every mask byte start as 255; the selection state starts
+    // as a new image's, whatever the image held before.
     int Create(ColourMode mode, int16_t width, int16_t height, const GQPalette* palette) override;
     void Release() override;
     int FillRectColor(const uint8_t* colour, const GQRect* rect, ChannelMask mask, int32_t useMask) override;

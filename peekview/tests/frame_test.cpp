@@ -14,10 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStyle>
+#include <QToolBar>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrinter>
@@ -107,6 +115,75 @@ TEST(PeekviewFrame, OptionsStartWithTheFirstFiveCheckedAndTheMainFrameShowsAPict
         child->showMaximized();
     QApplication::processEvents();
     ASSERT_TRUE(frame->grab().save(QString::fromStdString(ShotPath("peekview_main.png"))));
+}
+
+// New documents are numbered by the document name and their windows cascade
+// inside the area; the main window names the active document, and Save As
+// offers the document's name.
+TEST(PeekviewFrame, NewDocumentWindowsAreNamedAndCascaded)
+{
+    Program p;
+    auto* frame = p.app.GetMainFrame();
+    EXPECT_EQ(frame->windowTitle(), "Peekview");
+    QAction* newButton = nullptr;
+    for (QAction* a : frame->findChild<QToolBar*>()->actions())
+        if (a->data().toUInt() == platform::Application::kCmdFileNew)
+            newButton = a;
+    ASSERT_NE(newButton, nullptr);
+    newButton->trigger();
+    newButton->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(frame->MDIGetActive(), nullptr);
+    EXPECT_EQ(frame->MDIGetActive()->windowTitle(), "Nvq2");
+    EXPECT_EQ(frame->windowTitle(), "Peekview - Nvq2");
+    QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->pos(), QPoint(0, 0));
+    EXPECT_GT(windows[1]->pos().y(), 0);
+    EXPECT_EQ(windows[1]->pos().x(), windows[1]->pos().y());
+    EXPECT_TRUE(frame->MdiArea()->rect().contains(windows[1]->geometry())) << windows[1]->geometry().x();
+
+    QString offered;
+    zvtest::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        dialog->reject();
+    });
+    frame->RouteCommand(57604); // File > Save As
+    EXPECT_EQ(offered, "Nvq2.nvq");
+
+    std::string path = Temp("named.nvq");
+    MakeNvq(path);
+    ASSERT_NE(p.Open(path), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), "Peekview - named.nvq");
+    frame->MdiArea()->closeAllSubWindows();
+    Program::Settle();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), "Peekview");
+}
+
+// The tool bar's buttons each show their own picture (no theme here: the
+// pictures are the program's own).
+TEST(PeekviewFrame, ToolBarButtonsShowTheirOwnPictures)
+{
+    Program p;
+    auto* bar = p.app.GetMainFrame()->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    std::map<unsigned, QImage> pictures;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            pictures[a->data().toUInt()] = a->icon().pixmap(16, 16).toImage();
+    ASSERT_EQ(pictures.size(), 8u);
+    for (const auto& [id, image] : pictures) {
+        EXPECT_FALSE(image.isNull()) << id;
+        for (const auto& [other, otherImage] : pictures)
+            EXPECT_TRUE(id == other || image != otherImage) << id << " looks like " << other;
+    }
+    // Cut is not the trash can, nor print a network drive.
+    QStyle* style = QApplication::style();
+    EXPECT_NE(pictures[57635], style->standardIcon(QStyle::SP_TrashIcon).pixmap(16, 16).toImage());
+    EXPECT_NE(pictures[57607], style->standardIcon(QStyle::SP_DriveNetIcon).pixmap(16, 16).toImage());
+    ASSERT_TRUE(bar->grab().save(QString::fromStdString(ShotPath("peekview_toolbar.png"))));
 }
 
 TEST(PeekviewFrame, TheViewDrawsCaptionDescriptionAndACompanionsFileName)
@@ -246,7 +323,7 @@ TEST(PeekviewFrame, RotateAndConvertCommandsMatchJpegtranAndKeepTheColours)
     EXPECT_TRUE(Near(PpmPixel(converted, 8, 28), qRgb(0, 0, 255)));
     EXPECT_TRUE(p.messages.shown.empty());
 
-    // A call that throws is reported; a picture the library cannot turn is not.
+    // A call that throws is reported, and so is a file the library refuses (left as it was).
     std::string broken = Temp("broken.nvq");
     zvtest::WriteFile(broken, ReadAll(nvq).substr(0, 16) + std::string(400, 'Z'));
     zvtest::AnswerFileDialog(broken);
@@ -254,6 +331,15 @@ TEST(PeekviewFrame, RotateAndConvertCommandsMatchJpegtranAndKeepTheColours)
     ASSERT_EQ(p.messages.shown.size(), 1u);
     EXPECT_EQ(p.messages.shown[0].text, "Exception caught will rotating NVQ");
     EXPECT_EQ(p.messages.shown[0].caption, "Error");
+
+    std::string text = Temp("text.jpg");
+    zvtest::WriteFile(text, "not a picture");
+    zvtest::AnswerFileDialog(text);
+    frame->RouteCommand(CMainFrame::kCmdRotateJpeg);
+    ASSERT_EQ(p.messages.shown.size(), 2u);
+    EXPECT_EQ(p.messages.shown[1].text, "Unable to rotate the JPEG file!");
+    EXPECT_EQ(p.messages.shown[1].caption, "Error");
+    EXPECT_EQ(ReadAll(text), "not a picture");
 }
 
 TEST(PeekviewFrame, APrintedPictureFillsThePageWidth)

@@ -89,6 +89,9 @@ void ChildFrame::OnUpdateFrameTitle()
 {
     if (Document* d = GetActiveDocument())
         setWindowTitle(QString::fromStdString(d->GetTitle()));
+    if (QMdiArea* area = mdiArea(); area && area->currentSubWindow() == this)
+        if (auto* main = dynamic_cast<MainFrame*>(area->window()))
+            main->UpdateFrameTitle();
 }
 
 void ChildFrame::AttachView(View* view, Document* document)

@@ -64,6 +64,13 @@ void DocTemplate::CloseAllDocuments()
         d->OnCloseDocument();
 }
 
+void DocTemplate::SetDefaultTitle(Document* document)
+{
+    std::string name = GetDocString(docName);
+    if (!name.empty())
+        document->SetTitle(name + std::to_string(untitledCount_ + 1));
+}
+
 ChildFrame* DocTemplate::CreateNewFrame(Document* document)
 {
     ChildFrame* frame = makeFrame_ ? makeFrame_() : nullptr;
@@ -90,12 +97,16 @@ Document* DocTemplate::OpenDocumentFile(const char* path, bool makeVisible)
         delete document;
         return nullptr;
     }
+    if (!path)
+        SetDefaultTitle(document);
     bool ok = path ? document->OnOpenDocument(path) : document->OnNewDocument();
     if (!ok) {
         frame->DestroyFrame();
         document->OnCloseDocument();
         return nullptr;
     }
+    if (!path)
+        ++untitledCount_;
     if (path)
         document->SetPathName(path);
     frame->InitialUpdateFrame(document, makeVisible);

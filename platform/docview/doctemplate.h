@@ -43,12 +43,18 @@ public:
     // A new frame with its view for the document, inside the main frame.
     ChildFrame* CreateNewFrame(Document* document);
 
+protected:
+    // A new document's title: the document name and the next number ("Nvq1",
+    // "Nvq2", ...); a document may give itself another one as it starts.
+    virtual void SetDefaultTitle(Document* document);
+
 private:
     unsigned resourceId_;
     DocumentFactory makeDocument_;
     FrameFactory makeFrame_;
     ViewFactory makeView_;
     std::vector<Document*> documents_;
+    int untitledCount_ = 0;
 };
 
 } // namespace platform

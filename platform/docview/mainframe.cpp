@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "childframe.h"
+#include "commandicons.h"
 #include "commandupdate.h"
 #include "doctemplate.h"
 #include "document.h"
@@ -47,9 +48,22 @@ void MainFrame::AddChildFrame(ChildFrame* frame)
     // window always did; its client has no size of its own, so the area would
     // open it as a bare title bar.
     bool sized = frame->testAttribute(Qt::WA_Resized);
+    bool placed = frame->testAttribute(Qt::WA_Moved);
+    const int others = int(mdiArea_->subWindowList().size());
     mdiArea_->addSubWindow(frame);
     if (!sized)
         frame->resize(std::max(200, mdiArea_->width() * 3 / 4), std::max(150, mdiArea_->height() * 3 / 4));
+    // New windows cascade from the top left, one title bar apart, starting
+    // over when the next would leave the area (the area would otherwise put
+    // it beside the others, mostly out of sight).
+    if (!placed) {
+        const int step = std::max(1, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame));
+        const int fitX = (mdiArea_->width() - frame->width()) / step;
+        const int fitY = (mdiArea_->height() - frame->height()) / step;
+        const int positions = std::max(1, std::min(fitX, fitY) + 1);
+        const int n = others % positions;
+        frame->move(n * step, n * step);
+    }
 }
 
 void MainFrame::ActivateWhenEnabled(ChildFrame* frame) { activateWhenEnabled_ = frame; }
@@ -88,29 +102,6 @@ void MainFrame::UpdateCommandActions()
 
 namespace {
 
-QIcon StandardIcon(const char* name)
-{
-    static const struct {
-        const char* name;
-        QStyle::StandardPixmap pixmap;
-        const char* theme;
-    } icons[] = {
-        {"new", QStyle::SP_FileIcon, "document-new"},
-        {"open", QStyle::SP_DialogOpenButton, "document-open"},
-        {"save", QStyle::SP_DialogSaveButton, "document-save"},
-        {"print", QStyle::SP_DriveNetIcon, "document-print"},
-        {"help", QStyle::SP_DialogHelpButton, "help-contents"},
-        {"about", QStyle::SP_MessageBoxInformation, "help-about"},
-        {"cut", QStyle::SP_TrashIcon, "edit-cut"},
-        {"copy", QStyle::SP_FileDialogDetailedView, "edit-copy"},
-        {"paste", QStyle::SP_FileDialogContentsView, "edit-paste"},
-    };
-    for (const auto& i : icons)
-        if (name && qstrcmp(name, i.name) == 0)
-            return QIcon::fromTheme(QString::fromLatin1(i.theme), QApplication::style()->standardIcon(i.pixmap));
-    return QIcon();
-}
-
 // A command's string is "status prompt\ntool tip".
 void DescribeAction(QAction* action, unsigned command, bool withText)
 {
@@ -141,7 +132,7 @@ QToolBar* MainFrame::LoadToolBar(unsigned id)
             continue;
         }
         QAction* action = CreateCommandAction(b.command, bar);
-        action->setIcon(StandardIcon(b.icon));
+        action->setIcon(CommandIcon(b.icon));
         DescribeAction(action, b.command, true);
         bar->addAction(action);
     }
@@ -181,8 +172,26 @@ void MainFrame::SetFrameMenu(unsigned id)
         ShowMenu(id);
 }
 
+void MainFrame::SetTitle(const QString& title)
+{
+    title_ = title;
+    UpdateFrameTitle();
+}
+
+void MainFrame::UpdateFrameTitle()
+{
+    if (title_.isEmpty())
+        return;
+    QString title = title_;
+    if (ChildFrame* child = MDIGetActive())
+        if (Document* document = child->GetActiveDocument(); document && !document->GetTitle().empty())
+            title += " - " + QString::fromStdString(document->GetTitle());
+    setWindowTitle(title);
+}
+
 void MainFrame::OnSubWindowActivated()
 {
+    UpdateFrameTitle();
     unsigned id = frameMenu_;
     if (ChildFrame* child = MDIGetActive())
         if (Document* document = child->GetActiveDocument())

@@ -52,6 +52,10 @@ public:
     // while one is, the menu of its document's template takes its place.
     void SetFrameMenu(unsigned id);
     unsigned ShownMenu() const { return shownMenu_; }
+    // The program's title; while a document frame is active the window shows
+    // "title - document title". Without it the window title is left alone.
+    void SetTitle(const QString& title);
+    void UpdateFrameTitle();
 
     // The active frame's chain, then the main frame, then the application.
     bool OnCmdMsg(unsigned id, CommandPhase phase, CommandUpdate* update) override;
@@ -75,6 +79,7 @@ private:
     QLabel* indicators_[3] = {};
     unsigned frameMenu_ = 0;
     unsigned shownMenu_ = 0;
+    QString title_;
     std::vector<QPointer<QAction>> actions_;
     QPointer<ChildFrame> activateWhenEnabled_;
 };

@@ -51,6 +51,9 @@ enum StringId : unsigned {
     kBadClipboardString,
     kReplaceFailedString,
     kOutOfMemoryString,
+    kRotateJpegRefusedString,
+    kRotateNvqRefusedString,
+    kConvertRefusedString,
 };
 
 } // namespace peekview
