@@ -49,9 +49,13 @@ TEST_F(QuelvarMainFrame, StartsWithToolBarAndStatusBarAndSavesAScreenshot)
     for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
         panes << l->text();
     EXPECT_TRUE(panes.contains("CAP") && panes.contains("NUM") && panes.contains("SCRL")) << panes.join(",").toStdString();
+    // The message pane says "Ready" under the prompts: a prompt shown and cleared leaves it there.
+    EXPECT_TRUE(panes.contains("Ready")) << panes.join(",").toStdString();
+    frame->statusBar()->showMessage("Open an existing picture");
+    frame->statusBar()->clearMessage();
+    EXPECT_TRUE(frame->statusBar()->findChildren<QLabel*>().front()->isVisibleTo(frame));
 
     app.RunIdlePass(); // enables the commands that have handlers
-    frame->SetPaneText(0, "Ready");
     QApplication::processEvents();
     QDir().mkpath(ZV_SCREENSHOT_DIR);
     QString path = QString(ZV_SCREENSHOT_DIR) + "/quelvar-mainframe.png";

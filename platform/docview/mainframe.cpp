@@ -143,6 +143,8 @@ QToolBar* MainFrame::LoadToolBar(unsigned id)
 void MainFrame::CreateStatusIndicators()
 {
     QStatusBar* bar = statusBar();
+    if (const char* idle = LoadResourceString(kIdleMessageString))
+        bar->addWidget(new QLabel(QString::fromUtf8(idle), bar), 1);
     const unsigned ids[3] = {kCapsString, kNumString, kScrollString};
     for (int i = 0; i < 3; ++i) {
         const char* text = LoadResourceString(ids[i]);

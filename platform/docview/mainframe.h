@@ -41,10 +41,13 @@ public:
     static constexpr unsigned kCapsString = 59137;
     static constexpr unsigned kNumString = 59138;
     static constexpr unsigned kScrollString = 59139;
+    // What the message pane says while no prompt is shown.
+    static constexpr unsigned kIdleMessageString = 57345;
 
     // Adds tool bar resource id at the top; null when no such resource exists.
     QToolBar* LoadToolBar(unsigned id);
-    // The status bar with its three lock indicators after the message pane.
+    // The status bar: the message pane (the idle message under the prompts)
+    // and the three lock indicators.
     void CreateStatusIndicators();
     // Pane 0 is the message pane, 1 to 3 the indicators.
     void SetPaneText(int pane, const QString& text);

@@ -150,6 +150,13 @@ void CUploadStatusDlg::Update()
     if (!engine_)
         return;
     std::array<QString, 5> texts = FieldTexts(Facts::Of(*engine_));
-    for (int i = 0; i < 5; ++i)
-        fields_[i]->setText(texts[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 5; ++i) {
+        const QString& text = texts[static_cast<std::size_t>(i)];
+        if (fields_[i]->text() == text)
+            continue; // a refresh leaves a field the user scrolled alone
+        fields_[i]->setText(text);
+        // A text longer than its field shows its beginning, and whole as a tip.
+        fields_[i]->setCursorPosition(0);
+        fields_[i]->setToolTip(text);
+    }
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
@@ -64,6 +65,16 @@ TEST_F(Windows, StatusWindowShowsTheEngineAndRefreshes)
     EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kOrdersReadyField).toStdString(), "1");
     EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kConnectionField).toStdString(), "Home or active connection");
     EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(117));
+
+    // A long error shows from its beginning, whole in the field's tip.
+    const std::string error = "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server, "
+                              "and the connection stayed down for every one of the three attempts";
+    app->Engine()->RecordLastError(2, GQString(error.c_str()), 0);
+    dlg->OnRefreshTick();
+    QLineEdit* last = dlg->findChildren<QLineEdit*>().at(4);
+    ASSERT_EQ(last->text().toStdString(), error);
+    EXPECT_EQ(last->cursorPosition(), 0);
+    EXPECT_EQ(last->toolTip().toStdString(), error);
     SaveScreenshot(*dlg, "uplinker-status");
 }
 
