@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using jpegtest::AppSegment;
@@ -110,6 +111,26 @@ const std::string kPictureInfo = "[picture info]\r\nTimeDate=0\r\nShutter=125\r\
                                  "Protect=0\r\nContTake=0\r\nImageSize=640-480\r\nColorMode=1\r\nFNumber=F2.8\r\n"
                                  "Zoom=x3.0\r\nMacro=1\r\n";
 const std::string kCameraInfo = "[camera info]\r\nType=DC-200\r\nSerial#=A1234\r\nVersion=1.02\r\nID=CAM7\r\n";
+
+// A camera file with this segment data, read whole, changed by change and
+// saved again under copy; the document, or null when a step failed.
+std::unique_ptr<GQXJPEGImageDocFile> SavedAgain(const std::string& data, const std::string& copy,
+                                                const std::function<void(GQXJPEGImageDocFile&)>& change = {})
+{
+    std::string source = zvtest::TestHome() + "camera.jpg";
+    zvtest::WriteFile(source, CameraFile(data));
+    auto doc = OnDisk(source);
+    GQXMemoryImage image;
+    if (doc->ReadHeader(nullptr) != 0 || doc->CreateImage(&image) != 0 || doc->ReadImage(&image, nullptr) != 0)
+        return nullptr;
+    if (change)
+        change(*doc);
+    GQXDiskFile target{GQPathString(copy.c_str())};
+    doc->SetFile(&target);
+    if (doc->WriteImage(&image, nullptr) != 0)
+        return nullptr;
+    return doc;
+}
 
 } // namespace
 
@@ -327,17 +348,9 @@ TEST(CameraText, ReadingAgainDropsAnEarlierCameraText)
 
 TEST(CameraText, CameraFileSavedAgainKeepsItsValues)
 {
-    std::string source = zvtest::TestHome() + "camera.jpg";
-    zvtest::WriteFile(source, CameraFile(CameraData(kPictureInfo + kCameraInfo + "[user]", {"Lake"})));
-    auto doc = OnDisk(source);
-    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
-    GQXMemoryImage image;
-    ASSERT_EQ(doc->CreateImage(&image), 0);
-    ASSERT_EQ(doc->ReadImage(&image, nullptr), 0);
     std::string copy = zvtest::TestHome() + "copy.jpg";
-    GQXDiskFile target{GQPathString(copy.c_str())};
-    doc->SetFile(&target);
-    ASSERT_EQ(doc->WriteImage(&image, nullptr), 0);
+    auto doc = SavedAgain(CameraData(kPictureInfo + kCameraInfo + "[user]", {"Lake"}), copy);
+    ASSERT_NE(doc, nullptr);
 
     auto back = OnDisk(copy);
     ASSERT_EQ(back->ReadHeader(nullptr), 0);
@@ -365,21 +378,14 @@ TEST(CameraText, CameraFileSavedAgainKeepsItsValues)
 // Values taken from other metadata may hold line breaks; each stays one line.
 TEST(CameraText, WrittenValuesStayOnTheirLine)
 {
-    std::string source = zvtest::TestHome() + "camera.jpg";
-    zvtest::WriteFile(source, CameraFile(CameraData(kPictureInfo + kCameraInfo + "[user]")));
-    auto doc = OnDisk(source);
-    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
-    GQXMemoryImage image;
-    ASSERT_EQ(doc->CreateImage(&image), 0);
-    ASSERT_EQ(doc->ReadImage(&image, nullptr), 0);
-    const std::string software = "2.0\r\nType=TMPL\r\nID=FAKE";
-    doc->SetProperty(0x10131, PropertyAscii, uint32_t(software.size() + 1), software.c_str());
-    const std::string id = "CAM8\nShutter=1";
-    doc->SetProperty(0x160209, PropertyAscii, uint32_t(id.size() + 1), id.c_str());
     std::string copy = zvtest::TestHome() + "copy.jpg";
-    GQXDiskFile target{GQPathString(copy.c_str())};
-    doc->SetFile(&target);
-    ASSERT_EQ(doc->WriteImage(&image, nullptr), 0);
+    auto doc = SavedAgain(CameraData(kPictureInfo + kCameraInfo + "[user]"), copy, [](GQXJPEGImageDocFile& d) {
+        const std::string software = "2.0\r\nType=TMPL\r\nID=FAKE";
+        d.SetProperty(0x10131, PropertyAscii, uint32_t(software.size() + 1), software.c_str());
+        const std::string id = "CAM8\nShutter=1";
+        d.SetProperty(0x160209, PropertyAscii, uint32_t(id.size() + 1), id.c_str());
+    });
+    ASSERT_NE(doc, nullptr);
 
     auto back = OnDisk(copy);
     ASSERT_EQ(back->ReadHeader(nullptr), 0);
