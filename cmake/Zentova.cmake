@@ -25,7 +25,7 @@ endfunction()
 
 # zv_string_table(<target> <strings.txt>)
 # Compiles a string table (lines of: <id> "<C string literal>") into <target>,
-# which then offers it through platform/resourcestrings.h.
+# which then offers it through platform/resourcetables/resourcestrings.h.
 function(zv_string_table target file)
   zv_resource_table(${target} stringtable ${file} strings)
 endfunction()
@@ -45,7 +45,7 @@ endfunction()
 
 # zv_bitmap_table(<target> <bitmaps.txt>)
 # Compiles bitmaps drawn as letters into <target>, which then offers them as
-# packed device-independent bitmaps through platform/bitmapresources.h.
+# packed device-independent bitmaps through platform/resourcetables/bitmapresources.h.
 function(zv_bitmap_table target file)
   zv_resource_table(${target} bitmaptable ${file} bitmaps)
 endfunction()

@@ -3,7 +3,7 @@
 // a copy, cut or paste command and handed to the application, which keeps at
 // most one (GQXApplication::SetClipboardOwner). A copied picture is offered to
 // other programs without being converted: it becomes a DIB only when some
-// program asks for it (platform/clipboard.h), and the main frame passes that
+// program asks for it (platform/ui/clipboard.h), and the main frame passes that
 // request to the current owner.
 //
 // Results: 0 success, anything else a failure code.
