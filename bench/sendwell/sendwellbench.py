@@ -4,9 +4,10 @@ the upload control (UploadFile through libsendwell.so loaded by class id:
 authorisation request, RC5 enciphering, active-mode FTP, marker file) and once
 by `curl --ftp-port - -T` (active mode, plain bytes) to the same server with an
 account of its own, and prints both throughputs and their ratio (ours /
-curl's; the goal is >= 0.8), then the cipher's speed alone. Both figures time
-the upload call, from its start to the stored file: ours is UploadFile inside a
-process that has the control loaded, curl's is the whole curl process.
+curl's; the goal is >= 0.8), then the cipher's speed alone. The ratio compares
+whole processes timed from outside: ours loads the control, registers it and
+calls UploadFile; curl's is the whole curl process. The UploadFile call alone,
+timed inside its process, is shown beside it without a ratio.
 
     bench/sendwell/sendwellbench.py [build folder, default build/release] [rounds, default 3]
 
@@ -52,11 +53,13 @@ def main():
             for _ in range(FILE_BYTES // 10_000_000):
                 f.write(os.urandom(10_000_000))
         store = os.path.join(work, "peer", "store", "ftp")
-        best_ours = best_curl = float("inf")
+        best_ours = best_call = best_curl = float("inf")
         for _ in range(rounds):
+            start = time.perf_counter()
             out = subprocess.run([binary, library, path, f"127.0.0.1:{http}", "bench@example.com"], check=True,
                                  capture_output=True, text=True, env=env).stdout
-            best_ours = min(best_ours, float(out.split()[0]))
+            best_ours = min(best_ours, time.perf_counter() - start)
+            best_call = min(best_call, float(out.split()[0]))
             base, host, folder, user, password = account(http)
             start = time.perf_counter()
             subprocess.run(["curl", "-sS", "--ftp-port", "-", "--user", f"{user}:{password}", "-T", path,
@@ -67,12 +70,13 @@ def main():
                     shutil.rmtree(os.path.join(store, name), ignore_errors=True)
         mb = FILE_BYTES / 1e6
         print(f"one file of {mb:.0f} MB, active-mode FTP over loopback, best of {rounds}")
-        print(f"  UploadFile (authorise, encipher, send, marker): {best_ours:7.3f} s  {mb / best_ours:8.1f} MB/s")
-        print(f"  curl --ftp-port - -T (plain bytes)            : {best_curl:7.3f} s  {mb / best_curl:8.1f} MB/s")
-        print(f"  ratio (ours / curl)                           : {best_curl / best_ours:7.3f}")
+        print(f"  whole process (authorise, encipher, send, marker): {best_ours:7.3f} s  {mb / best_ours:8.1f} MB/s")
+        print(f"    of which the UploadFile call, in process       : {best_call:7.3f} s  {mb / best_call:8.1f} MB/s")
+        print(f"  curl --ftp-port - -T (plain bytes), whole process: {best_curl:7.3f} s  {mb / best_curl:8.1f} MB/s")
+        print(f"  ratio (ours / curl), whole processes             : {best_curl / best_ours:7.3f}")
         cipher = subprocess.run([binary, "--cipher", "512"], check=True, capture_output=True, text=True,
                                 env=env).stdout.strip()
-        print(f"  RC5-32/16 enciphering alone, 64 KiB pieces     : {cipher}")
+        print(f"  RC5-32/16 enciphering alone, 64 KiB pieces       : {cipher}")
 
 
 if __name__ == "__main__":
