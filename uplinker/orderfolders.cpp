@@ -10,6 +10,7 @@
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orderfolders {
 
@@ -103,6 +104,26 @@ std::string FindFile(const std::string& folder, const std::string& name)
     }
     ::closedir(dir);
     return found;
+}
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    std::vector<std::string> stale;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = ::readdir(dir))
+        if (::fnmatch("GQX*.TMP", entry->d_name, FNM_CASEFOLD) == 0)
+            stale.push_back(folder + entry->d_name);
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        // A save in progress holds its temporary; only an abandoned one opens without sharing.
+        platform::File file;
+        if (file.Open(path, platform::File::modeReadWrite | platform::File::shareExclusive)) {
+            file.Close();
+            ::unlink(path.c_str());
+        }
+    }
 }
 
 std::string NameOf(const std::string& folder)

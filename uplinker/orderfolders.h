@@ -27,6 +27,10 @@ std::string Accept(const std::string& parent, const std::string& path);
 // The folder's file of that name, looked up ignoring case; empty when there is none.
 std::string FindFile(const std::string& folder, const std::string& name);
 
+// Deletes the temporary files ("GQX*.TMP") of safe saves in the folder that
+// no one holds any more: what a crash in the middle of a rewrite left.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // The last component of a folder path: the order's name in messages.
 std::string NameOf(const std::string& folder);
 

@@ -50,6 +50,9 @@ enum : unsigned {
     kInternetError = 175,
 };
 
+// The status code with which the service answers a request for a roll it already closed.
+constexpr char kRollAlreadyComplete[] = "5";
+
 // The comment the service's script host may put in front of a page.
 constexpr char kDebugComment[] = "<!--METADATA TYPE=\"ASP_DEBUG_INFO\"\r\n-->\r\n";
 static_assert(sizeof kDebugComment - 1 == 41);
@@ -104,34 +107,52 @@ int CRollUploader::UploadOrder(const GQString& folder, int& rollNumber)
         folder_ += '/';
     rollStatePath_ = folder_ + "roll.dat";
     state_ = RollState{};
+    // A rewrite of roll.dat cut short by a crash leaves its temporary file behind.
+    orderfolders::RemoveStaleTemporaries(folder_);
     struct stat st {};
     if (::stat(rollStatePath_.c_str(), &st) != 0) {
         result = StartRoll();
-    } else if (!rollstatefile::Read(rollStatePath_, state_) || (!state_.orderComplete && !ResumeRoll())) {
-        // A state that cannot be read or a roll the service will not resume: a new roll.
-        DeleteRollState();
-        state_ = RollState{};
-        result = StartRoll();
+    } else if (!rollstatefile::Read(rollStatePath_, state_)) {
+        // A state that cannot be read: a new roll.
+        result = StartAgain();
     } else if (state_.orderComplete) {
         // The service closed this roll before the folder was emptied: it is
         // never sent again (the service refuses to resume a closed roll).
         result = kSent;
-    } else {
+    } else if (ResumeRoll()) {
         GQString text;
         text.Format(kContinuing, OrderName().CStr(), state_.rollId);
         Log(0, text);
         result = SendRoll();
-    }
-    if (result == kSent && state_.orderComplete) {
-        // roll.dat goes last, and only once order.dat is gone: until then a
-        // later session finds the closed roll and only finishes the emptying.
-        CleanUpOrder();
-        if (orderfolders::FindFile(folder_, "order.dat").empty())
-            DeleteRollState();
+    } else if (noReply_) {
+        // The service was not reached: it may well hold the roll, so the next
+        // session asks again instead of sending the order a second time.
+        result = kFailed;
+    } else if (AllConfirmed() && EndOfRoll()) {
+        // Every picture was confirmed and only the close's answer went
+        // missing: the service refuses to resume a closed roll, and closing it
+        // again settles it.
+        state_.orderComplete = true;
+        WriteRollState();
+        result = kSent;
+    } else if (noReply_) {
+        result = kFailed;
+    } else {
+        // The service answered and will not resume this roll: a new roll.
+        result = StartAgain();
     }
     rollNumber = state_.rollId;
     return result;
 }
+
+int CRollUploader::StartAgain()
+{
+    DeleteRollState();
+    state_ = RollState{};
+    return StartRoll();
+}
+
+bool CRollUploader::AllConfirmed() const { return state_.headerSent && state_.numUploaded == state_.numImages; }
 
 bool CRollUploader::TakeStatusText(GQString& text)
 {
@@ -406,7 +427,10 @@ bool CRollUploader::EndOfRoll()
     GQString url;
     url.Format("%s/EndOfRoll.asp?ID=%d", base_.CStr(), state_.rollId);
     CXmlDocument doc;
-    return Request(url, "EndOfRollResponse", doc);
+    if (Request(url, "EndOfRollResponse", doc))
+        return true;
+    // A close whose first answer was lost meets a roll the service already closed: it is sent.
+    return !noReply_ && statusCode_ == kRollAlreadyComplete;
 }
 
 int CRollUploader::CountPictures() const
@@ -429,9 +453,9 @@ int CRollUploader::CountPictures() const
 
 void CRollUploader::CleanUpOrder()
 {
-    std::string header = orderfolders::FindFile(folder_, "order.dat");
-    if (!header.empty())
-        ::unlink(header.c_str());
+    // The header goes after the pictures and roll.dat last: a crash at any
+    // point leaves a folder that the next session recognises as sent and
+    // finishes emptying.
     for (int n = 1; n <= state_.numImages; ++n) {
         GQString name;
         name.Format("PIC%02d.nvq", n);
@@ -439,6 +463,18 @@ void CRollUploader::CleanUpOrder()
         if (!picture.empty())
             ::unlink(picture.c_str());
     }
+    std::string header = orderfolders::FindFile(folder_, "order.dat");
+    if (!header.empty())
+        ::unlink(header.c_str());
+    if (orderfolders::FindFile(folder_, "order.dat").empty())
+        DeleteRollState();
+}
+
+bool CRollUploader::HoldsClosedRoll(const std::string& folder)
+{
+    RollState state;
+    std::string path = orderfolders::FindFile(orderfolders::AsFolder(folder), "roll.dat");
+    return !path.empty() && rollstatefile::Read(path, state) && state.orderComplete;
 }
 
 void CRollUploader::DeleteRollState() { ::unlink(rollStatePath_.c_str()); }
@@ -451,6 +487,8 @@ void CRollUploader::WriteRollState()
 
 bool CRollUploader::Request(const GQString& url, const char* element, CXmlDocument& doc)
 {
+    noReply_ = false;
+    statusCode_.clear();
     std::string reply;
     GQString error;
     if (HttpsRequest(url, reply, error) != 0)
@@ -474,6 +512,7 @@ bool CRollUploader::CheckReply(const CXmlDocument& doc, const char* element)
         text.Format(kBadVersion, element);
     else if (!doc.ChildTextEquals("StatusCode", "0", children)) {
         doc.GetChildText("StatusCode", code, children);
+        statusCode_ = code;
         if (doc.GetChildText("StatusString", status, children))
             text.Format(kStatusWithText, element, code.c_str(), status.c_str());
         else
@@ -496,6 +535,7 @@ int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQStrin
         parsed.scheme != "https") {
         failure = Loaded(kNotHttps);
     } else if (!session_.Https(net::Method::Get, url.CStr(), "", response, error)) {
+        noReply_ = true;
         SetStatusFromFailure(error);
         errorText = statusText_;
         return -1;
@@ -512,6 +552,7 @@ int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQStrin
         } else if (target.scheme != "https") {
             failure = Loaded(kRedirectNotHttps);
         } else if (!session_.Https(net::Method::Get, location, "", response, error)) {
+            noReply_ = true;
             SetStatusFromFailure(error);
             errorText = statusText_;
             return -1;

@@ -4,7 +4,8 @@
 // EndOfHeader.asp, each picture by FTP confirmed with EndOfImage.asp, and
 // EndOfRoll.asp. Progress is kept in the folder's "roll.dat" after every step,
 // so a roll cut short by a failure, a cancel or a crash resumes where the
-// service says it stands. A completed order keeps only its log.
+// service says it stands; a roll the service may hold is never sent again as
+// a new one. A completed order keeps only its log.
 #include "gqstring.h"
 #include "rollstatefile.h"
 
@@ -32,10 +33,17 @@ public:
     CRollUploader(const CRollUploader&) = delete;
     CRollUploader& operator=(const CRollUploader&) = delete;
 
-    // Sends the order folder (path ending with '/'): kSent once it is sent and
-    // cleaned up, kCancelled, or a failure code. rollNumber always receives
-    // the roll ID (0 when none was obtained).
+    // Sends the order folder (path ending with '/'): kSent once the service
+    // holds the closed roll, kCancelled, or a failure code. rollNumber always
+    // receives the roll ID (0 when none was obtained). A sent order is then
+    // recorded by the caller and emptied with CleanUpOrder.
     int UploadOrder(const GQString& folder, int& rollNumber);
+    // Deletes the sent order's pictures, "order.dat" and last "roll.dat",
+    // keeping the folder and its log.
+    void CleanUpOrder();
+    // Whether the folder's "roll.dat" says its roll was closed: the order is
+    // sent, even when a crash left its folder half emptied.
+    static bool HoldsClosedRoll(const std::string& folder);
 
     // Hands out the text of the last failure and empties it; true when there was one.
     bool TakeStatusText(GQString& text);
@@ -48,6 +56,10 @@ public:
 
 private:
     int StartRoll();
+    // Drops the roll state and starts a new roll.
+    int StartAgain();
+    // The header and every picture were confirmed.
+    bool AllConfirmed() const;
     bool ResumeRoll();
     int SendRoll();
     bool StartOfRoll();
@@ -59,7 +71,6 @@ private:
     bool EndOfImage(int16_t n, int64_t size);
     bool EndOfRoll();
     int CountPictures() const;
-    void CleanUpOrder();
     void DeleteRollState();
     void WriteRollState();
 
@@ -85,4 +96,8 @@ private:
     GQString base_;
     GQString ftpAddress_, user_, password_, passiveMode_, httpAddress_;
     GQString statusText_;
+    // The last request got no answer at all (connection, TLS, time-out).
+    bool noReply_ = false;
+    // The StatusCode of the last refused reply.
+    std::string statusCode_;
 };

@@ -219,13 +219,18 @@ int CUploadEngine::UploadOrders(const GQString* selected)
         result = uploader.UploadOrder(folder, rollNumber);
         GQString text;
         if (result == 0) {
+            // Recorded before the folder is emptied: a crash in between leaves
+            // an order that the log already calls sent, and the next session
+            // only finishes emptying it.
+            text.Format(kSentOrder, name.CStr());
+            if (LastOrderLogText(folder) != text.CStr())
+                AppendOrderLog(0, folder, text, rollNumber);
+            uploader.CleanUpOrder();
             if (readyCount_ > 0)
                 --readyCount_;
             Refresh();
             text.Format(kEndOrder, name.CStr());
             Log(0, text, rollNumber);
-            text.Format(kSentOrder, name.CStr());
-            AppendOrderLog(0, folder, text, rollNumber);
             continue;
         }
         stopped = true;
@@ -272,8 +277,9 @@ bool CUploadEngine::Take(GQList& list, const std::string& folder)
 
 void CUploadEngine::CollectPendingOrders(GQList& list)
 {
+    // A sent order whose emptying a crash cut short is taken too, to be finished.
     for (const std::string& folder : orderfolders::List(orderFolder_.CStr()))
-        if (orderfolders::IsReady(folder) && !Take(list, folder))
+        if ((orderfolders::IsReady(folder) || CRollUploader::HoldsClosedRoll(folder)) && !Take(list, folder))
             return;
 }
 
@@ -338,6 +344,17 @@ void CUploadEngine::RemoveAbortedMarker(const GQString& folder)
 void CUploadEngine::AppendOrderLog(int level, const GQString& folder, const GQString& text, int rollNumber)
 {
     CNVQLogFile(PathIn(folder, "order.log")).Append(level, text.CStr(), rollNumber);
+}
+
+std::string CUploadEngine::LastOrderLogText(const GQString& folder)
+{
+    CNVQLogFile log(PathIn(folder, "order.log"));
+    OrderLogEntry entry;
+    std::string text, last;
+    for (bool ok = log.ReadFirst(entry, text); ok; ok = log.ReadNext(entry, text))
+        last = text;
+    log.Close();
+    return last;
 }
 
 bool CUploadEngine::IsInternetConnected()

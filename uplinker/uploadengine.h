@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 class GQXProfile;
 namespace platform::net {
@@ -74,6 +75,8 @@ public:
     static void RemoveAbortedMarker(const GQString& folder);
     // Appends a record to the folder's "order.log".
     static void AppendOrderLog(int level, const GQString& folder, const GQString& text, int rollNumber);
+    // The text of the folder's last "order.log" record; empty when there is none.
+    static std::string LastOrderLogText(const GQString& folder);
     // Whether the service can be reached: a connection is up, or the service
     // address names this machine.
     bool IsInternetConnected();

@@ -101,6 +101,10 @@ class Handler(BaseHTTPRequestHandler):
             if kind.startswith("delay:"):
                 time.sleep(int(kind[6:]) / 1000)
         for kind in kinds:
+            if kind == "drop":
+                # No answer at all: the connection closes as if the service had gone.
+                self.close_connection = True
+                return
             if self._redirect(kind):
                 return
             if kind.startswith("status:"):
@@ -112,6 +116,10 @@ class Handler(BaseHTTPRequestHandler):
             fields += self.peer.answer(name, query, kinds)
         except Refusal as refusal:
             fields = [("Version", "1.0"), ("StatusCode", str(refusal.code)), ("StatusString", refusal.text)]
+        if "lose-answer" in kinds:
+            # Done, but the answer never arrives.
+            self.close_connection = True
+            return
         body = reply_document(element, fields, kinds)
         if "truncated" in kinds:
             cut = body.index(b"<StatusCode>")

@@ -126,6 +126,9 @@ class RollService:
 
     def end_of_roll(self, roll_id):
         roll = self._roll(roll_id)
+        if roll.complete:
+            # A client whose first close lost its answer asks again; it is told the roll is in.
+            raise Refusal(5, "Roll already complete")
         if not roll.header_confirmed or roll.held() != roll.images:
             raise Refusal(7, "Roll incomplete")
         roll.complete = True

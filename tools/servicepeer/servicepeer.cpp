@@ -102,6 +102,17 @@ std::string ServicePeer::StoredHeader(int rollId) const
     return ReadFile(state_ + "/store/headers/" + std::to_string(rollId) + ".txt");
 }
 
+std::vector<int> ServicePeer::StoredRolls() const
+{
+    std::vector<int> rolls;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(state_ + "/store/headers", error))
+        if (entry.path().extension() == ".txt")
+            rolls.push_back(std::atoi(entry.path().stem().c_str()));
+    std::sort(rolls.begin(), rolls.end());
+    return rolls;
+}
+
 std::vector<std::string> ServicePeer::IssuedUploads() const
 {
     std::vector<std::string> bases;

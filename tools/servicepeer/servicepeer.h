@@ -36,6 +36,8 @@ public:
     // The bytes the peer stored for a roll's picture or header; empty when none.
     std::string StoredPicture(int rollId, const std::string& name) const;
     std::string StoredHeader(int rollId) const;
+    // The rolls whose header the peer stored, in rising order.
+    std::vector<int> StoredRolls() const;
 
     // The upload control's side: the base names of the authorisations issued
     // so far, in order; the e-mail text each was asked with; the bytes stored

@@ -6,8 +6,9 @@
 "on" names a request ("StartOfRoll.asp", "ContinueRoll.asp", "EndOfHeader.asp",
 "EndOfImage.asp", "EndOfRoll.asp", "PUT", the upload control's "UpAuth"), "ftp",
 "ftp-login" ("refuse-login", "delay:MS"), "ftp-data" ("cut:BYTES"), "help" (every
-help page and the manifest) or "help:<name>" (one of them); help faults: "truncated",
-"delay:<ms>". A fault without "times"
+help page and the manifest) or "help:<name>" (one of them). A roll request's
+"drop" closes its connection unanswered, "lose-answer" does so once the request
+was carried out. Help faults: "truncated", "delay:<ms>". A fault without "times"
 stays until the file changes; with it, it is used up after that many requests.
 """
 import json

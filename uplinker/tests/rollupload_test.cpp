@@ -5,6 +5,7 @@
 #include "pathkinds.h"
 #include "gqxbasicuicontext.h"
 #include "gqxprogressdialog.h"
+#include "file.h"
 #include "rollstatefile.h"
 #include "servicepeer.h"
 
@@ -289,8 +290,9 @@ TEST_F(RollUpload, KilledMidRollSendsOnlyTheRestWhenStartedAgain)
 
 TEST_F(RollUpload, KilledWhileEmptyingASentOrderNeverSendsItTwice)
 {
-    // The order holds roll.dat, order.dat and five pictures when it is emptied.
-    for (int dieAt : {1, 2, 7}) {
+    // The order holds five pictures, order.dat and roll.dat when it is emptied:
+    // a kill before each of the seven deletions.
+    for (int dieAt = 1; dieAt <= 7; ++dieAt) {
         Order a = MakeRandomOrder(NextOrderName());
         std::size_t before = peer.RequestLog().size();
         pid_t child = ::fork();
@@ -309,17 +311,85 @@ TEST_F(RollUpload, KilledWhileEmptyingASentOrderNeverSendsItTwice)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << dieAt << ": " << status;
         std::size_t sent = peer.RequestLog().size();
         ASSERT_NE(peer.RequestLog().find("EndOfRoll.asp", before), std::string::npos) << dieAt;
+        std::vector<std::string> texts;
+        OrderLog(a.folder, &texts);
+        EXPECT_EQ(texts, std::vector<std::string>{"Sent order " + orderfolders_name(a.folder)}) << dieAt;
 
+        // The next scheduled session finishes it, also once order.dat is gone.
         CUploadEngine engine(&host);
         ASSERT_TRUE(engine.Init());
-        engine.SetManualSend(true);
-        GQString selected = Selected(a);
-        EXPECT_EQ(engine.UploadOrders(&selected), 0) << dieAt << ": " << engine.LastErrorText();
-        EXPECT_EQ(zvtest::FilesIn(a.folder), std::vector<std::string>{"order.log"}) << dieAt;
+        EXPECT_EQ(engine.UploadOrders(nullptr), 0) << dieAt << ": " << engine.LastErrorText();
+        ExpectSentAndCleaned(a);
+        texts.clear();
+        OrderLog(a.folder, &texts);
+        EXPECT_EQ(texts.size(), 1u) << dieAt << ": recorded as sent more than once";
         std::string again = peer.RequestLog().substr(sent);
-        EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos) << dieAt << ": the order went twice";
-        EXPECT_EQ(again.find("STOR "), std::string::npos) << dieAt;
+        EXPECT_EQ(again, "") << dieAt << ": the order went again";
     }
+}
+
+// A roll that the service may already hold is resumed or closed, never sent
+// again as a new roll, whichever request goes unanswered.
+TEST_F(RollUpload, AnUnansweredRequestNeverLeadsToASecondRoll)
+{
+    struct Case {
+        const char* on;
+        const char* kind;
+    } cases[] = {
+        {"EndOfImage.asp", "lose-answer"}, // picture 1 confirmed, its answer lost
+        {"EndOfRoll.asp", "lose-answer"},  // the roll closed, its answer lost
+        {"EndOfRoll.asp", "drop"},         // the close never arrived
+    };
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    for (const Case& c : cases) {
+        Order order = MakeRandomOrder(NextOrderName(), 3);
+        // Twice: the network library asks once more on a fresh connection by itself.
+        ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": ")") + c.on + R"(", "kind": ")" + c.kind +
+                                     R"(", "times": 2}]})"));
+        GQString selected = Selected(order);
+        EXPECT_NE(engine.UploadOrders(&selected), 0) << c.kind;
+        RollState first;
+        ASSERT_TRUE(rollstatefile::Read(order.folder + "roll.dat", first)) << c.on << " " << c.kind;
+
+        // The next session cannot reach the service either: roll.dat stays.
+        ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ContinueRoll.asp", "kind": "drop"}]})"));
+        EXPECT_EQ(engine.UploadOrders(&selected), CUploadEngine::kFailed) << c.kind;
+        RollState kept;
+        ASSERT_TRUE(rollstatefile::Read(order.folder + "roll.dat", kept)) << c.on << " " << c.kind;
+        EXPECT_EQ(kept.rollId, first.rollId);
+
+        std::size_t before = peer.RequestLog().size();
+        std::size_t rolls = peer.StoredRolls().size();
+        ASSERT_TRUE(peer.SetSwitches("{}"));
+        EXPECT_EQ(engine.UploadOrders(&selected), 0) << c.on << " " << c.kind << ": " << engine.LastErrorText();
+        EXPECT_EQ(ExpectSentAndCleaned(order), first.rollId) << c.on << " " << c.kind;
+        ExpectArrived(order, first.rollId);
+        EXPECT_EQ(peer.RequestLog().find("StartOfRoll.asp", before), std::string::npos) << c.on << " " << c.kind;
+        EXPECT_EQ(peer.StoredRolls().size(), rolls) << c.on << " " << c.kind;
+    }
+}
+
+// A rewrite of roll.dat that a crash cut short leaves its temporary file; the
+// next session removes it, and leaves one that a live save still holds.
+TEST_F(RollUpload, TemporariesOfAnAbandonedSaveGoAtTheNextSession)
+{
+    Order a = MakeRandomOrder("ORDER.20240110.0001", 1);
+    zvtest::WriteFile(a.folder + "GQXab12Cd.TMP", "<?xml version=\"1.0\"?><RollDa");
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    EXPECT_EQ(engine.RunSession(nullptr), 0) << engine.LastErrorText();
+    ExpectArrived(a, ExpectSentAndCleaned(a));
+
+    Order b = MakeRandomOrder("ORDER.20240110.0002", 1);
+    std::string held = b.folder + "GQXzz99Yy.TMP";
+    zvtest::WriteFile(held, "being written");
+    platform::File writer;
+    ASSERT_TRUE(writer.Open(held, platform::File::modeReadWrite | platform::File::shareExclusive));
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "StartOfRoll.asp", "kind": "status:500"}]})"));
+    GQString selected = Selected(b);
+    EXPECT_EQ(engine.UploadOrders(&selected), CUploadEngine::kFailed);
+    EXPECT_EQ(zvtest::ReadFile(held), "being written");
 }
 
 TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
