@@ -148,11 +148,8 @@ int GQXDiskFile::Open(unsigned flags)
     std::string disk = DiskPath();
     platform::FileInfo info;
     if ((flags & (kCreate | kReplace)) && platform::GetFileInfo(disk, info)) {
-        // A file we may not write is refused before anything is written.
-        if ((info.mode & kWriteBits) == 0) {
-            KeepError(EACCES);
-            return 0;
-        }
+        // A file we may not write is refused before anything is written
+        // (a read-only one by the temporary file's creation).
         if (!platform::MayReplace(disk))
             return Fail();
         std::string temp;

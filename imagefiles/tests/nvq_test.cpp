@@ -1,3 +1,4 @@
+#include "fileexception.h"
 #include "filetypecodes.h"
 #include "gqxbitmapimage.h"
 #include "gqxdiskfile.h"
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -237,4 +241,65 @@ TEST(NvqDocumentFile, DamagedFilesEndTheOperationWithoutAnException)
     platform::FailAllocationsAfter(-1);
     EXPECT_EQ(result, ImageResultNoMemory);
     EXPECT_EQ(doc->GetStatus(), ImageErrorNoMemory);
+}
+
+// Saving over a picture keeps who may read it: the file's mode, owner and
+// group stay, and a read-only picture is refused and left as it was, by the
+// document file and by the format library alike.
+TEST(NvqDocumentFile, SavingOverAPictureKeepsItsModeOwnerAndGroup)
+{
+    struct Saver {
+        const char* name;
+        bool (*save)(const std::string& path);
+    } savers[] = {
+        {"document file",
+         [](const std::string& path) {
+             auto picture = TwoBands(24, 16);
+             return DocFor(path)->WriteImage(picture.get(), nullptr) == 0;
+         }},
+        {"format library",
+         [](const std::string& path) {
+             try {
+                 WriteWithLibrary(path, Picture{24, 16});
+                 return !::testing::Test::HasFatalFailure();
+             } catch (const platform::FileException&) {
+                 return false;
+             }
+         }},
+    };
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        mode_t mode;
+        uid_t owner; // 0: leave as created
+        bool saved;
+    } cases[] = {
+        {0600, 0, true},
+        {0640, root ? 65534u : 0u, true},
+        {0444, 0, false},
+        {0400, root ? 65534u : 0u, false},
+    };
+    for (const Saver& saver : savers)
+        for (const Case& c : cases) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(c.mode));
+            SCOPED_TRACE(std::string(saver.name) + " over mode " + mode + " owner " + std::to_string(c.owner));
+            std::string path = zvtest::TestHome() + "kept.nvq";
+            ::unlink(path.c_str());
+            WriteWithLibrary(path, Picture{});
+            if (c.owner) {
+                ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+            }
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+            struct stat before {};
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            const std::string content = zvtest::ReadFile(path);
+            EXPECT_EQ(saver.save(path), c.saved);
+            struct stat after {};
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, c.mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(zvtest::ReadFile(path) != content, c.saved);
+            EXPECT_TRUE(NoTemporaryFiles());
+        }
 }

@@ -3,6 +3,7 @@
 #include "byteorder.h"
 
 #include "fileexception.h"
+#include "fileio.h"
 #include "memoryexception.h"
 #include "notsupportedexception.h"
 
@@ -197,21 +198,27 @@ void CNvqChunkFile::CreateOpenChunkFile(const std::string& name, bool overwrite,
         if (File::Exists(name))
             FileException::Throw(FileException::generic, name);
     } else {
-        try {
-            FEOpenChunkFile(name, m_nOpenMode | File::modeCreate | (recreate ? 0u : unsigned(File::modeNoTruncate)));
-            ReadMainHeader();
-            LoadIndexList();
-            if (TestFileIntegrity() >= 0)
-                return;
-        } catch (...) {
+        // A read-only file is not overwritten, even by a process whose rights would allow it.
+        platform::FileInfo info;
+        if (platform::GetFileInfo(name, info) && !info.isFolder && (info.mode & 0222) == 0)
+            FileException::Throw(FileException::accessDenied, name);
+        if (!recreate) {
+            try {
+                FEOpenChunkFile(name, m_nOpenMode | File::modeCreate | File::modeNoTruncate);
+                ReadMainHeader();
+                LoadIndexList();
+                if (TestFileIntegrity() >= 0)
+                    return;
+            } catch (...) {
+            }
+            m_File.Abort();
+            ResetToDefaults();
+            m_strFileName = name;
+            m_bFileOverwrite = overwrite;
         }
-        m_File.Abort();
-        ResetToDefaults();
-        m_strFileName = name;
-        m_bFileOverwrite = overwrite;
-        if (recreate && File::Exists(name))
-            FERemoveChunkFile();
     }
+    // An existing file is emptied in place, never removed and made anew, so it
+    // keeps its mode, owner and group.
     try {
         FEOpenChunkFile(name, m_nOpenMode | File::modeCreate | (recreate ? 0u : unsigned(File::modeNoTruncate)));
         if (m_bReadOnly)

@@ -10,10 +10,12 @@
 #include "picturecodec.h"
 
 #include "fileexception.h"
+#include "memoryexception.h"
 #include "filenames.h"
 #include "memfile.h"
 #include "safesave.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -100,13 +102,18 @@ bool InMemory(std::uint8_t* in, std::uint32_t length, std::uint8_t** out, std::u
     platform::MemFile target(1024);
     target.SetHandle(0);
     bool result = op(source, target);
+    const std::size_t size = target.GetLength();
     if (outLength)
-        *outLength = static_cast<std::uint32_t>(target.GetLength());
-    std::uint8_t* buffer = target.Detach();
-    if (out)
-        *out = buffer;
-    else
-        std::free(buffer);
+        *outLength = static_cast<std::uint32_t>(size);
+    if (out) {
+        // The caller releases the result with free, so it must come from malloc:
+        // the memory file's own buffer may be a picture mapping.
+        *out = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+        if (!*out)
+            throw platform::MemoryException();
+        if (size)
+            std::memcpy(*out, target.Data(), size);
+    }
     return result;
 }
 

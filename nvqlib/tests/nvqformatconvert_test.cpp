@@ -22,16 +22,33 @@ namespace {
 
 std::string PathOf(const std::string& name) { return zvtest::TestHome() + name; }
 
-std::string SavePicture(const std::string& name, int width, int height, int method, unsigned thumbnails = 0)
+std::string SavePicture(const std::string& name, const codectest::Picture& p, int method, int quality = 85,
+                        unsigned thumbnails = 0)
 {
     std::string path = PathOf(name);
-    BitmapInfo* dib = nvq::AllocateDib(width, height, 24, 2835, 2835);
-    codectest::Picture p = codectest::PhotoLike(width, height);
+    BitmapInfo* dib = nvq::AllocateDib(p.width, p.height, 24, 2835, 2835);
     std::memcpy(nvq::DibBits(dib), p.bytes.data(), p.bytes.size());
     CNvqFormat picture(path.c_str(), 0x1001);
-    picture.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, method, 85, thumbnails, 0);
+    picture.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, method, quality, thumbnails, 0);
     CNvqFormat::Free(dib);
     return path;
+}
+
+std::string SavePicture(const std::string& name, int width, int height, int method, unsigned thumbnails = 0)
+{
+    return SavePicture(name, codectest::PhotoLike(width, height), method, 85, thumbnails);
+}
+
+// Pixels that barely compress, for results of several megabytes.
+codectest::Picture Noise(int width, int height)
+{
+    codectest::Picture p = codectest::MakePicture(width, height);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& b : p.bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = std::uint8_t(state >> 24);
+    }
+    return p;
 }
 
 struct Read {
@@ -197,4 +214,50 @@ TEST(NvqFormatConvert, RotateNvqRefusesADamagedIndex)
                                        CNvqFormat::kRotate90, &out, &length),
                  platform::FileException);
     std::free(out);
+}
+
+// Results of 2 MB and more once came from a picture mapping, which free cannot release.
+TEST(NvqFormatConvert, MemoryFormsHandOutResultsThatFreeReleases)
+{
+    const codectest::Picture noise = Noise(1600, 1200);
+    int q[3] = {100, 100, 100};
+    std::string jpeg = codectest::Encode(noise, codectest::EncodeParams(q, 0));
+    std::string nvqFile = zvtest::ReadFile(SavePicture("big.nvq", noise, 3, 100));
+    using MemoryForm = bool (*)(std::string&, std::uint8_t**, std::uint32_t*);
+    struct Case {
+        const char* name;
+        std::string* input;
+        char first; // of the result's signature
+        MemoryForm form;
+    } cases[] = {
+        {"RotateJpeg", &jpeg, '\xFF',
+         [](std::string& in, std::uint8_t** out, std::uint32_t* length) {
+             return CNvqFormat::RotateJpeg(reinterpret_cast<std::uint8_t*>(in.data()), std::uint32_t(in.size()),
+                                           CNvqFormat::kRotate90, out, length);
+         }},
+        {"RotateNvq", &nvqFile, 'N',
+         [](std::string& in, std::uint8_t** out, std::uint32_t* length) {
+             return CNvqFormat::RotateNvq(reinterpret_cast<std::uint8_t*>(in.data()), std::uint32_t(in.size()),
+                                          CNvqFormat::kRotate180, out, length);
+         }},
+        {"NvqToJpeg", &nvqFile, '\xFF',
+         [](std::string& in, std::uint8_t** out, std::uint32_t* length) {
+             return CNvqFormat::NvqToJpeg(reinterpret_cast<std::uint8_t*>(in.data()), std::uint32_t(in.size()), out,
+                                          length);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t* out = nullptr;
+        std::uint32_t length = 0;
+        ASSERT_TRUE(c.form(*c.input, &out, &length));
+        EXPECT_GT(length, 2u << 20);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(char(out[0]), c.first);
+        std::free(out);
+        // Without a place for the result, the library releases it itself.
+        length = 0;
+        EXPECT_TRUE(c.form(*c.input, nullptr, &length));
+        EXPECT_GT(length, 2u << 20);
+    }
 }

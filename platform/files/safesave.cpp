@@ -54,12 +54,18 @@ int CreateTempBeside(const std::string& target, const std::string& prefix, std::
     std::string real;
     if (!ResolveSaveTarget(target, real))
         return -1;
+    struct stat st {};
+    const bool exists = ::stat(real.c_str(), &st) == 0;
+    // A read-only file is not replaced, even by a process whose rights would allow it.
+    if (exists && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return -1;
+    }
     std::string name = FolderOf(real) + prefix + "XXXXXX.TMP";
     int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat st {};
-    if (::stat(real.c_str(), &st) == 0) {
+    if (exists) {
         // Owner first: a change of owner may clear the set-id bits the mode restores.
         // Only root may give a file away; others keep it as their own.
         if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())

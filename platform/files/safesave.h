@@ -18,8 +18,9 @@ bool ResolveSaveTarget(const std::string& target, std::string& resolved);
 // Creates an empty temporary file named <prefix>XXXXXX.TMP beside the file a
 // save to target replaces, opened for reading and writing and locked against
 // other openers. When that file exists, the temporary one gets its permissions
-// and, where the process may set them (root), its owner and group. The
-// descriptor, or -1 (errno set, as ResolveSaveTarget or the create).
+// and, where the process may set them (root), its owner and group. A file
+// that no one may write (no write bit) is refused with EACCES, for root too.
+// The descriptor, or -1 (errno set, as ResolveSaveTarget or the create).
 int CreateTempBeside(const std::string& target, const std::string& prefix, std::string& tempPath);
 // Flushes the temporary file's content to the disk.
 bool SyncFile(int fd);
