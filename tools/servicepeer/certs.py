@@ -1,7 +1,9 @@
 """A throw-away certificate authority and a server certificate for 127.0.0.1,
-made fresh at every start, so no key is ever kept in the source tree."""
+made in the peer's state folder (never in the source tree) and kept there while
+they are good, so clients that trust the authority go on trusting it."""
 import datetime
 import ipaddress
+import os
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
@@ -18,10 +20,27 @@ def _pem_key(key):
                              serialization.NoEncryption())
 
 
+def _still_good(paths, now):
+    """Whether the kept certificate serves for at least another day."""
+    try:
+        with open(paths["server.pem"], "rb") as f:
+            cert = x509.load_pem_x509_certificate(f.read())
+        # The older module has only the naive form.
+        end = getattr(cert, "not_valid_after_utc", None) or \
+            cert.not_valid_after.replace(tzinfo=datetime.timezone.utc)
+        return all(os.path.getsize(p) > 0 for p in paths.values()) and end > now + datetime.timedelta(days=1)
+    except (OSError, ValueError):
+        return False
+
+
 def make_test_authority(folder):
-    """Writes ca.pem (the authority a client must trust), server.pem and server.key."""
+    """ca.pem (the authority a client must trust), server.pem and server.key: the
+    kept ones while they are good, else new ones."""
     now = datetime.datetime.now(datetime.timezone.utc)
-    start, end = now - datetime.timedelta(hours=1), now + datetime.timedelta(days=2)
+    paths = {name: f"{folder}/{name}" for name in ("ca.pem", "server.pem", "server.key")}
+    if _still_good(paths, now):
+        return paths
+    start, end = now - datetime.timedelta(hours=1), now + datetime.timedelta(days=30)
 
     ca_key = ec.generate_private_key(ec.SECP256R1())
     ca_cert = (x509.CertificateBuilder()
@@ -50,7 +69,6 @@ def make_test_authority(folder):
             .add_extension(x509.ExtendedKeyUsage([x509.oid.ExtendedKeyUsageOID.SERVER_AUTH]), critical=False)
             .sign(ca_key, hashes.SHA256()))
 
-    paths = {name: f"{folder}/{name}" for name in ("ca.pem", "server.pem", "server.key")}
     with open(paths["ca.pem"], "wb") as f:
         f.write(ca_cert.public_bytes(serialization.Encoding.PEM))
     with open(paths["server.pem"], "wb") as f:

@@ -61,9 +61,9 @@ class RollFTPHandler(FTPHandler):
         self.server.peer.record(f"STOR-INCOMPLETE {file}")
 
 
-def make_ftp_server(peer):
+def make_ftp_server(peer, port=0):
     authorizer = RollAuthorizer(peer)
     handler = type("Handler", (RollFTPHandler,), {"authorizer": authorizer})
-    server = ThreadedFTPServer(("127.0.0.1", 0), handler)
+    server = ThreadedFTPServer(("127.0.0.1", port), handler)
     server.peer = peer
     return server, authorizer

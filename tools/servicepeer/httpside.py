@@ -165,8 +165,8 @@ class Handler(BaseHTTPRequestHandler):
         self._send(200, body)
 
 
-def make_https_server(peer, context):
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+def make_https_server(peer, context, port=0):
+    server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
     server.daemon_threads = True
     server.peer = peer
     server.socket = context.wrap_socket(server.socket, server_side=True)

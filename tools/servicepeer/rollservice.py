@@ -1,4 +1,10 @@
-"""The service's side of a roll, checked the way a strict service would check it."""
+"""The service's side of a roll, checked the way a strict service would check it.
+
+Its rolls and the next roll number live in <store>/rolls.json, rewritten whole
+after every change, so a service started again knows every roll it handed out:
+it resumes them and never gives a stored roll's number again.
+"""
+import json
 import os
 import re
 import secrets
@@ -24,6 +30,19 @@ class Roll:
         self.confirmed = set()
         self.complete = False
 
+    def record(self):
+        return {"id": self.id, "guid": self.guid, "images": self.images, "user": self.user,
+                "password": self.password, "header": self.header_confirmed,
+                "confirmed": sorted(self.confirmed), "complete": self.complete}
+
+    @staticmethod
+    def of(record):
+        roll = Roll(int(record["id"]), record["guid"], int(record["images"]), record["user"], record["password"])
+        roll.header_confirmed = bool(record["header"])
+        roll.confirmed = set(int(n) for n in record["confirmed"])
+        roll.complete = bool(record["complete"])
+        return roll
+
     def held(self):
         """Pictures the service holds: confirmed ones from 1 on without a gap."""
         n = 0
@@ -43,6 +62,38 @@ class RollService:
         self.next_id = 1001
         self.lock = threading.Lock()
         self.on_new_roll = on_new_roll
+        self.state_path = os.path.join(store, "rolls.json")
+        self._load()
+
+    def _load(self):
+        try:
+            with open(self.state_path, encoding="utf-8") as f:
+                data = json.load(f)
+            for record in data.get("rolls", []):
+                roll = Roll.of(record)
+                self.rolls[roll.id] = roll
+            self.next_id = max(self.next_id, int(data.get("next_id", 0)))
+        except FileNotFoundError:
+            pass
+        # Whatever the record says, a number whose header or pictures are stored is taken.
+        taken = [int(name) for name in os.listdir(self.ftp_root) if name.isdigit()]
+        taken += [int(name[:-4]) for name in os.listdir(self.header_root)
+                  if name.endswith(".txt") and name[:-4].isdigit()]
+        self.next_id = max([self.next_id] + [n + 1 for n in taken] + [n + 1 for n in self.rolls])
+
+    def _save(self):
+        """Writes the rolls whole; the caller holds the lock."""
+        data = {"next_id": self.next_id, "rolls": [roll.record() for roll in self.rolls.values()]}
+        tmp = self.state_path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(data, f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(tmp, self.state_path)
+
+    def open_rolls(self):
+        """The rolls still open, whose FTP logins a started service restores."""
+        return [roll for roll in self.rolls.values() if not roll.complete]
 
     def _number(self, text, what):
         if text is None or not re.fullmatch(r"-?\d+", text):
@@ -65,6 +116,7 @@ class RollService:
             roll = Roll(self.next_id, guid, count, f"roll{self.next_id}", secrets.token_hex(8))
             self.next_id += 1
             self.rolls[roll.id] = roll
+            self._save()
         os.makedirs(self.folder(roll), exist_ok=True)
         self.on_new_roll(roll)
         return roll
@@ -86,6 +138,8 @@ class RollService:
         if not m:
             raise Refusal(404, "Not found")
         roll = self._roll(m.group(1))
+        if roll.complete:
+            raise Refusal(5, "Roll already complete")
         with open(self.header_path(roll), "wb") as f:
             f.write(body)
 
@@ -97,7 +151,9 @@ class RollService:
         path = self.header_path(roll)
         if not os.path.exists(path) or os.path.getsize(path) != self._number(size, "size"):
             raise Refusal(4, "Header size does not match")
-        roll.header_confirmed = True
+        with self.lock:
+            roll.header_confirmed = True
+            self._save()
         return roll
 
     def end_of_image(self, name, size):
@@ -113,7 +169,9 @@ class RollService:
         stored = self.picture_path(roll, n)
         if stored is None or os.path.getsize(stored) != self._number(size, "size"):
             raise Refusal(4, "Picture size does not match")
-        roll.confirmed.add(n)
+        with self.lock:
+            roll.confirmed.add(n)
+            self._save()
         return roll
 
     def picture_path(self, roll, n):
@@ -131,5 +189,7 @@ class RollService:
             raise Refusal(5, "Roll already complete")
         if not roll.header_confirmed or roll.held() != roll.images:
             raise Refusal(7, "Roll incomplete")
-        roll.complete = True
+        with self.lock:
+            roll.complete = True
+            self._save()
         return roll

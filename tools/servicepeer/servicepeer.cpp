@@ -30,6 +30,16 @@ ServicePeer::ServicePeer()
 {
     static int serial = 0;
     state_ = TestHome() + "servicepeer" + std::to_string(++serial);
+    Start();
+}
+
+ServicePeer::~ServicePeer() { Stop(); }
+
+bool ServicePeer::Start()
+{
+    if (pid_ > 0)
+        return Ready();
+    httpsPort_ = ftpPort_ = httpPort_ = 0;
     std::string script = ZV_SERVICEPEER_SCRIPT;
     std::string python = ZV_SYSTEM_PYTHON3;
     // The peer also stops once this process is gone, should a test die without stopping it.
@@ -38,44 +48,55 @@ ServicePeer::ServicePeer()
                           kTimeLimitSeconds, "--parent", parent.c_str(), nullptr};
     if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
         pid_ = -1;
-        return;
+        return false;
     }
-    // Readiness: the ports file appears whole once both servers listen.
+    // Readiness: the ports file appears whole, naming this peer, once its servers listen.
     auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         std::istringstream ports(ReadFile(state_ + "/ports"));
         std::string line;
+        int https = 0, ftp = 0, http = 0;
+        pid_t owner = 0;
         while (std::getline(ports, line)) {
             auto eq = line.find('=');
             if (eq == std::string::npos)
                 continue;
             std::string key = line.substr(0, eq), value = line.substr(eq + 1);
             if (key == "https")
-                httpsPort_ = std::atoi(value.c_str());
+                https = std::atoi(value.c_str());
             else if (key == "ftp")
-                ftpPort_ = std::atoi(value.c_str());
+                ftp = std::atoi(value.c_str());
             else if (key == "http")
-                httpPort_ = std::atoi(value.c_str());
+                http = std::atoi(value.c_str());
             else if (key == "ca")
                 authority_ = value;
+            else if (key == "pid")
+                owner = static_cast<pid_t>(std::atoi(value.c_str()));
         }
-        if (Ready())
-            return;
+        if (owner == pid_) {
+            httpsPort_ = https;
+            ftpPort_ = ftp;
+            httpPort_ = http;
+            if (Ready())
+                return true;
+        }
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return;
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return false;
 }
 
-ServicePeer::~ServicePeer()
+void ServicePeer::Stop(bool kill)
 {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, kill ? SIGKILL : SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
 }
 

@@ -11,14 +11,20 @@ namespace zvtest {
 class ServicePeer {
 public:
     // Starts the peer with a private state folder under the test home; waits
-    // until it is ready. Check Ready() before use.
+    // until it is ready. Check Ready() before use. The peer keeps its rolls,
+    // authority and ports in that folder across Stop and Start.
     ServicePeer();
     // Stops the peer (SIGTERM) and waits for it.
     ~ServicePeer();
+
+    // Ends the peer: SIGTERM, or SIGKILL as a crash would; its state stays.
+    void Stop(bool kill = false);
+    // Starts it again on the same state folder; true once it is ready.
+    bool Start();
     ServicePeer(const ServicePeer&) = delete;
     ServicePeer& operator=(const ServicePeer&) = delete;
 
-    bool Ready() const { return httpsPort_ > 0 && ftpPort_ > 0 && httpPort_ > 0; }
+    bool Ready() const { return pid_ > 0 && httpsPort_ > 0 && ftpPort_ > 0 && httpPort_ > 0; }
     int HttpsPort() const { return httpsPort_; }
     int FtpPort() const { return ftpPort_; }
     // The plain HTTP port of the upload control's authorisation requests.

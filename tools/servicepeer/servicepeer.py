@@ -3,14 +3,18 @@
 
     servicepeer.py --state DIR [--time-limit SECONDS] [--parent PID]
 
-Makes a fresh test certificate authority (DIR/ca.pem), serves HTTPS, FTP and
-plain HTTP (the upload control's authorisation, uploadauth.py) on free ports
-and then writes DIR/ports ("https=N", "ftp=N", "http=N", "ca=PATH" lines; the
-file appears whole, so its presence means the peer is ready). Help pages are
-served from DIR/help (an empty "manifest.txt" is made when none is there),
-uploads land in DIR/store, every request is recorded in DIR/requests.log, and
-DIR/switches.json makes it misbehave (switches.py). Stops on SIGTERM or SIGINT, after the time
-limit, or once the parent process (when given) is gone.
+Like the real service it is always the same service: its certificate authority
+(DIR/ca.pem), its rolls and roll numbers (DIR/store) and its ports are kept in
+DIR, so a peer started again answers for the rolls it handed out before, at the
+address it had whenever those ports are free. It serves HTTPS, FTP and plain
+HTTP (the upload control's authorisation, uploadauth.py) and then writes
+DIR/ports ("https=N", "ftp=N", "http=N", "ca=PATH", "pid=N" lines; the file
+appears whole, and it belongs to a running peer while that pid lives). Help
+pages are served from DIR/help (an empty "manifest.txt" is made when none is
+there), uploads land in DIR/store, every request is recorded in
+DIR/requests.log, and DIR/switches.json makes it misbehave (switches.py). Stops
+on SIGTERM or SIGINT, after the time limit (0: none), or once the parent
+process (when given) is gone.
 """
 import argparse
 import os
@@ -33,7 +37,7 @@ class Peer:
     def __init__(self, state):
         self.state = state
         self.switches = Switches(state)
-        self.rolls = RollService(os.path.join(state, "store"), self._add_login)
+        self.rolls = RollService(os.path.join(state, "store"), self.add_login)
         self.log_lock = threading.Lock()
         self.https_port = self.ftp_port = 0
         self.authorizer = None
@@ -47,7 +51,7 @@ class Peer:
         rel = os.path.relpath(path, self.rolls.ftp_root)
         self.record(f"STOR {rel} {os.path.getsize(path)}")
 
-    def _add_login(self, roll):
+    def add_login(self, roll):
         self.authorizer.add_user(roll.user, roll.password, self.rolls.ftp_root, perm="elw")
 
     def _transfer_fields(self, roll, kinds):
@@ -85,6 +89,26 @@ def watch_parent(pid, stop):
             pass
 
 
+def kept_ports(state):
+    """The ports the peer had last time, from its ports file; empty when none."""
+    try:
+        with open(os.path.join(state, "ports"), encoding="utf-8") as f:
+            pairs = dict(line.split("=", 1) for line in f.read().split())
+        return {key: int(pairs[key]) for key in ("https", "ftp", "http") if pairs.get(key, "").isdigit()}
+    except (OSError, ValueError):
+        return {}
+
+
+def on_port(make, port):
+    """A server made on the kept port when it is free, else on a free one."""
+    if port:
+        try:
+            return make(port)
+        except OSError:
+            pass
+    return make(0)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--state", required=True)
@@ -103,9 +127,13 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(paths["server.pem"], paths["server.key"])
 
-    ftp, peer.authorizer = make_ftp_server(peer)
-    https = make_https_server(peer, context)
-    http = make_http_server(peer)
+    kept = kept_ports(args.state)
+    ftp, peer.authorizer = on_port(lambda port: make_ftp_server(peer, port), kept.get("ftp"))
+    https = on_port(lambda port: make_https_server(peer, context, port), kept.get("https"))
+    http = on_port(lambda port: make_http_server(peer, port), kept.get("http"))
+    # Rolls handed out before this start go on with their own logins.
+    for roll in peer.rolls.open_rolls():
+        peer.add_login(roll)
     peer.ftp_port = ftp.address[1]
     peer.https_port = https.server_address[1]
 
@@ -122,12 +150,12 @@ def main():
     ports = os.path.join(args.state, "ports")
     with open(ports + ".tmp", "w", encoding="utf-8") as f:
         f.write(f"https={peer.https_port}\nftp={peer.ftp_port}\nhttp={http.server_address[1]}\n"
-                f"ca={paths['ca.pem']}\n")
+                f"ca={paths['ca.pem']}\npid={os.getpid()}\n")
     os.replace(ports + ".tmp", ports)
 
     if args.parent:
         threading.Thread(target=watch_parent, args=(args.parent, stop), daemon=True).start()
-    stop.wait(args.time_limit)
+    stop.wait(args.time_limit or None)
     https.shutdown()
     http.shutdown()
     ftp.close_all()

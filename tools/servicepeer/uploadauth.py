@@ -158,8 +158,8 @@ class AuthHandler(BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-def make_http_server(peer):
-    server = ThreadingHTTPServer(("127.0.0.1", 0), AuthHandler)
+def make_http_server(peer, port=0):
+    server = ThreadingHTTPServer(("127.0.0.1", port), AuthHandler)
     server.daemon_threads = True
     server.peer = peer
     server.auth = UploadAuth(peer)

@@ -82,6 +82,15 @@ public:
             pid_ = -1;
         }
     }
+    // Ends it at once, as a crash would.
+    void Kill()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
     // Sends SIGTERM and waits up to limit for the end: the wait status, or -1
     // when the process had to be killed.
     int Terminate(std::chrono::seconds limit)
@@ -194,6 +203,50 @@ protected:
             std::snprintf(name, sizeof name, "%d_%02zu.NVQ", roll, n);
             EXPECT_TRUE(peer.StoredPicture(roll, name) == pictures[n - 1]) << name;
         }
+    }
+
+    // Asks the running Uplinker to send every ready order, as Quelvar does once
+    // none is being sent; true when it took the request.
+    bool SendAll()
+    {
+        QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
+        auto idle = [&] {
+            QDBusReply<bool> sending = comm.call("IsSendingOrder");
+            return sending.isValid() && !sending.value();
+        };
+        return WaitFor(idle, 60s) && QDBusReply<bool>(comm.call("SendAllOrders")).value();
+    }
+
+    // Waits until the order folder keeps only its log.
+    bool Emptied(const std::string& folder, std::chrono::seconds limit = 120s)
+    {
+        return WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, limit);
+    }
+
+    // The peer holds the order once, as the roll its log names, byte for byte.
+    void ExpectStoredOnce(const std::string& folder, const std::string& header,
+                          const std::vector<std::string>& pictures, int expectedRoll = 0)
+    {
+        std::vector<std::string> texts;
+        CNVQLogFile log(folder + "order.log");
+        OrderLogEntry entry;
+        std::string text;
+        int roll = 0, sent = 0;
+        for (bool ok = log.ReadFirst(entry, text); ok; ok = log.ReadNext(entry, text))
+            if (text.rfind("Sent order ", 0) == 0) {
+                ++sent;
+                roll = static_cast<int>(entry.rollNumber);
+            }
+        log.Close();
+        EXPECT_EQ(sent, 1) << "recorded as sent " << sent << " times";
+        if (expectedRoll)
+            EXPECT_EQ(roll, expectedRoll);
+        int copies = 0;
+        for (int stored : peer.StoredRolls())
+            copies += peer.StoredHeader(stored) == header;
+        EXPECT_EQ(copies, 1) << "the service holds the order " << copies << " times";
+        EXPECT_TRUE(peer.StoredHeader(roll) == header);
+        ExpectPicturesArrived(roll, pictures);
     }
 
     std::vector<std::string> ProgramLogTexts()
@@ -315,6 +368,99 @@ TEST_F(UplinkerProcess, ATerminationSignalEndsItMidUploadWithTheOrderLeftToGoOn)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(Serving());
+}
+
+// Crashes and restarts of Uplinker and of the service at the moments that
+// matter: the order is stored once, whole, as the roll it started as.
+TEST_F(UplinkerProcess, OrdersSurviveCrashesOfEitherSideStoredOnce)
+{
+    enum class Crash { Uplinker, Service, ServiceThenUplinker };
+    struct Row {
+        const char* what;
+        const char* switches;     // how the service drags its feet
+        const char* waitForRequest; // a request that shows the moment; empty: the first picture confirmed
+        Crash crash;
+    } rows[] = {
+        {"Uplinker killed while EndOfRoll's answer is on its way",
+         R"({"faults": [{"on": "EndOfRoll.asp", "kind": "delay:1500", "times": 1}]})", "EndOfRoll.asp",
+         Crash::Uplinker},
+        {"service killed mid-picture and started again",
+         R"({"faults": [{"on": "EndOfImage.asp", "kind": "delay:700"}]})", "", Crash::Service},
+        {"Uplinker killed while the service is down, both started again",
+         R"({"faults": [{"on": "EndOfImage.asp", "kind": "delay:700"}]})", "", Crash::ServiceThenUplinker},
+    };
+    int serial = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string header(3000 + serial, '\0');
+        std::vector<std::string> pictures(4, std::string(100000 + serial, '\0'));
+        std::string folder = DropOrder("ORDER.20240110.00" + std::to_string(++serial), header, pictures);
+        ASSERT_TRUE(peer.SetSwitches(row.switches));
+        auto uplinker = std::make_unique<Process>(UPLINKER_PROGRAM);
+        ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+        ASSERT_TRUE(SendAll());
+        RollState state;
+        if (*row.waitForRequest)
+            ASSERT_TRUE(WaitFor([&] { return peer.RequestLog().find(row.waitForRequest) != std::string::npos; }, 120s));
+        else
+            ASSERT_TRUE(WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
+                                120s));
+        rollstatefile::Read(folder + "roll.dat", state);
+        switch (row.crash) {
+        case Crash::Uplinker:
+            uplinker->Kill();
+            break;
+        case Crash::Service:
+            peer.Stop(true);
+            break;
+        case Crash::ServiceThenUplinker:
+            peer.Stop(true);
+            // The session meets the missing service before Uplinker dies.
+            std::this_thread::sleep_for(1s);
+            uplinker->Kill();
+            break;
+        }
+        ASSERT_TRUE(peer.SetSwitches("{}"));
+        if (row.crash != Crash::Uplinker) {
+            // Started again on its own address: Uplinker is not told of any other.
+            std::string address = peer.BaseAddress();
+            ASSERT_TRUE(peer.Start());
+            EXPECT_EQ(peer.BaseAddress(), address);
+        }
+        if (row.crash != Crash::Service) {
+            uplinker = std::make_unique<Process>(UPLINKER_PROGRAM);
+            ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+        }
+        ASSERT_TRUE(SendAll());
+        ASSERT_TRUE(Emptied(folder)) << "left in the order folder: " << zvtest::FilesIn(folder).size();
+        ExpectStoredOnce(folder, header, pictures, state.rollId);
+        EXPECT_GE(uplinker->Terminate(30s), 0);
+    }
+}
+
+TEST_F(UplinkerProcess, AServiceStartedAgainNumbersOnAndOverwritesNothing)
+{
+    Process uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    std::vector<int> rolls;
+    std::vector<std::string> headers;
+    for (int round = 0; round < 3; ++round) {
+        std::string header(1000 + round, static_cast<char>('a' + round));
+        std::vector<std::string> pictures{std::string(5000, static_cast<char>('k' + round))};
+        std::string folder = DropOrder("ORDER.20240111.000" + std::to_string(round + 1), header, pictures);
+        ASSERT_TRUE(SendAll());
+        ASSERT_TRUE(Emptied(folder)) << round;
+        ExpectStoredOnce(folder, header, pictures);
+        rolls = peer.StoredRolls();
+        headers.push_back(header);
+        // Stopped and started again between the orders, once by a crash.
+        peer.Stop(round == 1);
+        ASSERT_TRUE(peer.Start()) << round;
+    }
+    ASSERT_EQ(rolls.size(), 3u);
+    EXPECT_TRUE(rolls[0] < rolls[1] && rolls[1] < rolls[2]);
+    for (std::size_t i = 0; i < rolls.size(); ++i)
+        EXPECT_TRUE(peer.StoredHeader(rolls[i]) == headers[i]) << rolls[i];
 }
 
 } // namespace
