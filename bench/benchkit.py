@@ -1,23 +1,105 @@
-"""What the benchmark scripts share: their command line, a private home for the
-programs they run, a scratch folder, and the local service peer running around
-the timed work. The scripts put bench/ on their path and import it."""
+"""What the benchmark scripts share: their command line, paired timing and the
+load average, a private home for the programs they run, a scratch folder, and
+the local service peer running around the timed work. The scripts put bench/ on
+their path and import it."""
 import contextlib
 import os
 import shutil
 import signal
+import statistics
+import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
 import peerprocess  # noqa: E402
 
 
-def arguments(default_rounds):
-    """The build folder and the number of rounds: `script [build folder] [rounds]`."""
+PAIRS = 10
+
+
+def arguments():
+    """The build folder and the number of pairs: `script [build folder] [pairs, at least 10]`."""
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else default_rounds
-    return build, rounds
+    pairs = max(PAIRS, int(sys.argv[2])) if len(sys.argv) > 2 else PAIRS
+    return build, pairs
+
+
+class Paired:
+    """Ours and the peer's figures (medians) and the pair ratios ours / peer:
+    their median (ratio) and their lowest and highest (low, high)."""
+
+    def __init__(self, ours, peer):
+        ratios = [a / b for a, b in zip(ours, peer)]
+        self.pairs = len(ratios)
+        self.ours, self.peer = statistics.median(ours), statistics.median(peer)
+        self.ratio, self.low, self.high = statistics.median(ratios), min(ratios), max(ratios)
+
+
+def pairs(ours, peer, count=PAIRS):
+    """Runs ours and the peer alternately, one warm-up each, then count pairs.
+    Each is a function that does one run and returns its figure (seconds, or
+    whatever both sides measure alike). A shared machine's load moves single
+    figures a lot but both runs of a pair alike, so the median pair ratio holds."""
+    ours(), peer()
+    a, b = [], []
+    for _ in range(count):
+        a.append(ours())
+        b.append(peer())
+    return Paired(a, b)
+
+
+def timed(run):
+    """A function that does run() and returns its wall time in seconds."""
+    def figure():
+        start = time.perf_counter()
+        run()
+        return time.perf_counter() - start
+    return figure
+
+
+def run_quietly(command, **options):
+    """Runs a command, its output discarded; a failure ends the benchmark."""
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **options)
+    if result.returncode != 0:
+        sys.exit(f"{command[0]} failed ({result.returncode}): {result.stderr.decode(errors='replace').strip()}")
+
+
+def report(what, peer, paired, goal=None, unit="s", higher_is_better=False, limit=None):
+    """One line: both medians, the median ratio with its spread, and whether the
+    goal is met. With higher_is_better the figures are rates and the ratio is
+    ours / peer of the rates (the inverse of the time ratio)."""
+    if higher_is_better:
+        ratio, low, high = 1 / paired.ratio, 1 / paired.high, 1 / paired.low
+    else:
+        ratio, low, high = paired.ratio, paired.low, paired.high
+    line = (f"{what:<34} ours {paired.ours:9.3f} {unit}   {peer:<26} {paired.peer:9.3f} {unit}"
+            f"   ratio {ratio:.2f} ({low:.2f}-{high:.2f})")
+    if goal is not None:
+        met = ratio >= goal if higher_is_better else ratio <= goal
+        met = met and (limit is None or paired.ours < limit)
+        sign = ">=" if higher_is_better else "<="
+        extra = f" and < {limit} {unit}" if limit is not None else ""
+        line += f"  goal {sign} {goal}{extra}: {'met' if met else 'NOT met'}"
+    print(line, flush=True)
+
+
+def load_average():
+    return " ".join(f"{x:.2f}" for x in os.getloadavg())
+
+
+@contextlib.contextmanager
+def load_report():
+    """Prints the load average and the pairing method before the block, and the
+    load average again after it."""
+    print(f"load average before: {load_average()}; figures are medians of {PAIRS} or more pairs run alternately "
+          "after one warm-up each; ratio ours / peer, its spread the lowest-highest pair ratio", flush=True)
+    try:
+        yield
+    finally:
+        print(f"load average after: {load_average()}", flush=True)
 
 
 def require(build, programs=(), tools=()):

@@ -7,11 +7,12 @@
 //    its composing image) kept between repaints as a view keeps it; and a
 //    view's first repaint, on a new context; against
 //    QPainter::drawImage scaling the same pixels into the same rectangle
-//    without smoothing. In process, one thread, best of several.
+//    without smoothing. In process, one thread; each of ours paired with Qt.
 // 2. Print: the picture on a 600 dpi PDF page (8 x 6 inches) through
 //    GQXPrintDC::DrawImageAt, against `tiff2pdf -j -q 94` on an uncompressed
 //    TIFF of the same pixels. Both are whole processes reading their input
-//    file (ours a PPM) and writing the PDF; best of several.
+//    file (ours a PPM) and writing the PDF.
+// Pairs: bench/pairs.h.
 #include "benchpicture.h"
 #include "gqxprintdc.h"
 #include "gqxscreenxdc.h"
@@ -31,18 +32,6 @@ namespace {
 
 constexpr int kSurfaceWidth = 1920, kSurfaceHeight = 1080;
 constexpr int kRepaints = 10;
-
-double BestOf(int n, const std::function<bool()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < n; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (!f())
-            return -1;
-        best = std::min(best, bench::Ms(start));
-    }
-    return best;
-}
 
 // The picture fitted into the surface's height, centred.
 GQRect Fitted(int width, int height)
@@ -167,30 +156,31 @@ int main(int argc, char** argv)
     }
     const GQRect place = Fitted(picture.width, picture.height);
     QImage surface(kSurfaceWidth, kSurfaceHeight, QImage::Format_RGB32);
-    const double firstMs = BestOf(kRepaints, [&] {
-        GQXScreenXDC fresh;
-        return Repaint(fresh, surface, &picture.image, place);
-    });
-    GQXScreenXDC dc;
-    const double memoryMs = BestOf(kRepaints, [&] { return Repaint(dc, surface, &picture.image, place); });
-    const double tmmMs = BestOf(kRepaints, [&] { return Repaint(dc, surface, &tiles, place); });
     const QImage source(picture.pixels.data(), picture.width, picture.height, picture.width * 3,
                         QImage::Format_RGB888);
     const QRect target(place.left, place.top, place.Width(), place.Height());
-    const double qtMs = BestOf(kRepaints, [&] {
+    auto qt = [&] {
         QPainter painter(&surface);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(target, source);
         return true;
-    });
-    std::printf("repaint %dx%d, picture fitted into %dx%d (best of %d, one thread, in process)\n", kSurfaceWidth,
-                kSurfaceHeight, place.Width(), place.Height(), kRepaints);
-    std::printf("  first repaint on a new context    : %8.2f ms  (%.2f x Qt; new composing image, GQXMemoryImage)\n",
-                firstMs, firstMs / qtMs);
-    std::printf("  GQXScreenXDC from GQXMemoryImage : %8.2f ms  (%.2f x Qt)\n", memoryMs, memoryMs / qtMs);
-    std::printf("  GQXScreenXDC from GQXTmmImage    : %8.2f ms  (%.2f x Qt)\n", tmmMs, tmmMs / qtMs);
-    std::printf("  QPainter::drawImage, no smoothing: %8.2f ms\n", qtMs);
-    std::printf("  goal: at most 3 x Qt and under 16 ms\n");
+    };
+    bench::LoadReport load;
+    const bench::Paired first = bench::Pair(
+        [&] {
+            GQXScreenXDC fresh;
+            return Repaint(fresh, surface, &picture.image, place);
+        },
+        qt);
+    GQXScreenXDC dc;
+    const bench::Paired memory = bench::Pair([&] { return Repaint(dc, surface, &picture.image, place); }, qt);
+    const bench::Paired tmm = bench::Pair([&] { return Repaint(dc, surface, &tiles, place); }, qt);
+    std::printf("repaint %dx%d, picture fitted into %dx%d (one thread, in process)\n", kSurfaceWidth, kSurfaceHeight,
+                place.Width(), place.Height());
+    const char* peerName = "QPainter::drawImage";
+    bench::Report("first, new context", peerName, first);
+    bench::Report("kept context, memory", peerName, memory, 3.0, 16);
+    bench::Report("kept context, tiles", peerName, tmm, 3.0, 16);
     TmmStop();
 
     // 2. Print.
@@ -202,16 +192,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string self = argv[0];
-    const double printMs = BestOf(3, [&] { return bench::Run("'" + self + "' --print " + ppm + " " + ours); });
-    const double peerMs =
-        BestOf(3, [&] { return bench::Run("tiff2pdf -j -q 94 -o " + peer + " " + tiff); });
-    std::printf("print to a 600 dpi PDF page, 8 x 6 inches (best of 3, whole processes: read input, write PDF)\n");
-    std::printf("  GQXPrintDC::DrawImageAt (PPM in) : %8.1f ms  PDF %ld bytes\n", printMs, FileSize(ours));
-    if (peerMs < 0)
-        std::printf("  tiff2pdf -j -q 94 (TIFF in)      : not run (libtiff-tools: scripts/install-deps --bench)\n");
-    else
-        std::printf("  tiff2pdf -j -q 94 (TIFF in)      : %8.1f ms  PDF %ld bytes  ratio %.2f (goal at most 1.0)\n",
-                    peerMs, FileSize(peer), printMs / peerMs);
+    const bench::Paired print = bench::Pair([&] { return bench::Run("'" + self + "' --print " + ppm + " " + ours); },
+                                            [&] { return bench::Run("tiff2pdf -j -q 94 -o " + peer + " " + tiff); });
+    std::printf("print to a 600 dpi PDF page, 8 x 6 inches (whole processes: read input, write PDF); PDF bytes: ours "
+                "%ld, tiff2pdf %ld\n",
+                FileSize(ours), FileSize(peer));
+    bench::Report("DrawImageAt (PPM in)", "tiff2pdf -j -q 94 (TIFF)", print, 1.0);
     bench::Run("rm -rf '" + picture.dir + "'");
     return 0;
 }

@@ -1,6 +1,6 @@
 // Times the BMP document file against ImageMagick's convert on the same
 // pixels, each side as a whole process (start-up, reading the input file,
-// the work, writing the output), best of several runs:
+// the work, writing the output), in pairs (bench/pairs.h):
 //   read:   bmp_bench read photo.bmp out.ppm  (ReadImage into a GQXMemoryImage, written out as PPM)
 //           convert photo.bmp photo-im.ppm
 //   write:  bmp_bench write photo.ppm out.bmp (PPM into a memory image, WriteImage to a new file)
@@ -70,17 +70,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the test picture (is imagemagick installed?)\n");
         return 1;
     }
-    std::printf("%d x %d RGB picture, whole processes, best of %d\n", picture.width, picture.height, bench::kRepeats);
-    double ourRead = bench::Best([&] { return bench::Run(self + " read " + bmp + " " + picture.dir + "/ours.ppm"); });
-    double theirRead = bench::Best([&] { return bench::Run("convert " + bmp + " " + picture.dir + "/photo-im.ppm"); });
-    double ourWrite = bench::Best([&] { return bench::Run(self + " write " + ppm + " " + picture.dir + "/ours.bmp"); });
-    double theirWrite = bench::Best([&] {
-        std::remove((picture.dir + "/theirs.bmp").c_str());
-        return bench::Run("convert " + ppm + " bmp3:" + picture.dir + "/theirs.bmp");
-    });
-    bench::Report("read", "convert", ourRead, theirRead, 0.5);
-    bench::Report("write", "convert", ourWrite, theirWrite, 0.5);
-    bench::Report("both", "convert", ourRead + ourWrite, theirRead + theirWrite, 0.5);
+    bench::LoadReport load;
+    std::printf("%d x %d RGB picture, whole processes\n", picture.width, picture.height);
+    bench::Report("read", "convert bmp -> ppm",
+                  bench::Pair([&] { return bench::Run(self + " read " + bmp + " " + picture.dir + "/ours.ppm"); },
+                              [&] { return bench::Run("convert " + bmp + " " + picture.dir + "/photo-im.ppm"); }),
+                  0.5);
+    bench::Report("write", "convert ppm -> bmp3",
+                  bench::Pair([&] { return bench::Run(self + " write " + ppm + " " + picture.dir + "/ours.bmp"); },
+                              [&] {
+                                  std::remove((picture.dir + "/theirs.bmp").c_str());
+                                  return bench::Run("convert " + ppm + " bmp3:" + picture.dir + "/theirs.bmp");
+                              }),
+                  0.5);
     // Our file must hold what ImageMagick's does: the same pixels.
     bool same = bench::Run("cmp " + picture.dir + "/photo-im.ppm " + ppm) &&
                 bench::Run("cmp " + picture.dir + "/ours.ppm " + ppm) &&

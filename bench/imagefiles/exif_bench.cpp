@@ -27,8 +27,6 @@
 #include <string>
 #include <vector>
 
-using bench::Best;
-using bench::kRepeats;
 using bench::Ms;
 using bench::Run;
 
@@ -128,17 +126,17 @@ int main(int argc, char** argv)
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
     auto oursWhole = [&] { return Run(self + " --probe " + list); };
     auto exiv2 = [&] { return Run("exiv2 -pt " + list); };
-    // Warm: the files in the page cache, every side run once.
-    probe();
-    oursWhole();
-    exiv2();
-    double ours = Best(probe);
-    double whole = Best(oursWhole);
-    double theirs = Best(exiv2);
+    bench::LoadReport load;
+    // The files are warm after the pairs' warm-ups.
+    bench::Paired whole = bench::Pair(oursWhole, exiv2);
+    std::vector<double> inProcess;
+    for (int r = 0; r < bench::kPairs; ++r)
+        inProcess.push_back(bench::TimeMs(probe));
+    const double ours = bench::Median(inProcess);
 
     // LoadThumbnail alone, summed over the files (each file probed first, untimed).
-    double thumbnails = 1e300;
-    for (int r = 0; r < kRepeats; ++r) {
+    std::vector<double> thumbnailRuns;
+    for (int r = 0; r < bench::kPairs; ++r) {
         double sum = 0;
         for (const std::string& path : paths) {
             GQXDiskFile disk{GQPathString(path.c_str())};
@@ -150,15 +148,16 @@ int main(int argc, char** argv)
                 return 1;
             sum += Ms(start);
         }
-        thumbnails = std::min(thumbnails, sum);
+        thumbnailRuns.push_back(sum);
     }
+    const double thumbnails = bench::Median(thumbnailRuns);
 
-    std::printf("%d camera JPEG files of 4000 x 3000 (%ld bytes each), warm, best of %d\n", count,
-                long(GQXDiskFile(GQPathString(first.c_str())).GetSize()), kRepeats);
-    std::printf("probe + published values as text (%ld texts), whole processes: ours %.1f ms, exiv2 -pt %.1f ms, "
-                "ratio %.2f; ours in process %.1f ms\n",
-                texts, whole, theirs, whole / theirs, ours);
-    std::printf("Exif thumbnail LoadThumbnail: %.3f ms per file\n", thumbnails / count);
+    std::printf("%d camera JPEG files of 4000 x 3000 (%ld bytes each), warm; probe + published values as text (%ld "
+                "texts)\n",
+                count, long(GQXDiskFile(GQPathString(first.c_str())).GetSize()), texts);
+    bench::Report("probe, whole processes", "exiv2 -pt", whole, 1.0, 1000);
+    std::printf("probe in process (median of %d): %.1f ms\n", bench::kPairs, ours);
+    std::printf("Exif thumbnail LoadThumbnail (median of %d): %.3f ms per file\n", bench::kPairs, thumbnails / count);
     Run("rm -rf " + folder);
     return 0;
 }

@@ -1,8 +1,8 @@
 // Times the JPEG document file against the peer tools on the same files,
 // each side as a whole process (start-up, reading the input file, the work,
-// and for encoding writing the output file), best of several runs:
-//   decode:    jpeg_bench decode photo.jpg    (ReadImage into a GQXMemoryImage)
-//              djpeg -outfile photo-djpeg.ppm photo.jpg (the whole picture out, as ours holds it)
+// and for encoding writing the output file), in pairs (bench/pairs.h):
+//   decode:    jpeg_bench decode photo.jpg    (ReadImage into a GQXMemoryImage, kept in memory)
+//              djpeg -outfile /dev/null photo.jpg (decodes every row; its writes to /dev/null cost nothing)
 //   encode:    jpeg_bench encode photo.ppm out.jpg   (WriteImage, quality 95, a new file;
 //              the PPM's rows read as the encoder asks, as cjpeg does)
 //              cjpeg -quality 95 -sample 2x1 -outfile out.jpg photo.ppm
@@ -105,26 +105,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the test picture (is libjpeg-turbo-progs installed?)\n");
         return 1;
     }
-    std::printf("%d x %d photograph-like picture, whole processes, best of %d\n", picture.width, picture.height,
-                bench::kRepeats);
-    double ourDecode = bench::Best([&] { return bench::Run(self + " decode " + jpg); });
-    double theirDecode =
-        bench::Best([&] { return bench::Run("djpeg -outfile " + picture.dir + "/photo-djpeg.ppm " + jpg); });
-    double ourEncode = bench::Best([&] {
-        std::remove((picture.dir + "/ours.jpg").c_str());
-        return bench::Run(self + " encode " + ppm + " " + picture.dir + "/ours.jpg");
-    });
-    double theirEncode = bench::Best(
-        [&] { return bench::Run("cjpeg -quality 95 -sample 2x1 -outfile " + picture.dir + "/theirs.jpg " + ppm); });
-    double ourThumbnail = bench::Best([&] { return bench::Run(self + " thumbnail " + jpg); });
-    double theirThumbnail = bench::Best(
-        [&] { return bench::Run("vipsthumbnail -s 96 -o " + picture.dir + "/thumb.jpg " + jpg); });
-    bench::Report("decode", "peer", ourDecode, theirDecode, 1.1);
-    bench::Report("encode", "peer", ourEncode, theirEncode, 1.1);
-    if (theirThumbnail > 0)
-        bench::Report("thumbnail", "peer", ourThumbnail, theirThumbnail, 1.0);
-    else
-        std::printf("%-14s ours %8.1f ms   (vipsthumbnail not found)\n", "thumbnail", ourThumbnail);
+    bench::LoadReport load;
+    std::printf("%d x %d photograph-like picture, whole processes\n", picture.width, picture.height);
+    bench::Report("decode", "djpeg to /dev/null",
+                  bench::Pair([&] { return bench::Run(self + " decode " + jpg); },
+                              [&] { return bench::Run("djpeg -outfile /dev/null " + jpg); }),
+                  1.1);
+    bench::Report("encode", "cjpeg -quality 95",
+                  bench::Pair(
+                      [&] {
+                          std::remove((picture.dir + "/ours.jpg").c_str());
+                          return bench::Run(self + " encode " + ppm + " " + picture.dir + "/ours.jpg");
+                      },
+                      [&] {
+                          return bench::Run("cjpeg -quality 95 -sample 2x1 -outfile " + picture.dir + "/theirs.jpg " +
+                                            ppm);
+                      }),
+                  1.1);
+    bench::Report("thumbnail", "vipsthumbnail -s 96",
+                  bench::Pair([&] { return bench::Run(self + " thumbnail " + jpg); },
+                              [&] { return bench::Run("vipsthumbnail -s 96 -o " + picture.dir + "/thumb.jpg " + jpg); }),
+                  1.0);
     bench::Run("rm -rf " + picture.dir);
     return 0;
 }

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the test picture (is libjpeg-turbo-progs installed?)\n");
         return 1;
     }
+    bench::LoadReport load;
     constexpr int kRuns = 10;
     double decodeBest = 1e300, stopBest = 1e300, stopWorst = 0;
     int stoppedMidway = 0;

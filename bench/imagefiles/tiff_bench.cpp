@@ -1,6 +1,6 @@
 // Times the TIFF document file against libtiff's tools on the same files,
 // each side as a whole process (start-up, reading the file, the work, and
-// for writing the new file), best of several runs:
+// for writing the new file), in pairs (bench/pairs.h):
 //   read:  tiff_bench read photo-X.tif     (ReadImage into a GQXMemoryImage)
 //          tiffinfo -D photo-X.tif          (decodes every strip)
 //          for X = none, packbits, lzw2 (LZW with predictor 2), made by tiffcp
@@ -62,24 +62,25 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot make the test files (is libtiff-tools installed?)\n");
             return 1;
         }
-    std::printf("%d x %d photograph-like RGB picture, whole processes, best of %d\n", picture.width, picture.height,
-                bench::kRepeats);
+    bench::LoadReport load;
+    std::printf("%d x %d photograph-like RGB picture, whole processes\n", picture.width, picture.height);
     for (auto& kind : kinds) {
         std::string file = picture.dir + "/photo-" + kind[0] + ".tif";
-        double ours = bench::Best([&] { return bench::Run(self + " read " + file); });
-        double theirs = bench::Best([&] { return bench::Run("tiffinfo -D " + file); });
-        bench::Report((std::string("read ") + kind[0]).c_str(), "peer", ours, theirs, 1.5, 500);
+        bench::Paired read = bench::Pair([&] { return bench::Run(self + " read " + file); },
+                                         [&] { return bench::Run("tiffinfo -D " + file); });
+        bench::Report((std::string("read ") + kind[0]).c_str(), "tiffinfo -D", read, 1.5, 500);
     }
     std::string source = picture.dir + "/photo-none.tif";
-    double ourCopy = bench::Best([&] {
-        std::remove((picture.dir + "/ours.tif").c_str());
-        return bench::Run(self + " copy " + source + " " + picture.dir + "/ours.tif");
-    });
-    double theirCopy = bench::Best([&] {
-        std::remove((picture.dir + "/theirs.tif").c_str());
-        return bench::Run("tiffcp -c none " + source + " " + picture.dir + "/theirs.tif");
-    });
-    bench::Report("write none", "peer", ourCopy, theirCopy, 1.5);
+    bench::Paired copy = bench::Pair(
+        [&] {
+            std::remove((picture.dir + "/ours.tif").c_str());
+            return bench::Run(self + " copy " + source + " " + picture.dir + "/ours.tif");
+        },
+        [&] {
+            std::remove((picture.dir + "/theirs.tif").c_str());
+            return bench::Run("tiffcp -c none " + source + " " + picture.dir + "/theirs.tif");
+        });
+    bench::Report("write none", "tiffcp -c none", copy, 1.5);
     bench::Run("rm -rf " + picture.dir);
     return 0;
 }

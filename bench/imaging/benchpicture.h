@@ -1,7 +1,8 @@
 #pragma once
 // What the imaging benchmarks share: a photograph-like test picture, its
-// PPM file for the peer tools, running a peer command, and best-of timing.
+// PPM file for the peer tools, running a peer command, and paired timing.
 #include "gqxmemoryimage.h"
+#include "pairs.h"
 #include "ppmfile.h"
 
 #include <algorithm>
@@ -14,25 +15,6 @@
 #include <vector>
 
 namespace bench {
-constexpr int kRepeats = 3;
-
-inline double Ms(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-template <typename F>
-double Best(F f)
-{
-    double best = 1e300;
-    for (int i = 0; i < kRepeats; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (!f())
-            return -1;
-        best = std::min(best, Ms(start));
-    }
-    return best;
-}
 
 // A photograph-like test picture: smooth gradients with some texture.
 inline std::vector<uint8_t> MakePicture(int width, int height)

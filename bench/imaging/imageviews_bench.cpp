@@ -2,15 +2,13 @@
 // ImageMagick doing the same to the same pixels, in one run:
 //   fitting into 1000 x 750 by nearest neighbour and bilinearly, a 9 x 9 blur,
 //   a free rotation by 12.5 degrees, and a 96 x 72 thumbnail.
-// Figures, each the best of several runs, with the spread (slowest - best):
-//   ours in process, into a fresh result and into a reused one (one thread);
-//   ours and the peers as whole processes: start, read in.ppm, compute, write
-//     out.ppm (imageviews_tool for ours);
-//   the peers' net: their whole process less their own crop of the picture to
-//     the result's size (start, read, write); a net figure is noise when it is
-//     not larger than the two spreads together, and then no ratio is printed.
-// libvips runs with its default threads and with one (VIPS_CONCURRENCY=1);
-// ImageMagick with its default threads.
+// Figures, from pairs (bench/pairs.h):
+//   ours and each peer as whole processes: start, read in.ppm, compute, write
+//     out.ppm (imageviews_tool for ours), run alternately;
+//   ours in process, into a fresh result and into a reused one (one thread),
+//     medians shown beside them without a ratio.
+// libvips runs with its default threads and with one (VIPS_CONCURRENCY=1, the
+// like-for-like figure: ours runs on one thread); ImageMagick with its default.
 //
 //   imageviews_bench [width height]   (default 4000 x 3000; imageviews_tool beside it)
 #include "benchpicture.h"
@@ -23,27 +21,18 @@
 namespace {
 using namespace bench;
 
-struct Timing {
-    double best = 1e300, worst = 0;
-    bool ok = true;
-    double Spread() const { return worst - best; }
-};
-
+// The median of kPairs runs of f in ms; -1 when a run fails.
 template <typename F>
-Timing Time(F f)
+double MedianMs(F f)
 {
-    Timing t;
-    for (int i = 0; i < kRepeats; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (!f()) {
-            t.ok = false;
-            return t;
-        }
-        const double ms = Ms(start);
-        t.best = std::min(t.best, ms);
-        t.worst = std::max(t.worst, ms);
+    std::vector<double> runs;
+    for (int i = 0; i < kPairs; ++i) {
+        const double ms = TimeMs(f);
+        if (ms < 0)
+            return -1;
+        runs.push_back(ms);
     }
-    return t;
+    return Median(runs);
 }
 
 struct Peer {
@@ -94,44 +83,27 @@ int main(int argc, char** argv)
     }
     const std::vector<Peer> peers = {{"libvips", ""}, {"libvips, one thread", "VIPS_CONCURRENCY=1 "},
                                      {"ImageMagick", ""}};
-    std::printf("%d x %d RGB, best of %d (spread: slowest - best); whole process: start, read in.ppm, compute,\n"
-                "write out.ppm; net: a peer's whole process less its crop of the picture to the result's size\n",
-                width, height, kRepeats);
+    LoadReport load;
+    std::printf("%d x %d RGB; whole process: start, read in.ppm, compute, write out.ppm\n", width, height);
     bool failed = false;
     for (const ViewCase& c : ViewCases()) {
-        GQXMemoryImage kept, result;
-        const Timing fresh = Time([&] {
+        GQXMemoryImage kept;
+        const double fresh = MedianMs([&] {
             GQXMemoryImage result;
             return RunViewCase(c.name, picture.image, picture.pixels.data(), result, false);
         });
         RunViewCase(c.name, picture.image, picture.pixels.data(), kept, false);
-        const Timing reused = Time([&] { return RunViewCase(c.name, picture.image, picture.pixels.data(), kept, true); });
-        const Timing whole = Time([&] { return Run(tool + " " + c.name + " " + ppm + " " + out); });
-        failed = failed || !fresh.ok || !reused.ok || !whole.ok;
-        std::printf("%-24s ours: fresh result %7.1f ms, reused %7.1f ms, whole process %7.1f ms (spread %.1f)\n",
-                    c.what, fresh.best, reused.best, whole.best, whole.Spread());
-        const int w = std::min<int>(kept.Width(), width), h = std::min<int>(kept.Height(), height);
+        const double reused =
+            MedianMs([&] { return RunViewCase(c.name, picture.image, picture.pixels.data(), kept, true); });
+        failed = failed || fresh < 0 || reused < 0;
+        std::printf("%s: ours in process, fresh result %.1f ms, reused %.1f ms\n", c.what, fresh, reused);
         const std::vector<std::string> commands = PeerCommands(c.name, ppm, out, mask);
-        const std::string size = std::to_string(w) + " " + std::to_string(h);
-        const std::string vipsCrop = "vips crop " + ppm + " " + out + " 0 0 " + size;
-        const std::string magickCrop =
-            "convert " + ppm + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+0+0 " + out;
         for (std::size_t i = 0; i < peers.size(); ++i) {
-            const bool vips = i < 2;
-            const std::string& command = vips ? commands[0] : commands[1];
-            const Timing theirs = Time([&] { return Run(peers[i].prefix + command); });
-            const Timing crop = Time([&] { return Run(peers[i].prefix + (vips ? vipsCrop : magickCrop)); });
-            if (!theirs.ok || !crop.ok) {
-                std::printf("    %-22s failed\n", peers[i].name);
-                continue;
-            }
-            const double net = theirs.best - crop.best, noise = theirs.Spread() + crop.Spread();
-            std::printf("    %-22s whole %7.1f ms (spread %5.1f)  ratio %5.2f   net %7.1f ms", peers[i].name,
-                        theirs.best, theirs.Spread(), whole.best / theirs.best, net);
-            if (net > noise)
-                std::printf("  ratio %5.2f (ours reused)\n", reused.best / net);
-            else
-                std::printf("  (within the spread %.1f: no ratio)\n", noise);
+            const std::string& command = i < 2 ? commands[0] : commands[1];
+            const Paired p = Pair([&] { return Run(tool + " " + c.name + " " + ppm + " " + out); },
+                                  [&] { return Run(peers[i].prefix + command); });
+            Report("  whole process", peers[i].name, p, i == 1 && std::string(c.name) == "blur" ? 1.0 : 0);
+            failed = failed || !p.ok;
         }
     }
     Run("rm -rf " + dir);

@@ -1,13 +1,11 @@
 // Times creating a fresh 12-megapixel RGB memory image (which fills it with
-// the background, so every page is touched), and CopyImage of a 12-megapixel
-// RGB picture into a new Gray image and into an
-// Indexed image (error diffusion onto the 256-colour standard palette), and
-// ImageMagick doing the same to the same pixels:
-//   convert in.ppm -colorspace Gray out.pgm
-//   convert in.ppm -dither FloydSteinberg -remap palette.ppm out.ppm
-// ImageMagick's times include reading and writing its files, so its plain
-// "convert in.ppm out.ppm" is timed too and subtracted; the ratio shown is
-// ours / (ImageMagick - that baseline), the stricter figure.
+// the background, so every page is touched: a median, goal under 10 ms), and
+// CopyImage of a 12-megapixel RGB picture into a new Gray image and into an
+// Indexed image (error diffusion onto the 256-colour standard palette)
+// against ImageMagick doing the same to the same pixels, both as whole
+// processes in pairs (bench/pairs.h): start, read in.ppm, copy, write the result.
+//   imaging_bench --copy gray in.ppm out.pgm       convert in.ppm -colorspace Gray out.pgm
+//   imaging_bench --copy indexed in.ppm out.ppm    convert in.ppm -dither FloydSteinberg -remap palette.ppm out.ppm
 //
 //   imaging_bench [width height]   (default 4000 x 3000)
 #include "benchpicture.h"
@@ -29,24 +27,58 @@
 namespace {
 using namespace bench;
 
-void Report(const char* what, double ours, double theirs, double baseline)
+// The whole-process side: in.ppm copied into a Gray image written as a PGM,
+// or into an Indexed image written as a PPM of its palette's colours, as
+// ImageMagick writes it.
+int CopyTool(const std::string& kind, const char* in, const char* out)
 {
-    const double net = theirs - baseline;
-    std::printf("%-34s ours %8.1f ms   ImageMagick %8.1f ms (%.1f ms without file I/O)   ratio %.2f (%.2f of the "
-                "total)\n",
-                what, ours, theirs, net, ours / net, ours / theirs);
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    GQXMemoryImage source;
+    if (!ReadPpm(in, width, height, rgb) || source.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) != ImageOk)
+        return 1;
+    GQRect all = source.Bounds();
+    if (source.WriteRect(rgb.data(), width * 3, &all, ChannelsRGB, 1, 0) != ImageOk)
+        return 1;
+    std::vector<uint8_t> gray(std::size_t(width) * height);
+    GQXMemoryImage result;
+    if (kind == "gray") {
+        if (result.Create(ModeGray, int16_t(width), int16_t(height), nullptr) != ImageOk ||
+            CopyImage(&result, &source, ChannelsRGB, 0, nullptr, 1) != ImageOk ||
+            result.ReadRect(gray.data(), width, &all, ChannelsGray, 1) != ImageOk)
+            return 1;
+        FILE* f = std::fopen(out, "wb");
+        if (!f)
+            return 1;
+        std::fprintf(f, "P5\n%d %d\n255\n", width, height);
+        const bool ok = std::fwrite(gray.data(), 1, gray.size(), f) == gray.size();
+        return std::fclose(f) == 0 && ok ? 0 : 1;
+    }
+    std::unique_ptr<GQPalette> palette(MakeStandardPalette());
+    GQXModeChangedImage diffused;
+    if (result.Create(ModeIndexed, int16_t(width), int16_t(height), palette.get()) != ImageOk ||
+        diffused.Attach(&source, ModeIndexed, palette.get(), DitherDiffusion) != ImageOk ||
+        CopyImage(&result, &diffused, ChannelsGray, 0, nullptr, 1) != ImageOk ||
+        result.ReadRect(gray.data(), width, &all, ChannelsGray, 1) != ImageOk)
+        return 1;
+    for (std::size_t i = 0; i < gray.size(); ++i) {
+        const auto& entry = palette->Entry(gray[i]);
+        rgb[3 * i] = entry.red, rgb[3 * i + 1] = entry.green, rgb[3 * i + 2] = entry.blue;
+    }
+    return WritePpm(out, width, height, rgb.data()) ? 0 : 1;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--copy")
+        return CopyTool(argv[2], argv[3], argv[4]);
     BenchPicture picture;
     if (!picture.Make(argc, argv))
         return 1;
     const int width = picture.width, height = picture.height;
     const std::string& dir = picture.dir;
     std::vector<uint8_t>& pixels = picture.pixels;
-    GQXMemoryImage& source = picture.image;
     std::unique_ptr<GQPalette> palette(MakeStandardPalette());
     std::vector<uint8_t> paletteRgb;
     for (int i = 0; i < palette->Count(); ++i)
@@ -55,36 +87,25 @@ int main(int argc, char** argv)
         !WritePpm(dir + "/palette.ppm", palette->Count(), 1, paletteRgb.data()))
         return 1;
 
-    const double create = Best([&] {
-        GQXMemoryImage fresh;
-        return fresh.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk;
-    });
-    const double ourGray = Best([&] {
-        GQXMemoryImage gray;
-        return gray.Create(ModeGray, int16_t(width), int16_t(height), nullptr) == ImageOk &&
-               CopyImage(&gray, &source, ChannelsRGB, 0, nullptr, 1) == ImageOk;
-    });
-    const double ourIndexed = Best([&] {
-        GQXMemoryImage indexed;
-        GQXModeChangedImage diffused;
-        return indexed.Create(ModeIndexed, int16_t(width), int16_t(height), palette.get()) == ImageOk &&
-               diffused.Attach(&source, ModeIndexed, palette.get(), DitherDiffusion) == ImageOk &&
-               CopyImage(&indexed, &diffused, ChannelsGray, 0, nullptr, 1) == ImageOk;
-    });
-    const std::string in = dir + "/in.ppm";
-    const double baseline = Best([&] { return Run("convert " + in + " " + dir + "/copy.ppm"); });
-    const double theirGray = Best([&] { return Run("convert " + in + " -colorspace Gray " + dir + "/gray.pgm"); });
-    const double theirIndexed = Best([&] {
-        return Run("convert " + in + " -dither FloydSteinberg -remap " + dir + "/palette.ppm " + dir + "/indexed.ppm");
-    });
+    LoadReport load;
+    std::vector<double> creates;
+    for (int i = 0; i < kPairs; ++i)
+        creates.push_back(TimeMs([&] {
+            GQXMemoryImage fresh;
+            return fresh.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk;
+        }));
+    const std::string self = argv[0], in = dir + "/in.ppm";
+    const Paired gray = Pair([&] { return Run(self + " --copy gray " + in + " " + dir + "/ours.pgm"); },
+                             [&] { return Run("convert " + in + " -colorspace Gray " + dir + "/gray.pgm"); });
+    const Paired indexed = Pair(
+        [&] { return Run(self + " --copy indexed " + in + " " + dir + "/ours.ppm"); },
+        [&] {
+            return Run("convert " + in + " -dither FloydSteinberg -remap " + dir + "/palette.ppm " + dir + "/indexed.ppm");
+        });
     Run("rm -rf " + dir);
-    if (ourGray < 0 || ourIndexed < 0 || theirGray < 0 || theirIndexed < 0 || baseline < 0) {
-        std::fprintf(stderr, "a run failed (is ImageMagick installed? scripts/install-deps --bench)\n");
-        return 1;
-    }
-    std::printf("%d x %d RGB, best of %d\n", width, height, kRepeats);
-    std::printf("%-34s ours %8.1f ms (goal < 10 ms)\n", "new RGB memory image, filled", create);
-    Report("CopyImage RGB -> Gray", ourGray, theirGray, baseline);
-    Report("CopyImage RGB -> Indexed, diffusion", ourIndexed, theirIndexed, baseline);
-    return 0;
+    std::printf("%d x %d RGB\n", width, height);
+    std::printf("%-26s ours %9.2f ms (median of %d; goal < 10 ms)\n", "new RGB memory image", Median(creates), kPairs);
+    Report("copy RGB -> Gray", "convert -colorspace Gray", gray);
+    Report("copy RGB -> Indexed", "convert -remap", indexed);
+    return gray.ok && indexed.ok ? 0 : 1;
 }

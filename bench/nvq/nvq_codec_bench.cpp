@@ -9,9 +9,10 @@
 //     that size costs on its own (map, first touch of every page, unmap),
 //     measured here and shown with how much of it got huge pages;
 //   whole processes: nvq_codec_tool streaming the PPM into a stream and the
-//     stream into a PPM row by row, against cjpeg and djpeg doing the same,
-//     run alternately.
-// The best of several runs counts. Method 4 is timed in process for reference.
+//     stream into a PPM row by row, against cjpeg and djpeg doing the same.
+// Both ways in pairs (bench/pairs.h): in process, one run of each of ours,
+// then one tjbench call, alternately. Method 4 is timed in process for
+// reference (medians).
 //
 //   nvq_codec_bench   (nvq_codec_tool must sit beside it)
 #include "nvqbench.h"
@@ -31,29 +32,28 @@ std::string Folder(const char* argv0)
     return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
-// Encodes into out.data, whose room is kept from run to run (as tjbench keeps its buffer).
+// Ms of one encode into out.data, whose room is kept from run to run (as
+// tjbench keeps its buffer).
 double EncodeInProcess(const std::vector<std::uint8_t>& pixels, int method, MemoryIo& out)
 {
     MethodParams params(method);
     PictureSource source{{PictureSourceProc}, pixels.data(), std::size_t(kWidth) * 3};
     JpImageDesc desc{3, kWidth * 3, 3, 1, kWidth, kHeight, 0, 0, kWidth, kHeight, nullptr};
     out.data.reserve(pixels.size() / 4);
-    return BestSeconds([&] {
+    return bench::TimeMs([&] {
         out.data.clear();
-        if (!JP_CompressExt(&source.src, &desc, &params.encode, &out.io, nullptr, nullptr))
-            std::exit(1);
+        return JP_CompressExt(&source.src, &desc, &params.encode, &out.io, nullptr, nullptr) != 0;
     });
 }
 
-double DecodeInProcess(MemoryIo& in, int method, bool reuse)
+// Ms of one decode, into the kept sink or a fresh one.
+double DecodeInProcess(MemoryIo& in, int method, PictureSink* kept)
 {
     MethodParams params(method);
-    PictureSink kept(true);
-    return BestSeconds([&] {
+    return bench::TimeMs([&] {
         PictureSink fresh(false);
         in.at = 0;
-        if (!JP_DeCompressExt(reuse ? &kept.sink : &fresh.sink, &in.io, &params.decode, nullptr, nullptr))
-            std::exit(1);
+        return JP_DeCompressExt(kept ? &kept->sink : &fresh.sink, &in.io, &params.decode, nullptr, nullptr) != 0;
     });
 }
 
@@ -77,25 +77,26 @@ long HugePageKb(const void* address)
 // `allocate`), every page touched once, freed. Also the KB of it that huge
 // pages held.
 template <typename Allocate, typename Free>
-double FreshBufferSeconds(std::size_t bytes, long& hugeKb, Allocate allocate, Free free)
+double FreshBufferMs(std::size_t bytes, long& hugeKb, Allocate allocate, Free free)
 {
-    return BestSeconds([&] {
+    return bench::TimeMs([&] {
         auto* block = static_cast<volatile std::uint8_t*>(allocate(bytes));
         if (!block)
-            std::exit(1);
+            return false;
         for (std::size_t at = 0; at < bytes; at += 4096)
             block[at] = 1;
         auto* plain = const_cast<std::uint8_t*>(block);
         hugeKb = HugePageKb(plain);
         free(plain);
+        return true;
     });
 }
 
-// tjbench's in-memory seconds for the picture: compression and decompression.
+// tjbench's in-memory ms for the picture: compression and decompression.
 bool TjBench(const std::string& ppm, double& encode, double& decode)
 {
     const std::string command = "tjbench " + ppm +
-                                " 75 -rgb -subsamp 420 -accuratedct -nowrite -quiet -benchtime 2 -warmup 0.5 2>/dev/null";
+                                " 75 -rgb -subsamp 420 -accuratedct -nowrite -quiet -benchtime 1 -warmup 0.5 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return false;
@@ -111,25 +112,9 @@ bool TjBench(const std::string& ppm, double& encode, double& decode)
     }
     const bool ok = ::pclose(pipe) == 0 && compMp > 0 && decompMp > 0;
     const double megapixels = double(kWidth) * kHeight / 1e6;
-    encode = ok ? megapixels / compMp : 0;
-    decode = ok ? megapixels / decompMp : 0;
+    encode = ok ? 1000 * megapixels / compMp : 0;
+    decode = ok ? 1000 * megapixels / decompMp : 0;
     return ok;
-}
-
-// Best whole-process times of two commands, run alternately.
-void Alternate(const std::string& ours, const std::string& theirs, double& ourBest, double& theirBest)
-{
-    ourBest = theirBest = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        ourBest = std::min(ourBest, BestSeconds([&] { Run(ours); }));
-        theirBest = std::min(theirBest, BestSeconds([&] { Run(theirs); }));
-    }
-}
-
-void Line(const char* what, double ours, const char* peer, double theirs, double goal)
-{
-    std::printf("  %-34s ours %.3f s   %-22s %.3f s   ratio %.2f (goal <= %.2f)\n", what, ours, peer, theirs,
-                ours / theirs, goal);
 }
 
 } // namespace
@@ -144,40 +129,60 @@ int main(int, char** argv)
     PaintPhoto(pixels.data(), std::size_t(kWidth) * 3);
     if (!bench::WritePpm(dir + "/in.ppm", kWidth, kHeight, pixels.data()))
         return 1;
+    bench::LoadReport load;
     MemoryIo m3{{MemoryProc}}, m4{{MemoryProc}};
-    const double encode = EncodeInProcess(pixels, 3, m3);
-    const double decodeKept = DecodeInProcess(m3, 3, true);
-    const double decodeFresh = DecodeInProcess(m3, 3, false);
-    // The buffer as the decoder's sink gets it, and, for reference, as plain
-    // malloc gets it (4 KB pages unless the system gives huge pages to all).
-    long hugeKb = 0, mallocHugeKb = 0;
+    PictureSink kept(true);
     const std::size_t pictureBytes = pixels.size();
-    const double freshBuffer = FreshBufferSeconds(pictureBytes, hugeKb, platform::Allocate, platform::Release);
-    const double mallocBuffer = FreshBufferSeconds(pictureBytes, mallocHugeKb, std::malloc, std::free);
-    double tjEncode = 0, tjDecode = 0;
-    if (!TjBench(dir + "/in.ppm", tjEncode, tjDecode)) {
-        std::fprintf(stderr, "tjbench failed (scripts/install-deps --bench installs libjpeg-turbo-progs)\n");
-        return 1;
+    // In process: one run of each of ours, then one tjbench call, which
+    // reports both of its figures.
+    bench::PairSeries encode, decodeKept, decodeFresh;
+    std::vector<double> freshBuffers, mallocBuffers;
+    long hugeKb = 0, mallocHugeKb = 0;
+    for (int i = 0; i <= bench::kPairs; ++i) {
+        const double e = EncodeInProcess(pixels, 3, m3);
+        const double dk = DecodeInProcess(m3, 3, &kept);
+        const double df = DecodeInProcess(m3, 3, nullptr);
+        // The buffer as the decoder's sink gets it, and, for reference, as plain
+        // malloc gets it (4 KB pages unless the system gives huge pages to all).
+        const double fb = FreshBufferMs(pictureBytes, hugeKb, platform::Allocate, platform::Release);
+        mallocBuffers.push_back(FreshBufferMs(pictureBytes, mallocHugeKb, std::malloc, std::free));
+        double tjEncode = 0, tjDecode = 0;
+        if (!TjBench(dir + "/in.ppm", tjEncode, tjDecode)) {
+            std::fprintf(stderr, "tjbench failed (scripts/install-deps --bench installs libjpeg-turbo-progs)\n");
+            return 1;
+        }
+        if (i == 0) // the warm-up
+            continue;
+        freshBuffers.push_back(fb);
+        encode.Add(e, tjEncode);
+        decodeKept.Add(dk, tjDecode);
+        decodeFresh.Add(df, tjDecode + fb);
     }
-    double ourEncodeProcess, cjpeg, ourDecodeProcess, djpeg;
-    Alternate(tool + " encode " + dir + "/in.ppm " + dir + "/m3.nvqs",
-              "cjpeg -quality 75 -outfile " + dir + "/peer.jpg " + dir + "/in.ppm", ourEncodeProcess, cjpeg);
-    Alternate(tool + " decode " + dir + "/m3.nvqs " + dir + "/ours.ppm",
-              "djpeg -pnm -outfile " + dir + "/peer.ppm " + dir + "/peer.jpg", ourDecodeProcess, djpeg);
-    const double m4Encode = EncodeInProcess(pixels, 4, m4);
-    const double m4Decode = DecodeInProcess(m4, 4, true);
+    const bench::Paired encodeProcess =
+        bench::Pair([&] { return Run(tool + " encode " + dir + "/in.ppm " + dir + "/m3.nvqs"); },
+                    [&] { return Run("cjpeg -quality 75 -outfile " + dir + "/peer.jpg " + dir + "/in.ppm"); });
+    const bench::Paired decodeProcess =
+        bench::Pair([&] { return Run(tool + " decode " + dir + "/m3.nvqs " + dir + "/ours.ppm"); },
+                    [&] { return Run("djpeg -pnm -outfile " + dir + "/peer.ppm " + dir + "/peer.jpg"); });
+    std::vector<double> m4Encode, m4Decode;
+    for (int i = 0; i < bench::kPairs; ++i) {
+        m4Encode.push_back(EncodeInProcess(pixels, 4, m4));
+        m4Decode.push_back(DecodeInProcess(m4, 4, &kept));
+    }
 
-    std::printf("%d x %d picture, method 3 (quality 75, 4:2:0), best of %d runs\n", kWidth, kHeight, kRuns);
+    std::printf("%d x %d picture, method 3 (quality 75, 4:2:0)\n", kWidth, kHeight);
     std::printf("in process (memory to memory; tjbench's own timing):\n");
-    Line("encode", encode, "tjbench", tjEncode, 1.10);
-    Line("decode into a kept buffer", decodeKept, "tjbench", tjDecode, 1.10);
-    Line("decode into a fresh buffer", decodeFresh, "tjbench + fresh buffer", tjDecode + freshBuffer, 1.10);
-    std::printf("  (tjbench keeps its buffer. A fresh %.1f MB buffer alone, mapped, touched and freed: %.4f s with %ld MB "
-                "on huge pages; from malloc %.4f s with %ld MB on huge pages)\n",
-                pictureBytes / 1048576.0, freshBuffer, hugeKb / 1024, mallocBuffer, mallocHugeKb / 1024);
+    bench::Report("encode", "tjbench", encode.Result(), 1.10);
+    bench::Report("decode, kept buffer", "tjbench", decodeKept.Result(), 1.10);
+    bench::Report("decode, fresh buffer", "tjbench + fresh buffer", decodeFresh.Result(), 1.10);
+    std::printf("  (tjbench keeps its buffer. A fresh %.1f MB buffer alone, mapped, touched and freed: %.2f ms with %ld MB "
+                "on huge pages; from malloc %.2f ms with %ld MB on huge pages)\n",
+                pictureBytes / 1048576.0, bench::Median(freshBuffers), hugeKb / 1024, bench::Median(mallocBuffers),
+                mallocHugeKb / 1024);
     std::printf("whole processes (start, read the file, code, write the file):\n");
-    Line("encode PPM -> stream", ourEncodeProcess, "cjpeg -quality 75", cjpeg, 1.0);
-    Line("decode stream -> PPM", ourDecodeProcess, "djpeg -pnm", djpeg, 1.0);
-    std::printf("method 4 in process: encode %.3f s   decode %.3f s\n", m4Encode, m4Decode);
+    bench::Report("encode PPM -> stream", "cjpeg -quality 75", encodeProcess, 1.0);
+    bench::Report("decode stream -> PPM", "djpeg -pnm", decodeProcess, 1.0);
+    std::printf("method 4 in process (medians): encode %.1f ms   decode %.1f ms\n", bench::Median(m4Encode),
+                bench::Median(m4Decode));
     return 0;
 }

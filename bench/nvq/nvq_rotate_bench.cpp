@@ -1,7 +1,7 @@
 // Times a lossless 90-degree turn of a 12-megapixel NVQ picture (storage
 // method 3) against jpegtran -rotate 90 on the equivalent JPEG (the same
-// coefficients in a standard stream), file to file, in one run, and prints
-// the ratio (ours / theirs). The best of several runs counts.
+// coefficients in a standard stream), file to file, both as whole processes
+// (ours is this program with --rotate), in pairs (bench/pairs.h).
 #include "nvqbench.h"
 #include "nvqformat.h"
 
@@ -29,8 +29,10 @@ int RowProc(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int op)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--rotate")
+        return CNvqFormat::RotateNvq(argv[2], CNvqFormat::kRotate90, argv[3]) ? 0 : 1;
     TempFolder folder("nvqrotate");
     if (folder.path.empty())
         return 1;
@@ -57,13 +59,11 @@ int main()
             return 1;
         std::fclose(out.file);
     }
-    double ours = BestSeconds([&] {
-        if (!CNvqFormat::RotateNvq(nvq.c_str(), CNvqFormat::kRotate90, (dir + "/turned.nvq").c_str()))
-            std::exit(1);
-    });
-    double theirs = BestSeconds([&] { Run("jpegtran -rotate 90 -outfile " + dir + "/turned.jpg " + jpeg); });
-    std::printf("%d x %d picture, best of %d runs\n", kWidth, kHeight, kRuns);
-    std::printf("lossless 90-degree turn  %.3f s   jpegtran -rotate 90  %.3f s   ratio %.2f (goal <= 1.20)\n", ours,
-                theirs, ours / theirs);
+    bench::LoadReport load;
+    const std::string self = argv[0];
+    const bench::Paired p = bench::Pair([&] { return Run(self + " --rotate " + nvq + " " + dir + "/turned.nvq"); },
+                                        [&] { return Run("jpegtran -rotate 90 -outfile " + dir + "/turned.jpg " + jpeg); });
+    std::printf("%d x %d picture, file to file, whole processes\n", kWidth, kHeight);
+    bench::Report("lossless 90-degree turn", "jpegtran -rotate 90", p, 1.2);
     return 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What the NVQ benchmarks share: the picture size, a photograph-like test
 // picture, file channels for the codec, a temporary folder, running a peer
-// command, and best-of timing.
+// command, and paired timing (pairs.h).
 #include "jpcodec.h"
 #include "memory.h"
+#include "pairs.h"
 #include "ppmfile.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 
 namespace nvqbench {
 
-constexpr int kWidth = 4000, kHeight = 3000, kRuns = 5;
+constexpr int kWidth = 4000, kHeight = 3000;
 
 // Smooth shapes, gradients and fine noise, like a photograph: kHeight rows of
 // kWidth three-byte pixels, stride bytes apart.
@@ -154,24 +155,14 @@ struct MethodParams {
     }
 };
 
-template <typename Fn> double BestSeconds(Fn fn)
-{
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 // Runs a shell command; a failure ends the benchmark.
-inline void Run(const std::string& command)
+inline bool Run(const std::string& command)
 {
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
     }
+    return true;
 }
 
 // A new folder under /tmp (removed by the destructor); empty when it cannot be made.

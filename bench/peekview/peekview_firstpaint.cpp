@@ -1,4 +1,5 @@
-// Peekview from start to the first paint of a picture, for bench/peekview/run.sh.
+// Peekview from start to the first paint of a picture, and its peer, for
+// bench/peekview/peekviewbench.py.
 //   peekview_firstpaint --make out.ppm out.nvq   writes one 4000 x 3000 picture both ways
 //   peekview_firstpaint file.nvq [progress|noprogress]
 //                                                starts the viewer offscreen with the start
@@ -6,13 +7,11 @@
 //                                                the File menu does, and ends once the view has
 //                                                painted; prints the open-to-paint time in ms
 //                                                and the moment of the paint (monotonic ns).
-//   peekview_firstpaint --bare                   Qt alone: a bare main window, ended once it
-//                                                has painted; prints the same two figures.
-//   peekview_firstpaint --launch runs command... starts the command runs times (after one
-//                                                warm-up) and prints the medians, in ms, of
-//                                                launch to first paint (as the command
-//                                                reports it; 0 when it does not), launch to
-//                                                exit, and the command's own open to paint.
+//   peekview_firstpaint --viewer file.jpg        the peer: a small Qt viewer (a main window
+//                                                with a menu bar) that decodes the JPEG with
+//                                                Qt's reader and paints it fitted into its
+//                                                window, ended once it has painted; prints
+//                                                the same two figures.
 #include "nvqdoc.h"
 #include "nvqview.h"
 #include "peekviewapp.h"
@@ -23,23 +22,17 @@
 #include "nvqformat.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -96,77 +89,40 @@ long long MonotonicNs()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Runs a command `runs` times after a warm-up run, timed from just before the
-// launch to the moment of its first paint (which it prints) and to its exit.
-int Launch(int runs, char** command)
-{
-    std::vector<double> paint, exit, inProcess;
-    for (int run = 0; run <= runs; ++run) {
-        int out[2];
-        if (::pipe(out) != 0)
-            return 1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const long long start = MonotonicNs();
-        pid_t child = 0;
-        const int failed = ::posix_spawnp(&child, command[0], &actions, nullptr, command, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, std::size_t(n));
-        ::close(out[0]);
-        int status = 0;
-        if (failed || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "failed: %s\n", command[0]);
-            return 1;
-        }
-        const long long end = MonotonicNs();
-        if (run == 0)
-            continue;
-        long long openToPaint = 0, paintedAt = 0;
-        const bool painted = std::sscanf(said.c_str(), "%lld %lld", &openToPaint, &paintedAt) == 2;
-        paint.push_back(painted ? (paintedAt - start) / 1e6 : 0);
-        inProcess.push_back(double(openToPaint));
-        exit.push_back((end - start) / 1e6);
-    }
-    std::printf("%.0f %.0f %.0f\n", Median(paint), Median(exit), Median(inProcess));
-    return 0;
-}
-
-// Qt alone: a main window with a menu bar, ended once it has painted.
-int Bare(int argc, char** argv)
+// The peer: a main window with a menu bar whose central widget paints the
+// picture fitted into it, as Peekview's view shows it, ended once painted.
+int Viewer(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.menuBar()->addMenu("&File");
-    struct Label : QLabel {
-        using QLabel::QLabel;
-        void paintEvent(QPaintEvent* event) override
+    QElapsedTimer clock;
+    clock.start();
+    struct Picture : QWidget {
+        QImage image;
+        QElapsedTimer* clock = nullptr;
+        bool painted = false;
+        void paintEvent(QPaintEvent*) override
         {
-            QLabel::paintEvent(event);
+            QPainter painter(this);
+            const QSize fitted = image.size().scaled(size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
+                              image);
             if (!painted)
-                QTimer::singleShot(0, qApp, [] {
-                    std::printf("0 %lld\n", MonotonicNs());
+                QTimer::singleShot(0, qApp, [this] {
+                    std::printf("%lld %lld\n", static_cast<long long>(clock->elapsed()), MonotonicNs());
                     QApplication::quit();
                 });
             painted = true;
         }
-        bool painted = false;
     };
-    window.setCentralWidget(new Label("bare"));
+    QMainWindow window;
+    window.menuBar()->addMenu("&File");
+    auto* picture = new Picture;
+    picture->clock = &clock;
+    picture->image = QImage(QString::fromLocal8Bit(argv[2]));
+    if (picture->image.isNull())
+        return 1;
+    window.setCentralWidget(picture);
+    window.resize(800, 600); // as Peekview's main window starts
     window.show();
     return app.exec();
 }
@@ -200,10 +156,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--make")
         return Make(argv[2], argv[3]);
-    if (argc > 3 && std::string(argv[1]) == "--launch")
-        return Launch(std::atoi(argv[2]), argv + 3);
-    if (argc == 2 && std::string(argv[1]) == "--bare")
-        return Bare(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--viewer")
+        return Viewer(argc, argv);
     if (argc < 2)
         return 2;
     std::string file = argv[1];

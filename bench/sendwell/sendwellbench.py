@@ -3,13 +3,14 @@
 the upload control (UploadFile through libsendwell.so loaded by class id:
 authorisation request, RC5 enciphering, active-mode FTP, marker file) and once
 by `curl --ftp-port - -T` (active mode, plain bytes) to the same server with an
-account of its own, and prints both throughputs and their ratio (ours /
-curl's; the goal is >= 0.8), then the cipher's speed alone. The ratio compares
-whole processes timed from outside: ours loads the control, registers it and
-calls UploadFile; curl's is the whole curl process. The UploadFile call alone,
-timed inside its process, is shown beside it without a ratio.
+account of its own, in pairs (benchkit.pairs), and prints the medians and the
+median ratio of throughputs (ours / curl's; the goal is >= 0.8), then the
+cipher's speed alone. The ratio compares whole processes timed from outside:
+ours loads the control, registers it and calls UploadFile; curl's is the whole
+curl process. The UploadFile call alone, timed inside its process, is shown
+beside it without a ratio.
 
-    bench/sendwell/sendwellbench.py [build folder, default build/release] [rounds, default 3]
+    bench/sendwell/sendwellbench.py [build folder, default build/release] [pairs, default 10]
 
 Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
              cmake --build build/release --target sendwell_upload
@@ -17,13 +18,14 @@ Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 import base64
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from benchkit import arguments, private_environment, require, service_peer, work_folder  # noqa: E402
+from benchkit import arguments, load_report, pairs, private_environment, report, require, service_peer, work_folder  # noqa: E402,E501
 # The service peer's own reading of authorisations; benchkit puts its folder on the path.
 from uploadauth import MARKER, builtin_record, decipher  # noqa: E402
 
@@ -41,7 +43,7 @@ def account(http):
 
 
 def main():
-    build, rounds = arguments(3)
+    build, count = arguments()
     require(build, programs=["sendwell_upload"], tools=["curl"])
     binary = os.path.join(build, "bin/sendwell_upload")
     library = os.path.join(build, "bin/libsendwell.so")
@@ -53,30 +55,39 @@ def main():
             for _ in range(FILE_BYTES // 10_000_000):
                 f.write(os.urandom(10_000_000))
         store = os.path.join(work, "peer", "store", "ftp")
-        best_ours = best_call = best_curl = float("inf")
-        for _ in range(rounds):
+        calls = []
+
+        def ours():
             start = time.perf_counter()
             out = subprocess.run([binary, library, path, f"127.0.0.1:{http}", "bench@example.com"], check=True,
                                  capture_output=True, text=True, env=env).stdout
-            best_ours = min(best_ours, time.perf_counter() - start)
-            best_call = min(best_call, float(out.split()[0]))
+            seconds = time.perf_counter() - start
+            calls.append(float(out.split()[0]))
+            return seconds
+
+        def curl():
             base, host, folder, user, password = account(http)
             start = time.perf_counter()
             subprocess.run(["curl", "-sS", "--ftp-port", "-", "--user", f"{user}:{password}", "-T", path,
                             f"ftp://{host}{folder}/{base}.ztu"], check=True)
-            best_curl = min(best_curl, time.perf_counter() - start)
-            for name in os.listdir(store):  # keep the disk use to one round's worth
+            seconds = time.perf_counter() - start
+            for name in os.listdir(store):  # keep the disk use to one pair's worth
                 if name.startswith("sendwell"):
                     shutil.rmtree(os.path.join(store, name), ignore_errors=True)
+            return seconds
+
         mb = FILE_BYTES / 1e6
-        print(f"one file of {mb:.0f} MB, active-mode FTP over loopback, best of {rounds}")
-        print(f"  whole process (authorise, encipher, send, marker): {best_ours:7.3f} s  {mb / best_ours:8.1f} MB/s")
-        print(f"    of which the UploadFile call, in process       : {best_call:7.3f} s  {mb / best_call:8.1f} MB/s")
-        print(f"  curl --ftp-port - -T (plain bytes), whole process: {best_curl:7.3f} s  {mb / best_curl:8.1f} MB/s")
-        print(f"  ratio (ours / curl), whole processes             : {best_curl / best_ours:7.3f}")
+        with load_report():
+            paired = pairs(ours, curl, count)
+            print(f"one file of {mb:.0f} MB, active-mode FTP over loopback; whole processes; ratio of throughputs")
+            report("authorise, encipher, send, marker", "curl --ftp-port - -T", paired, goal=0.8,
+                   higher_is_better=True)
+            call = statistics.median(calls[1:])
+            print(f"  throughput: ours {mb / paired.ours:.1f} MB/s, curl {mb / paired.peer:.1f} MB/s; "
+                  f"the UploadFile call alone, in process (median): {call:.3f} s, {mb / call:.1f} MB/s")
         cipher = subprocess.run([binary, "--cipher", "512"], check=True, capture_output=True, text=True,
                                 env=env).stdout.strip()
-        print(f"  RC5-32/16 enciphering alone, 64 KiB pieces       : {cipher}")
+        print(f"  RC5-32/16 enciphering alone, 64 KiB pieces: {cipher}")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 // Times writing and reading a picture through a tile-memory image and through
-// memory images with the same planes, like with like: RGB with its mask (four
-// bytes a pixel) against an RGB and a gray memory image holding colour and
-// mask, and RGB alone against an RGB memory image. Each runs in its own process
-// so that the peak resident memory of each is its own. Budgets: the whole
-// picture, a quarter of it (most tiles then live in the spill file), 3 MB.
+// memory images with the same planes: RGB with its mask (four bytes a pixel,
+// the way callers hand it to the tile image) against an RGB and a gray memory
+// image each filled by one copy of its plane (the planes handed over apart,
+// so the peer does no splitting), and RGB alone against an RGB memory image.
+// Each run is its own process (one untimed pass, then the timed one), so that
+// the peak resident memory of each is its own; tile and memory runs alternate
+// in pairs (bench/pairs.h). Budgets: the whole picture, a quarter of it (most
+// tiles then live in the spill file), 3 MB.
 //
 //   tmm_bench [width height]   (default 4000 x 3000)
 #include <algorithm>
@@ -18,12 +21,13 @@
 
 #include "gqxmemoryimage.h"
 #include "gqxtmmimage.h"
+#include "pairs.h"
 #include "tmmglue.h"
 
 namespace {
 
 constexpr int kBand = 128;
-constexpr int kRepeats = 25;
+constexpr int kPasses = 2; // the first warms the caches and is not timed
 
 struct Result {
     double writeMs = 0;
@@ -47,56 +51,34 @@ long ResidentKB(const char* field)
     return kb;
 }
 
-double Ms(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::Ms;
 
-// The memory side of "RGB with mask": an RGB and a gray memory image. A
-// request of mask byte then colour bytes is split into the two planes and
-// joined back, the work the tile image does inside.
+// The memory side of "RGB with mask": an RGB and a gray memory image, each
+// written and read by one copy of its own plane. A four-byte request carries
+// the planes apart: the colour plane (w * 3 bytes a row) and then the mask
+// plane (w bytes a row), so no time goes into splitting pixels.
 class MemoryPlanes {
 public:
     bool Create(int width, int height)
     {
-        band_.resize(std::size_t(width) * 128 * 4);
         return colour_.Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == ImageOk &&
                mask_.Create(ModeGray, int16_t(width), int16_t(height), nullptr) == ImageOk;
     }
-    int WriteRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t flags, int32_t blend)
+    int WriteRect(uint8_t* buffer, int32_t, const GQRect* rect, ChannelMask, uint32_t flags, int32_t blend)
     {
         const int w = rect->Width(), h = rect->Height();
-        uint8_t* colour = band_.data();
-        uint8_t* mask = colour + std::size_t(w) * h * 3;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* p = buffer + std::size_t(y) * stride + 4 * x;
-                mask[std::size_t(y) * w + x] = p[0];
-                std::memcpy(colour + (std::size_t(y) * w + x) * 3, p + 1, 3);
-            }
-        int r = colour_.WriteRect(colour, w * 3, rect, ChannelsRGB, flags, blend);
-        return r != ImageOk ? r : mask_.WriteRect(mask, w, rect, ChannelsGray, flags, blend);
+        int r = colour_.WriteRect(buffer, w * 3, rect, ChannelsRGB, flags, blend);
+        return r != ImageOk ? r : mask_.WriteRect(buffer + std::size_t(w) * h * 3, w, rect, ChannelsGray, flags, blend);
     }
-    int ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask, uint32_t flags)
+    int ReadRect(uint8_t* buffer, int32_t, const GQRect* rect, ChannelMask, uint32_t flags)
     {
         const int w = rect->Width(), h = rect->Height();
-        uint8_t* colour = band_.data();
-        uint8_t* mask = colour + std::size_t(w) * h * 3;
-        int r = colour_.ReadRect(colour, w * 3, rect, ChannelsRGB, flags);
-        if (r != ImageOk || (r = mask_.ReadRect(mask, w, rect, ChannelsGray, flags)) != ImageOk)
-            return r;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t* p = buffer + std::size_t(y) * stride + 4 * x;
-                p[0] = mask[std::size_t(y) * w + x];
-                std::memcpy(p + 1, colour + (std::size_t(y) * w + x) * 3, 3);
-            }
-        return ImageOk;
+        int r = colour_.ReadRect(buffer, w * 3, rect, ChannelsRGB, flags);
+        return r != ImageOk ? r : mask_.ReadRect(buffer + std::size_t(w) * h * 3, w, rect, ChannelsGray, flags);
     }
 
 private:
     GQXMemoryImage colour_, mask_;
-    std::vector<uint8_t> band_;
 };
 
 // Writes the whole picture band by band, then reads it back and checks it.
@@ -107,8 +89,8 @@ Result Run(Image& image, int width, int height, ChannelMask mask)
     std::vector<uint8_t> band(std::size_t(width) * kBand * bytes);
     for (std::size_t i = 0; i < band.size(); ++i)
         band[i] = uint8_t(i * 7 + (i >> 9));
-    Result result{1e300, 1e300, 0, 0, true};
-    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    Result result{0, 0, 0, 0, true};
+    for (int pass = 0; pass < kPasses; ++pass) {
         auto start = std::chrono::steady_clock::now();
         for (int top = 0; top < height; top += kBand) {
             GQRect rect{0, int16_t(top), int16_t(width), int16_t(std::min(top + kBand, height))};
@@ -116,7 +98,7 @@ Result Run(Image& image, int width, int height, ChannelMask mask)
             if (image.WriteRect(band.data(), width * bytes, &rect, mask, 1, 0) != ImageOk)
                 result.exact = false;
         }
-        result.writeMs = std::min(result.writeMs, Ms(start));
+        result.writeMs = Ms(start);
         std::vector<uint8_t> back(band.size());
         start = std::chrono::steady_clock::now();
         for (int top = 0; top < height; top += kBand) {
@@ -124,7 +106,7 @@ Result Run(Image& image, int width, int height, ChannelMask mask)
             if (image.ReadRect(back.data(), width * bytes, &rect, mask, 1) != ImageOk)
                 result.exact = false;
         }
-        result.readMs = std::min(result.readMs, Ms(start));
+        result.readMs = Ms(start);
         // Checked outside the timing: a comparison would add the same time to every image.
         for (int top = 0; top < height; top += kBand) {
             GQRect rect{0, int16_t(top), int16_t(width), int16_t(std::min(top + kBand, height))};
@@ -195,12 +177,25 @@ Result MemoryRun(int width, int height, ChannelMask mask)
     });
 }
 
-void Report(const char* name, const Result& r, const Result& memory)
+// Memory and tile runs in pairs; the ratio is tile / memory of write and read together.
+void Compare(const char* name, int width, int height, uint16_t budgetKB, ChannelMask mask)
 {
-    double total = r.writeMs + r.readMs, memoryTotal = memory.writeMs + memory.readMs;
-    std::printf("%-34s write %6.1f ms  read %6.1f ms  RSS +%6ld KB  %s  ratio %.2f (write %.2f, read %.2f)\n",
-                name, r.writeMs, r.readMs, r.peakKB - r.startKB, r.exact ? "exact" : "MISMATCH", total / memoryTotal,
-                r.writeMs / memory.writeMs, r.readMs / memory.readMs);
+    Result memory, tiles;
+    bool exact = true;
+    const bench::Paired p = bench::PairFigures(
+        [&] {
+            tiles = TmmRun(width, height, budgetKB, mask);
+            exact = exact && tiles.exact;
+            return tiles.writeMs + tiles.readMs;
+        },
+        [&] {
+            memory = MemoryRun(width, height, mask);
+            exact = exact && memory.exact;
+            return memory.writeMs + memory.readMs;
+        });
+    bench::Report(name, "memory images", p);
+    std::printf("%-26s RSS + tiles %ld KB, memory %ld KB; %s\n", "", tiles.peakKB - tiles.startKB,
+                memory.peakKB - memory.startKB, exact ? "exact" : "MISMATCH");
 }
 
 } // namespace
@@ -218,20 +213,15 @@ int main(int argc, char** argv)
     long pictureKB = tiles * 48;
     auto within = uint16_t(std::min(65535L, pictureKB + 48));
     auto quarter = uint16_t(std::min(65535L, pictureKB / 4));
-    std::printf("%d x %d RGB with mask: %ld tiles, %ld KB; best of %d; RSS +: peak resident growth over the\n"
-                "process before the picture (includes two band buffers of %ld KB each)\n",
-                width, height, tiles, pictureKB, kRepeats, long(width) * kBand * 4 / 1024);
-
+    bench::LoadReport load;
+    std::printf("%d x %d RGB with mask: %ld tiles, %ld KB; write then read, band by band; RSS +: peak resident\n"
+                "growth over the process before the picture (includes two band buffers of %ld KB each)\n",
+                width, height, tiles, pictureKB, long(width) * kBand * 4 / 1024);
     for (ChannelMask mask : {ChannelMask(0x87), ChannelMask(0x07)}) {
         const bool masked = mask == 0x87;
-        const Result memory = MemoryRun(width, height, mask);
-        std::printf("%-34s write %6.1f ms  read %6.1f ms  RSS +%6ld KB  %s\n",
-                    masked ? "memory images (RGB + gray mask)" : "memory image (RGB)", memory.writeMs,
-                    memory.readMs, memory.peakKB - memory.startKB, memory.exact ? "exact" : "MISMATCH");
         for (uint16_t budget : {within, quarter, uint16_t(3072)}) {
-            std::string name = "tile memory " + std::string(masked ? "RGB+mask" : "RGB") + ", " +
-                               std::to_string(budget) + " KB";
-            Report(name.c_str(), TmmRun(width, height, budget, mask), memory);
+            std::string name = std::string(masked ? "RGB+mask" : "RGB") + ", " + std::to_string(budget) + " KB";
+            Compare(name.c_str(), width, height, budget, mask);
         }
     }
     return 0;

@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
-"""Times two things Uplinker does, each as a whole process against a peer tool
-doing the same work as a whole process, and prints the ratios (ours / theirs):
+"""Times two things Uplinker does, each as a whole process against a peer
+doing the same work as a whole process, in pairs (benchkit.pairs), and prints
+the medians and the median ratios (ours / theirs):
 
 1. the log report over a log of 100,000 entries: read, list filled, columns
-   sized to fit, painted once, offscreen (logreport_fill), against
-   `column -t` aligning the same entries as TAB-separated text into columns
+   sized to fit, painted once, offscreen (logreport_fill), against a small Qt
+   program of ours (logtext_view) that reads the same entries as TAB-separated
+   text into a QTreeView, sizes its columns to their contents and paints once
    (goal: ratio at most 1.0 and under 1 s);
 2. a help-page update of 200 files of 50 KB from the local service peer:
    manifest, pages, files written and moved in (helppage_update), against one
    `curl` fetching the same manifest and files over one kept-alive connection
    into a folder (goal: ratio at most 1.2).
 
-    bench/uplinker/uplinkerbench.py [build folder, default build/release] [rounds, default 5]
+    bench/uplinker/uplinkerbench.py [build folder, default build/release] [pairs, default 10]
 
 Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-             cmake --build build/release --target logreport_fill helppage_update zvsettings
+             cmake --build build/release --target logreport_fill logtext_view helppage_update zvsettings
 """
 import os
 import random
@@ -27,7 +29,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from benchkit import service_peer  # noqa: E402
+from benchkit import arguments, load_report, pairs, report, require, service_peer, timed  # noqa: E402
 ENTRIES = 100_000
 PAGES = 200
 PAGE_BYTES = 50_000
@@ -53,15 +55,6 @@ def environment(home):
     return env
 
 
-def best(rounds, run):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
 def write_log(path, text_path):
     """The same entries as Uplinker's log and as TAB text, as the report shows them."""
     rng = random.Random(7)
@@ -82,7 +75,7 @@ def write_log(path, text_path):
         f.write("".join(lines))
 
 
-def log_report(build, work, rounds):
+def log_report(build, work, count):
     home = os.path.join(work, "logreport")
     env = environment(home)
     text = os.path.join(work, "log.txt")
@@ -104,19 +97,19 @@ def log_report(build, work, rounds):
         if int(out.split()[0]) != ENTRIES:
             sys.exit(f"the log report shows {out.strip()} rows")
 
-    def column():
-        with open(text) as source:
-            subprocess.run(["column", "-t", "-s", "\t"], stdin=source, stdout=subprocess.DEVNULL, check=True)
+    viewer = os.path.join(build, "bin/logtext_view")
 
-    ours()  # warm the file cache
-    t_ours, t_column = best(rounds, ours), best(rounds, column)
-    print(f"log report, {ENTRIES} entries, best of {rounds} (whole processes)")
-    print(f"  logreport_fill (read, fill, size, paint): {t_ours:7.3f} s")
-    print(f"  column -t on the same entries as text  : {t_column:7.3f} s")
-    print(f"  ratio (ours / column)                  : {t_ours / t_column:7.3f}  (goal <= 1.0 and < 1 s)")
+    def peer():
+        out = subprocess.run([viewer, text], env=env, capture_output=True, text=True, timeout=120, check=True).stdout
+        if int(out.split()[0]) != ENTRIES:
+            sys.exit(f"logtext_view shows {out.strip()} rows")
+
+    paired = pairs(timed(ours), timed(peer), count)
+    print(f"log report, {ENTRIES} entries, whole processes: read, fill, size the columns, paint once")
+    report("logreport_fill", "logtext_view (Qt, text)", paired, goal=1.0, limit=1.0)
 
 
-def help_update(build, work, rounds):
+def help_update(build, work, count):
     home = os.path.join(work, "help")
     env = environment(home)
     state = os.path.join(work, "peer")
@@ -156,28 +149,19 @@ def help_update(build, work, rounds):
             os.makedirs(target)
             subprocess.run(["curl", "-sS", "--fail", "--cacert", ca, "-K", config], check=True)
 
-        ours()
-        curl()
-        t_ours, t_curl = best(rounds, ours), best(rounds, curl)
-    print(f"help-page update, {PAGES} files of {PAGE_BYTES // 1000} KB, best of {rounds} (whole processes)")
-    print(f"  helppage_update (fetch, write, move in)   : {t_ours:7.3f} s")
-    print(f"  curl, one connection, into a folder       : {t_curl:7.3f} s")
-    print(f"  ratio (ours / curl)                        : {t_ours / t_curl:7.3f}  (goal <= 1.2)")
+        paired = pairs(timed(ours), timed(curl), count)
+    print(f"help-page update, {PAGES} files of {PAGE_BYTES // 1000} KB, whole processes")
+    report("helppage_update", "curl, one connection", paired, goal=1.2)
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/release")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    for tool in ("column", "curl"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is missing (scripts/install-deps --bench)")
-    for program in ("logreport_fill", "helppage_update", "zvsettings"):
-        if not os.path.exists(os.path.join(build, "bin", program)):
-            sys.exit(f"{program} is missing in {build}/bin; build it first")
+    build, count = arguments()
+    require(build, programs=["logreport_fill", "logtext_view", "helppage_update", "zvsettings"], tools=["curl"])
     work = tempfile.mkdtemp(prefix="uplinkerbench-")
     try:
-        log_report(build, work, rounds)
-        help_update(build, work, rounds)
+        with load_report():
+            log_report(build, work, count)
+            help_update(build, work, count)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Uploads 200 MB of pictures to the local service peer over loopback, as a
 roll by our upload engine (upload_roll) and by `curl -T` to the same FTP
-server, alternately, and prints both throughputs and their ratio (curl's time
-/ ours; the goal is >= 0.7). Both are timed from here as whole processes,
-start-up included. A third line times our FTP transfers alone (also a whole
-process), without the roll's requests and its durable resume state, to show
-where the difference lies.
+server, in pairs (benchkit.pairs), and prints the medians of both and the
+median ratio of throughputs (curl's time / ours; the goal is >= 0.7). Both are
+timed from here as whole processes, start-up included. A second pair times our
+FTP transfers alone (also a whole process), without the roll's requests and
+its durable resume state, against curl, to show where the difference lies.
 
-    bench/upload/uploadbench.py [build folder, default build/release] [rounds, default 3]
+    bench/upload/uploadbench.py [build folder, default build/release] [pairs, default 10]
 
 Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
              cmake --build build/release --target upload_roll
@@ -23,7 +23,7 @@ import urllib.request
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from benchkit import arguments, require, service_peer, work_folder  # noqa: E402
+from benchkit import arguments, load_report, pairs, report, require, service_peer, work_folder  # noqa: E402
 
 PICTURES = 40
 PICTURE_BYTES = 5 * 1024 * 1024  # 40 x 5 MiB = 200 MiB
@@ -73,7 +73,7 @@ def our_ftp(binary, source, base, ca):
 
 
 def main():
-    build, rounds = arguments(3)
+    build, count = arguments()
     require(build, programs=["upload_roll"], tools=["curl"])
     binary = os.path.join(build, "bin/upload_roll")
     with work_folder("uploadbench-") as work, service_peer(os.path.join(work, "peer")) as ports:
@@ -85,23 +85,29 @@ def main():
             with open(os.path.join(source, f"PIC{n:02d}.NVQ"), "wb") as f:
                 f.write(os.urandom(PICTURE_BYTES))
         total = PICTURES * PICTURE_BYTES / 1e6
-        best_ours = best_curl = best_ftp = float("inf")
-        for r in range(rounds):
-            folder = os.path.join(work, "orders", f"ORDER.20240110.{r + 1:04d}")
+        store = os.path.join(work, "peer", "store", "ftp")
+        rolls = iter(range(1, 10000))
+
+        def roll():
+            folder = os.path.join(work, "orders", f"ORDER.20240110.{next(rolls):04d}")
             make_order(folder, source)
-            best_ours = min(best_ours, ours(binary, folder, base, ca))
-            best_curl = min(best_curl, curls(source, base, ca))
-            best_ftp = min(best_ftp, our_ftp(binary, source, base, ca))
-            # Keep the disk use to one round's worth.
-            store = os.path.join(work, "peer", "store", "ftp")
-            for roll in os.listdir(store):
-                shutil.rmtree(os.path.join(store, roll), ignore_errors=True)
-        print(f"{PICTURES} pictures, {total:.0f} MB, best of {rounds}; whole processes, start-up included")
-        print(f"  upload engine (whole roll): {best_ours:7.3f} s  {total / best_ours:8.1f} MB/s")
-        print(f"  curl -T (FTP only)        : {best_curl:7.3f} s  {total / best_curl:8.1f} MB/s")
-        print(f"  our FTP transfers alone   : {best_ftp:7.3f} s  {total / best_ftp:8.1f} MB/s"
-              f"  (ratio {best_curl / best_ftp:.3f})")
-        print(f"  ratio (ours / curl)       : {best_curl / best_ours:7.3f}")
+            return ours(binary, folder, base, ca)
+
+        def curl():
+            seconds = curls(source, base, ca)
+            # Keep the disk use to one pair's worth.
+            for name in os.listdir(store):
+                shutil.rmtree(os.path.join(store, name), ignore_errors=True)
+            return seconds
+
+        with load_report():
+            whole = pairs(roll, curl, count)
+            ftp = pairs(lambda: our_ftp(binary, source, base, ca), curl, count)
+            print(f"{PICTURES} pictures, {total:.0f} MB; whole processes, start-up included; ratio of throughputs")
+            report("upload engine, whole roll", "curl -T (FTP only)", whole, goal=0.7, higher_is_better=True)
+            report("our FTP transfers alone", "curl -T (FTP only)", ftp, higher_is_better=True)
+            print(f"  throughput: roll {total / whole.ours:.1f} MB/s, our FTP {total / ftp.ours:.1f} MB/s, "
+                  f"curl {total / whole.peer:.1f} MB/s")
 
 
 if __name__ == "__main__":
