@@ -1,0 +1,53 @@
+#pragma once
+// What the contact sheets ask of the application around them: the status
+// bar, editing, the properties dialog, the refresh of the visible browser,
+// the order sheet, the settings and the disk browser. The program installs
+// its own; tests install a fake. Without one, nothing is shown or opened.
+#include "gqstring.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GQXBasicConfig;
+class GQXDocumentFile;
+class ContactSheetModel;
+
+// The order sheet that pictures are added to.
+class BrowseOrderSheet {
+public:
+    virtual ~BrowseOrderSheet() = default;
+    virtual int ItemCount() const = 0;
+    // True when the picture was added; copy makes a working copy of the file.
+    virtual bool AddPicture(const GQString& path, bool copy) = 0;
+    // The order sheet's window takes the refresh command.
+    virtual void Refresh() = 0;
+};
+
+class BrowseShell {
+public:
+    virtual ~BrowseShell() = default;
+
+    // An empty text clears the pane.
+    virtual void SetStatusText(int pane, const std::string& text) {}
+    // Opens file (a copy the shell now owns) in a new editor window; false when it did not open.
+    virtual bool OpenForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family) { return false; }
+    // The picture properties dialog, modal.
+    virtual void ShowProperties(GQXDocumentFile& item) {}
+    // The refresh command: the visible browser scans its folder again.
+    virtual void RefreshVisibleBrowser() {}
+    virtual BrowseOrderSheet* GetOrderSheet() { return nullptr; }
+    virtual bool IsPromotionActive() const { return false; }
+    // The column ids of the "Disk Details" setting.
+    virtual std::vector<int32_t> DiskDetailsColumns() const { return {}; }
+    // The settings; null while there are none.
+    virtual GQXBasicConfig* Settings() { return nullptr; }
+    // The disk browser's sheet, or null.
+    virtual ContactSheetModel* GetDiskDocument() { return nullptr; }
+};
+
+// The installed shell (a default one that does nothing when none is).
+BrowseShell& CurrentBrowseShell();
+// Installs shell (not owned; null restores the default); returns the one before.
+BrowseShell* SetBrowseShell(BrowseShell* shell);

@@ -1,0 +1,150 @@
+// The details columns' texts (ContactSheetModel::FormatColumnText).
+#include "contactsheetmodel.h"
+
+#include "filetypecodes.h"
+#include "gqmimagedoc.h"
+#include "gqxdocumentfile.h"
+
+namespace {
+
+constexpr unsigned kFlagOff = 41464;
+constexpr unsigned kFlagOn = 41468;
+
+bool Load(GQString& out, unsigned id)
+{
+    return out.LoadString(id) != 0;
+}
+
+bool FormatText(GQString& out, uint32_t code)
+{
+    switch (code) {
+    case FileTypeExifJPEG:
+        return Load(out, 8008);
+    case FileTypeExifTIFF:
+        return Load(out, 8009);
+    case FileTypeJPEG:
+    case FileTypeCameraTemplate:
+        return Load(out, 8040);
+    case FileTypeTIFF:
+        return Load(out, 8042);
+    case FileTypeBMP:
+    case 0x10005:
+        return Load(out, 8033);
+    default:
+        return false;
+    }
+}
+
+unsigned DepthString(uint32_t mode)
+{
+    switch (mode) {
+    case 0:
+        return 8059;
+    case 2:
+        return 8056;
+    case 3:
+        return 8058;
+    case 6:
+        return 8057;
+    default:
+        return 8001;
+    }
+}
+
+unsigned QualityString(uint32_t quality)
+{
+    switch (quality) {
+    case 1:
+    case 8050:
+        return 8050;
+    case 2:
+    case 8051:
+        return 8051;
+    case 3:
+    case 8052:
+    case 8053:
+        return 8052;
+    default:
+        return 0;
+    }
+}
+
+bool Number(GQString& out, uint32_t value)
+{
+    if (int32_t(value) <= 0)
+        return false;
+    out.Format(41460, int(value));
+    return !out.IsEmpty();
+}
+
+} // namespace
+
+bool ContactSheetModel::FormatColumnText(int id, Item* item, GQString& out)
+{
+    out = "";
+    if (!item)
+        return false;
+    GQMImageDoc* image = dynamic_cast<GQMImageDoc*>(item);
+    switch (id) {
+    case 0:
+        return FormatText(out, item->GetFormatId());
+    case 1:
+        return image && Load(out, DepthString(image->GetColorMode()));
+    case 2:
+        if (!image)
+            return false;
+        out.Format(629, int(image->GetWidth()), int(image->GetHeight()));
+        return true;
+    case 3: {
+        uint32_t size = 0;
+        if (item->GetFileSize(size) != 0)
+            return false;
+        out.Format(628, int((uint64_t(size) + 1023) / 1024));
+        return true;
+    }
+    case 4:
+        return item->GetModificationDateText(out, false) == 0 && !out.IsEmpty();
+    case 5:
+        return image && image->GetDateText(out, false) == 0 && !out.IsEmpty();
+    case 7:
+        return image && image->GetCameraId(out) == 0 && !out.IsEmpty();
+    case 8:
+        return image && image->GetMake(out) == 0 && !out.IsEmpty();
+    case 9:
+        return image && image->GetComment(out) == 0 && !out.IsEmpty();
+    case 10:
+        return item->GetFileName(out) == 0 && !out.IsEmpty();
+    case 11: {
+        uint32_t position = 0, other = 0;
+        return image && image->GetPanoramaInfo(position, other) == 0 && Number(out, position);
+    }
+    case 12: {
+        uint32_t number = 0;
+        return image && image->GetContinuousNumber(number) == 0 && Number(out, number);
+    }
+    case 13:
+        return item->GetDirectory(out) == 0 && !out.IsEmpty();
+    case 14:
+    case 15: {
+        uint16_t flag = 0;
+        if (!image || (id == 14 ? image->GetFlash(flag) : image->GetMacro(flag)) != 0)
+            return false;
+        return Load(out, flag ? kFlagOn : kFlagOff);
+    }
+    case 16: {
+        uint32_t quality = 0;
+        if (!image || image->GetQuality(quality) != 0)
+            return false;
+        unsigned string = QualityString(quality);
+        return string != 0 && Load(out, string);
+    }
+    case 17: {
+        bool readOnly = false;
+        if (item->GetReadOnly(readOnly) != 0)
+            return false;
+        return Load(out, readOnly ? kFlagOn : kFlagOff);
+    }
+    default:
+        return false;
+    }
+}
