@@ -7,6 +7,7 @@
 #include "net/session.h"
 #include "net/url.h"
 #include "orderfolders.h"
+#include "transferfailure.h"
 #include "uploadhost.h"
 #include "wholefile.h"
 #include "xmldocument.h"
@@ -47,7 +48,6 @@ enum : unsigned {
     kContinuing = 172,
     kStarting = 173,
     kNoImages = 174,
-    kInternetError = 175,
 };
 
 // The status code with which the service answers a request for a roll it already closed.
@@ -318,7 +318,7 @@ bool CRollUploader::SendHeader()
     std::string error;
     // The service confirms the header through EndOfHeader.asp, not the PUT's status.
     if (!session_.Https(net::Method::Put, address.CStr(), bytes, reply, error)) {
-        SetStatusFromFailure(error);
+        SetStatusText(TransferFailureText(session_, url, error));
         return false;
     }
     return true;
@@ -408,7 +408,7 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
         text.Format(kUnableToReadFile, local.c_str());
         SetStatusText(text);
     } else {
-        SetStatusFromFailure(error);
+        SetStatusText(TransferFailureText(session_, url, error));
     }
     return kPictureFailed;
 }
@@ -536,7 +536,7 @@ int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQStrin
         failure = Loaded(kNotHttps);
     } else if (!session_.Https(net::Method::Get, url.CStr(), "", response, error)) {
         noReply_ = true;
-        SetStatusFromFailure(error);
+        SetStatusText(TransferFailureText(session_, parsed, error));
         errorText = statusText_;
         return -1;
     } else if (response.status == 401) {
@@ -553,7 +553,7 @@ int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQStrin
             failure = Loaded(kRedirectNotHttps);
         } else if (!session_.Https(net::Method::Get, location, "", response, error)) {
             noReply_ = true;
-            SetStatusFromFailure(error);
+            SetStatusText(TransferFailureText(session_, target, error));
             errorText = statusText_;
             return -1;
         } else if (response.status != 200) {
@@ -578,11 +578,6 @@ void CRollUploader::SetStatusText(const GQString& text)
         if (c == '\r' || c == '\n')
             c = ' ';
     statusText_ = s.c_str();
-}
-
-void CRollUploader::SetStatusFromFailure(const std::string& message)
-{
-    SetStatusText(message.empty() ? Loaded(kInternetError) : GQString(message.substr(0, 1024).c_str()));
 }
 
 void CRollUploader::SetStatusFromId(unsigned id) { SetStatusText(Loaded(id)); }

@@ -82,7 +82,6 @@ private:
     // Reads the transfer fields of a StartOfRoll or ContinueRoll reply.
     bool TakeTransferData(const CXmlDocument& doc);
     void SetStatusText(const GQString& text);
-    void SetStatusFromFailure(const std::string& message);
     void SetStatusFromId(unsigned id);
     void Log(int level, const GQString& text);
     GQString OrderName() const;

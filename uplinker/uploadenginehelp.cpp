@@ -10,6 +10,7 @@
 #include "net/session.h"
 #include "net/url.h"
 #include "orderfolders.h"
+#include "transferfailure.h"
 #include "updatemanifest.h"
 #include "wholefile.h"
 
@@ -38,7 +39,6 @@ enum : unsigned {
     kDownloadingFiles = 150,
     kUpdateAborted = 151,
     kNotHttps = 157,
-    kInternetError = 175,
 };
 
 // A manifest larger than this is not a list of help pages.
@@ -244,7 +244,7 @@ bool CUploadEngine::DownloadFile(const GQString& url, const GQString& destinatio
     bool answered = session->HttpsGet(url.CStr(), receive, reply, error);
     bool ok = false;
     if (!answered)
-        RecordLastError(2, error.empty() ? Loaded(kInternetError) : GQString(error.c_str()), 0);
+        RecordLastError(2, TransferFailureText(*session, parsed, error), 0);
     else if (stopped)
         ;
     else if (reply.status != 200 || !reply.complete) // a body that broke off is no page

@@ -54,6 +54,12 @@ class RollFTPHandler(FTPHandler):
     auth_failed_timeout = 0.01
     permit_foreign_addresses = False
 
+    def ftp_STOR(self, file, mode="w"):
+        if "full" in self.server.peer.switches.take("ftp-store"):
+            self.respond("451 Requested action aborted: no space left on the device.")
+            return None
+        return super().ftp_STOR(file, mode)
+
     def on_file_received(self, file):
         self.server.peer.record_upload(file)
 

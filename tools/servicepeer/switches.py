@@ -5,7 +5,8 @@
 
 "on" names a request ("StartOfRoll.asp", "ContinueRoll.asp", "EndOfHeader.asp",
 "EndOfImage.asp", "EndOfRoll.asp", "PUT", the upload control's "UpAuth"), "ftp",
-"ftp-login" ("refuse-login", "delay:MS"), "ftp-data" ("cut:BYTES"), "help" (every
+"ftp-login" ("refuse-login", "delay:MS"), "ftp-store" ("full": 451 for the disk),
+"ftp-data" ("cut:BYTES"), "help" (every
 help page and the manifest) or "help:<name>" (one of them). A roll request's
 "drop" closes its connection unanswered, "lose-answer" does so once the request
 was carried out. Help faults: "truncated", "delay:<ms>". A fault without "times"

@@ -107,7 +107,8 @@ QString CUploadStatusDlg::FieldText(unsigned field) const
 CUploadStatusDlg::Facts CUploadStatusDlg::Facts::Of(const CUploadEngine& engine)
 {
     return {engine.State(),      engine.ReadyCount(),          engine.UploadDelay(),      engine.NextUploadTime(),
-            engine.DialMode(),   engine.ConnectionName().CStr(), engine.LastErrorText().CStr()};
+            engine.DialMode(),   engine.ConnectionName().CStr(), engine.LastErrorText().CStr(),
+            engine.RetryPending()};
 }
 
 std::array<QString, 5> CUploadStatusDlg::FieldTexts(const Facts& facts)
@@ -127,8 +128,9 @@ std::array<QString, 5> CUploadStatusDlg::FieldTexts(const Facts& facts)
         status = ResourceText(kUnknownState);
         break;
     }
+    // After a failed session the next try is at a time, also when orders otherwise leave as they come.
     QString nextUpload = ResourceText(kWhenGenerated);
-    if (facts.uploadDelay) {
+    if (facts.uploadDelay || facts.retryPending) {
         struct tm local {};
         ::localtime_r(&facts.nextUpload, &local);
         nextUpload = QString::fromUtf8(FormatDate(local, kDateShort).CStr()) + "  " +

@@ -25,6 +25,7 @@ public:
         int dialMode = 0;
         std::string connectionName;
         std::string lastError;
+        bool retryPending = false; // a failed session set the next try
 
         static Facts Of(const CUploadEngine& engine);
     };

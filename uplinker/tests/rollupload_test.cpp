@@ -456,6 +456,36 @@ TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
     EXPECT_EQ(texts.size(), std::size(cases) - 1);
 }
 
+// What the user reads of a failed transfer: which server, what went wrong, and
+// the server's own words when it refused.
+TEST_F(RollUpload, TransferFailuresReadAsSentencesNamingTheServer)
+{
+    const std::string ftp = "Error: The transfer to the server 127.0.0.1:" + std::to_string(peer.FtpPort()) + " failed. ";
+    struct Case {
+        const char* on;
+        const char* kind;
+        std::string text;
+    } cases[] = {
+        {"ftp-login", "refuse-login", ftp + "The server returned an extended error. The server replied: 530 Login refused"},
+        {"ftp-store", "full",
+         ftp + "The server returned an extended error. The server replied: 451 Requested action aborted: no space "
+               "left on the device."},
+        {"ftp-data", "cut:70000",
+         ftp + "The connection with the server was ended abnormally. The server replied: 426 Connection closed; "
+               "transfer aborted."},
+    };
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    for (const Case& c : cases) {
+        Order order = MakeRandomOrder(NextOrderName(), 1);
+        ASSERT_TRUE(peer.SetSwitches(std::string(R"({"faults": [{"on": ")") + c.on + R"(", "kind": ")" + c.kind +
+                                     R"("}]})"));
+        GQString selected = Selected(order);
+        EXPECT_EQ(engine.UploadOrders(&selected), 13) << c.kind;
+        EXPECT_EQ(engine.LastErrorText().CStr(), c.text) << c.kind;
+    }
+}
+
 TEST_F(RollUpload, RedirectsDelaysAndTheDebugCommentStillSend)
 {
     const char* kinds[] = {"redirect:301", "redirect:302", "redirect:303", "debug-comment", "delay:50"};
@@ -556,7 +586,9 @@ TEST_F(RollUpload, TrustsTheServiceOnlyThroughTheAuthoritySetting)
     ASSERT_TRUE(engine.Init());
     GQString selected = Selected(a);
     EXPECT_EQ(engine.UploadOrders(&selected), CUploadEngine::kFailed);
-    EXPECT_FALSE(engine.LastErrorText().IsEmpty());
+    EXPECT_EQ(engine.LastErrorText().CStr(), "Error: The transfer to the server 127.0.0.1:" +
+                                                  std::to_string(peer.HttpsPort()) +
+                                                  " failed. The certificate authority is not trusted.");
     EXPECT_EQ(peer.RequestLog(), ""); // refused during the handshake: nothing reached the service
 
     settings.SetString("Service Authority", peer.AuthorityFile().c_str());

@@ -463,4 +463,27 @@ TEST_F(UplinkerProcess, AServiceStartedAgainNumbersOnAndOverwritesNothing)
         EXPECT_TRUE(peer.StoredHeader(rolls[i]) == headers[i]) << rolls[i];
 }
 
+TEST_F(UplinkerProcess, AChangedServiceAddressIsUsedOnceUploadOptionsChangedSaysSo)
+{
+    Process uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    // The service moves (as after a restart on another port) and Quelvar's settings follow it.
+    zvtest::ServicePeer moved;
+    ASSERT_TRUE(moved.Ready());
+    GQXProfile settings("Software", "Zentova", "Quelvar", nullptr, nullptr);
+    settings.SetString("Service Address", moved.BaseAddress().c_str());
+    settings.SetString("Service Authority", moved.AuthorityFile().c_str());
+    QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
+    ASSERT_TRUE(comm.call("UploadOptionsChanged").type() != QDBusMessage::ErrorMessage);
+
+    std::string header(1500, '\0');
+    std::vector<std::string> pictures{std::string(20000, '\0')};
+    std::string folder = DropOrder("ORDER.20240112.0001", header, pictures);
+    ASSERT_TRUE(SendAll());
+    ASSERT_TRUE(Emptied(folder));
+    EXPECT_TRUE(peer.StoredRolls().empty());
+    ASSERT_EQ(moved.StoredRolls().size(), 1u);
+    EXPECT_TRUE(moved.StoredHeader(moved.StoredRolls()[0]) == header);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // their widgets; each leaves a screenshot.
 #include "uplinkerapptestbase.h"
 
+#include "fakelink.h"
 #include "gqxapplicationaboutdlg.h"
 #include "logreportdlg.h"
 #include "textwidths.h"
@@ -38,6 +39,9 @@ TEST_F(Windows, StatusFieldsByStateDelayAndDialMode)
          {Text(111), "1", Text(116), "Home", "Unable to upload order X"}},
         {{2, 0, false, next, 3, "Home", ""}, {Text(143), "0", Text(116), Text(114), ""}},
         {{7, -1, false, next, 0, "", ""}, {Text(115), "-1", Text(116), Text(114), ""}},
+        // A failed session without the daily time: the retry's time, not "when generated".
+        {{0, 1, false, next, 0, "", "Unable to upload order X", true},
+         {Text(110), "1", "01/11/24  02:00 AM", Text(114), "Unable to upload order X"}},
     };
     for (const Case& c : cases) {
         std::array<QString, 5> texts = CUploadStatusDlg::FieldTexts(c.facts);
@@ -76,6 +80,28 @@ TEST_F(Windows, StatusWindowShowsTheEngineAndRefreshes)
     EXPECT_EQ(last->cursorPosition(), 0);
     EXPECT_EQ(last->toolTip().toStdString(), error);
     SaveScreenshot(*dlg, "uplinker-status");
+}
+
+// A session that cannot reach the service: the window says when the next try
+// is and what failed, in a sentence that names the server.
+TEST_F(Windows, StatusWindowAfterAFailedSessionShowsTheRetryAndTheCause)
+{
+    zvtest::FakeLink link(true);
+    // A port on this machine where nothing listens.
+    settings.SetString("Service Address", "https://127.0.0.1:9/uploader");
+    Start();
+    MakeOrder("ORDER.20240110.0001", 1);
+    EXPECT_NE(app->SendOrders(nullptr), 0);
+    ASSERT_TRUE(app->IsStatusWindowOpen());
+    CUploadStatusDlg* dlg = app->StatusWindow();
+    dlg->OnRefreshTick();
+    // Now is 2024-01-10 10:00 UTC; the retry is an hour later.
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kNextUploadField).toStdString(), "01/10/24  11:00 AM");
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(),
+              "Error: The transfer to the server 127.0.0.1:9 failed. A connection with the server could not be "
+              "established.");
+    dlg->resize(760, dlg->sizeHint().height());
+    SaveScreenshot(*dlg, "uplinker-status-after-failure");
 }
 
 class LogReport : public zvtest::UplinkerAppTestBase {
