@@ -11,9 +11,15 @@
 // set. Offsets inside the block count from its TIFF header (the base
 // position); stored locations of values are absolute file positions.
 //
-// Every value is bounded by the block: one reaching past it ends the read
-// with status 9 before anything is allocated for it. The byte order is the
-// object's own, read from the block's header.
+// Reading takes what can be read, as cameras write blocks with flaws: an
+// entry that cannot be stored (a value reaching past the block, count 0, an
+// unknown type) is skipped alone, tags out of order are read all the same (a
+// repeated tag keeps its first entry), and a sub-IFD that cannot be reached
+// (a bad or looping pointer) is dropped alone. Only a block whose header or
+// IFD0 cannot be read is refused, with status 9. Every count, offset and size
+// is checked against the block before anything is allocated for it, and no
+// IFD is walked twice. The byte order is the object's own, read from the
+// block's header.
 #include "gqmimagedoc.h"
 #include "gqximagedocfile.h"
 #include "tiff/tifffilestructure.h"
@@ -113,11 +119,23 @@ public:
 private:
     // Reading, over the source of the running read.
     int ReadBlock(ExifSource& source);
+    // ReadIFD answers 0, kIfdUnreadable, or the status result when memory runs out.
+    static constexpr int kIfdUnreadable = -1;
     int ReadIFD(int kind, uint32_t offset, uint32_t* nextOffset, GQXPropertySet* set);
-    int ReadEntry(int kind, uint32_t entryOffset, uint16_t& lastTag, GQXPropertySet* set, GQXProperty*& stored);
+    // The entries of the IFD whose entry count lies at offset: 0 (count out
+    // in count), kIfdUnreadable when the count is out of reach or the IFD was
+    // walked before, or the status result when memory runs out. A well-formed
+    // Exif IFD pointer's value goes to exifOffset (0 without one).
+    int ReadEntries(int kind, uint32_t offset, GQXPropertySet* set, uint16_t& count, uint32_t& exifOffset);
+    int ReadEntry(int kind, uint32_t entryOffset, std::vector<bool>& tagsSeen, GQXPropertySet* set,
+                  GQXProperty*& stored);
     int ReadMakerNote(uint16_t type, uint32_t count, uint32_t offset, GQXPropertySet* set);
     int ReadInteropIFD(uint16_t type, uint32_t count, uint32_t offset, GQXPropertySet* set);
-    bool StoreValue(GQXProperty& property, const TiffEntry& entry, int& result);
+    // 0 stored; kEntrySkipped; or the status result when memory runs out.
+    static constexpr int kEntrySkipped = -1;
+    int StoreValue(GQXProperty& property, const TiffEntry& entry);
+    // False when the IFD at offset was walked before in this read; else notes it.
+    bool FirstWalk(uint32_t offset);
     // Publication into the document's own property set.
     void RouteProperty(const GQXProperty& property);
     void PublishProperty(const GQXProperty& property);
@@ -155,6 +173,7 @@ private:
     // The running read's bytes and byte order.
     ExifSource* source_ = nullptr;
     TiffByteOrder order_ = TiffIntel;
+    std::vector<uint32_t> walked_;
     ExifSink* sink_ = nullptr;
     // The strip layout of a TIFF file written in the Exif layout.
     int32_t stripCount_ = 0;

@@ -29,13 +29,12 @@ constexpr uint32_t kNoteHeaderSize = 10;
 
 int GQXExifImageDocFile::ReadMakerNote(uint16_t type, uint32_t count, uint32_t offset, GQXPropertySet* set)
 {
-    if (type != PropertyUndefined)
-        return SetStatus(ImageErrorBadMetadata);
-    if (count < kNoteHeaderSize)
+    // A note that cannot be read as one stays a plain value (or is skipped with its entry).
+    if (type != PropertyUndefined || count < kNoteHeaderSize || !source_->Holds(offset, kNoteHeaderSize))
         return 0;
     uint8_t signature[6];
     if (!source_->Read(offset, signature, 6))
-        return SetStatus(ImageErrorBadMetadata);
+        return 0;
     int kind;
     if (std::memcmp(signature, kKestrinSignature, 6) == 0) {
         kind = kIfdKestrinNote;
@@ -55,20 +54,11 @@ int GQXExifImageDocFile::ReadMakerNote(uint16_t type, uint32_t count, uint32_t o
     } else {
         return 0;
     }
-    uint8_t header[4];
-    if (!source_->Holds(uint64_t(offset) + 6, 4) || !source_->Read(offset + 6, header, 4))
-        return SetStatus(ImageErrorBadMetadata);
-    uint16_t entries = TiffGetU16(order_, header + 2);
-    uint16_t lastTag = 0;
-    for (uint32_t i = 0; i < entries; ++i) {
-        uint64_t at = uint64_t(offset) + kNoteHeaderSize + uint64_t(kTiffEntrySize) * i;
-        if (!source_->Holds(at, kTiffEntrySize))
-            return SetStatus(ImageErrorBadMetadata);
-        GQXProperty* stored;
-        if (int result = ReadEntry(kind, uint32_t(at), lastTag, set, stored))
-            return result;
-    }
-    return 0;
+    // The note's IFD follows the signature and the version.
+    uint16_t entries = 0;
+    uint32_t exifOffset = 0;
+    int result = ReadEntries(kind, offset + 8, set, entries, exifOffset);
+    return result == kIfdUnreadable ? 0 : result;
 }
 
 using namespace ExifLayout;

@@ -84,9 +84,12 @@ void GQXExifImageDocFile::PublishDate(const GQXProperty& property)
     if (!published || published->Find(property.GetId()))
         return;
     const uint8_t* bytes = nullptr;
-    if (property.GetType() != PropertyAscii || property.GetCount() != 20 || property.GetBuffer(bytes) != 0)
+    // Several cameras leave the terminating zero out of the count: 19 is read as 20.
+    const uint32_t count = property.GetCount();
+    if (property.GetType() != PropertyAscii || (count != 19 && count != 20) || property.GetBuffer(bytes) != 0)
         return;
-    const char* text = reinterpret_cast<const char*>(bytes);
+    char text[20] = {};
+    std::memcpy(text, bytes, count);
     if (text[4] != ':' || text[7] != ':' || text[13] != ':' || text[16] != ':' || text[10] != ' ' || text[19] != 0)
         return;
     int year = NumberAt(text, 0), month = NumberAt(text, 5), day = NumberAt(text, 8);

@@ -7,6 +7,7 @@
 #include "gqxpropertyset.h"
 #include "propertyids.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -117,6 +118,7 @@ int GQXExifImageDocFile::ReadExifBlock(const uint8_t* bytes, uint32_t length, ui
 int GQXExifImageDocFile::ReadBlock(ExifSource& source)
 {
     source_ = &source;
+    walked_.clear();
     struct Done {
         ExifSource*& source;
         ~Done() { source = nullptr; }
@@ -139,38 +141,36 @@ int GQXExifImageDocFile::ReadBlock(ExifSource& source)
         return SetStatus(ImageErrorNoMemory);
     published->SetGroup(2);
     SetPropertySet(published);
-    auto* main = new (std::nothrow) GQXPropertySet();
+    std::unique_ptr<GQXPropertySet> main(new (std::nothrow) GQXPropertySet());
     if (!main)
         return SetStatus(ImageErrorNoMemory);
     main->SetGroup(2);
 
     uint32_t next = 0;
-    if (int result = ReadIFD(kIfdMain, ifd0, &next, main)) {
-        delete main;
+    int result = ReadIFD(kIfdMain, ifd0, &next, main.get());
+    if (result == kIfdUnreadable)
+        return SetStatus(ImageErrorBadMetadata);
+    if (result)
         return result;
-    }
-    GQXPropertySet* thumbnail = nullptr;
+    // IFD1 describes the thumbnail; one that cannot be read leaves the block without it.
+    std::unique_ptr<GQXPropertySet> thumbnail;
     if (int32_t(next) > 0) {
-        thumbnail = new (std::nothrow) GQXPropertySet();
-        if (!thumbnail) {
-            delete main;
+        thumbnail.reset(new (std::nothrow) GQXPropertySet());
+        if (!thumbnail)
             return SetStatus(ImageErrorNoMemory);
-        }
-        int result = ReadIFD(kIfdMain, next, nullptr, thumbnail);
-        const GQXProperty* format = result ? nullptr : thumbnail->Find(PropId::kJpegInterchangeFormat);
-        uint32_t offset = 0;
-        if (format && (format->GetType() != PropertyLong || format->GetCount() != 1 ||
-                       format->GetLong(offset) != 0 || offset == 0))
-            result = SetStatus(ImageErrorBadMetadata);
-        if (result) {
-            delete main;
-            delete thumbnail;
+        result = ReadIFD(kIfdMain, next, nullptr, thumbnail.get());
+        if (result == kIfdUnreadable)
+            thumbnail.reset();
+        else if (result)
             return result;
-        }
-        thumbnailOffset_ = offset;
     }
-    SetMainSet(main);
-    SetThumbnailSet(thumbnail);
+    if (const GQXProperty* format = thumbnail ? thumbnail->Find(PropId::kJpegInterchangeFormat) : nullptr) {
+        uint32_t offset = 0;
+        if (format->GetType() == PropertyLong && format->GetCount() == 1 && format->GetLong(offset) == 0)
+            thumbnailOffset_ = offset;
+    }
+    SetMainSet(main.release());
+    SetThumbnailSet(thumbnail.release());
     return 0;
 }
 
@@ -202,42 +202,62 @@ int GQXExifImageDocFile::ReadExifIFD(uint32_t offset)
         return SetStatus(ImageErrorBadMetadata);
     order_ = TiffOrderOf(pair);
     source_ = &source;
+    walked_.clear();
     int result = ReadIFD(kIfdExif, offset, nullptr, temporary.get());
     source_ = nullptr;
-    return result;
+    return result == kIfdUnreadable ? SetStatus(ImageErrorBadMetadata) : result;
+}
+
+bool GQXExifImageDocFile::FirstWalk(uint32_t offset)
+{
+    if (std::find(walked_.begin(), walked_.end(), offset) != walked_.end())
+        return false;
+    walked_.push_back(offset);
+    return true;
+}
+
+int GQXExifImageDocFile::ReadEntries(int kind, uint32_t offset, GQXPropertySet* set, uint16_t& count,
+                                     uint32_t& exifOffset)
+{
+    exifOffset = 0;
+    uint8_t raw[2];
+    if (!FirstWalk(offset) || !source_->Read(offset, raw, 2))
+        return kIfdUnreadable;
+    count = TiffGetU16(order_, raw);
+    std::vector<bool> tagsSeen(0x10000);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t at = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * i;
+        // An IFD cut off by the end of the block keeps the entries before the cut.
+        if (!source_->Holds(at, kTiffEntrySize))
+            break;
+        GQXProperty* stored = nullptr;
+        if (int result = ReadEntry(kind, uint32_t(at), tagsSeen, set, stored))
+            return result;
+        if (stored && stored->GetId() == PropId::kExifIfdPointer)
+            stored->GetLong(exifOffset);
+    }
+    return 0;
 }
 
 int GQXExifImageDocFile::ReadIFD(int kind, uint32_t offset, uint32_t* nextOffset, GQXPropertySet* set)
 {
-    uint8_t raw[4];
-    if (!source_->Read(offset, raw, 2))
-        return SetStatus(ImageErrorBadMetadata);
-    uint16_t count = TiffGetU16(order_, raw);
-    uint16_t lastTag = 0;
+    uint16_t count = 0;
     uint32_t exifOffset = 0;
-    bool exifPointerSeen = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t at = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * i;
-        if (!source_->Holds(at, kTiffEntrySize))
-            return SetStatus(ImageErrorBadMetadata);
-        GQXProperty* stored = nullptr;
-        if (int result = ReadEntry(kind, uint32_t(at), lastTag, set, stored))
-            return result;
-        if (stored && stored->GetId() == PropId::kExifIfdPointer) {
-            if (stored->GetType() != PropertyLong || stored->GetCount() != 1 || exifPointerSeen ||
-                stored->GetLong(exifOffset) != 0)
-                return SetStatus(ImageErrorBadMetadata);
-            exifPointerSeen = true;
-        }
-    }
+    if (int result = ReadEntries(kind, offset, set, count, exifOffset))
+        return result;
     if (nextOffset) {
+        // A link that cannot be read is no link.
+        uint8_t raw[4];
         uint64_t at = uint64_t(offset) + 2 + uint64_t(kTiffEntrySize) * count;
-        if (!source_->Holds(at, 4) || !source_->Read(uint32_t(at), raw, 4))
-            return SetStatus(ImageErrorBadMetadata);
-        *nextOffset = TiffGetU32(order_, raw);
+        *nextOffset = source_->Holds(at, 4) && source_->Read(uint32_t(at), raw, 4) ? TiffGetU32(order_, raw) : 0;
     }
-    if (exifOffset > 0)
-        return ReadIFD(kIfdExif, exifOffset, nullptr, set);
+    // The Exif IFD goes into the same set, after this IFD's entries; one out
+    // of reach is dropped alone.
+    if (exifOffset > 0) {
+        int result = ReadIFD(kIfdExif, exifOffset, nullptr, set);
+        if (result != kIfdUnreadable)
+            return result;
+    }
     return 0;
 }
 
@@ -261,18 +281,18 @@ bool GQXExifImageDocFile::Accepts(int kind, uint16_t tag)
     }
 }
 
-int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, uint16_t& lastTag, GQXPropertySet* set,
-                                   GQXProperty*& stored)
+int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, std::vector<bool>& tagsSeen,
+                                   GQXPropertySet* set, GQXProperty*& stored)
 {
     stored = nullptr;
     uint8_t raw[kTiffEntrySize];
     if (!source_->Read(entryOffset, raw, kTiffEntrySize))
-        return SetStatus(ImageErrorBadMetadata);
+        return 0;
     TiffEntry entry = TiffDecodeEntry(order_, raw);
-    // Tags ascend strictly within an IFD, whatever the filter keeps.
-    if (entry.tag <= lastTag)
-        return SetStatus(ImageErrorBadMetadata);
-    lastTag = entry.tag;
+    // Tags out of order are read all the same; a repeated tag keeps its first entry.
+    if (tagsSeen[entry.tag])
+        return 0;
+    tagsSeen[entry.tag] = true;
     if (!Accepts(kind, entry.tag)) {
         // A Kestrin note in a TIFF file points at the picture's JPEG thumbnail.
         if (kind == kIfdKestrinNote && entry.tag == PropId::TagOf(PropId::kMakerThumbnail) &&
@@ -282,7 +302,12 @@ int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, uint16_t& las
     }
 
     PropertyId id = PropId::Make(kind == kIfdMain ? PropId::kGroupTiff : PropId::kGroupExif, entry.tag);
+    // A sub-IFD pointer or maker note of the wrong type is skipped, and what it points at with it.
+    if (id == PropId::kExifIfdPointer && (entry.type != PropertyLong || entry.count != 1))
+        return 0;
     if (id == PropId::kMakerNote) {
+        if (entry.type != PropertyUndefined)
+            return 0;
         if (int result = ReadMakerNote(entry.type, entry.count, entry.value, set))
             return result;
     } else if (id == PropId::kInteropIfdPointer) {
@@ -294,10 +319,10 @@ int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, uint16_t& las
     if (!property)
         return 0;
     property->Init(id, entry.type, entry.count);
-    int result = 0;
-    if (!StoreValue(*property, entry, result)) {
+    int result = StoreValue(*property, entry);
+    if (result != 0) {
         delete property;
-        return result;
+        return result == kEntrySkipped ? 0 : result;
     }
     property->AppendTo(set);
     stored = property;
@@ -305,47 +330,37 @@ int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, uint16_t& las
     return 0;
 }
 
-// Gives property its value (inline, or read from the block); false with the
-// read's result when it cannot be stored.
-bool GQXExifImageDocFile::StoreValue(GQXProperty& property, const TiffEntry& entry, int& result)
+// Gives property its value (inline, or read from the block).
+int GQXExifImageDocFile::StoreValue(GQXProperty& property, const TiffEntry& entry)
 {
+    // Count 0 or a field type outside 1..12 gives no storage.
+    if (property.GetStorageKind() == GQXProperty::kNoStorage)
+        return kEntrySkipped;
     uint64_t size = TiffValueSize(entry.type, entry.count);
     const uint8_t* value = reinterpret_cast<const uint8_t*>(&entry.value);
     std::unique_ptr<uint8_t[]> buffer;
     if (size > 4) {
         // Checked before anything is allocated: the value must lie in the block.
-        if (!source_->Holds(entry.value, size)) {
-            result = SetStatus(ImageErrorBadMetadata);
-            return false;
-        }
+        if (!source_->Holds(entry.value, size))
+            return kEntrySkipped;
         buffer.reset(new (std::nothrow) uint8_t[size]);
-        if (!buffer) {
-            result = SetStatus(ImageErrorNoMemory);
-            return false;
-        }
-        if (!source_->Read(entry.value, buffer.get(), uint32_t(size))) {
-            result = SetStatus(ImageErrorBadMetadata);
-            return false;
-        }
+        if (!buffer)
+            return SetStatus(ImageErrorNoMemory);
+        if (!source_->Read(entry.value, buffer.get(), uint32_t(size)))
+            return kEntrySkipped;
         TiffSwapElements(order_, entry.type, buffer.get(), entry.count);
         value = buffer.get();
     }
-    // Count 0 or a field type outside 1..12 gives no storage.
-    if (property.GetStorageKind() == GQXProperty::kNoStorage) {
-        result = 1;
-        return false;
-    }
     int stored = property.SetFromBytes(value);
-    if (stored != 0) {
-        result = stored == GQXProperty::kNoMemory ? SetStatus(ImageErrorNoMemory) : 1;
-        return false;
-    }
+    if (stored != 0)
+        return stored == GQXProperty::kNoMemory ? SetStatus(ImageErrorNoMemory) : kEntrySkipped;
     if (size > 4)
         property.SetStoredLocation(basePosition_ + entry.value, uint32_t(size));
-    return true;
+    return 0;
 }
 
 int GQXExifImageDocFile::ReadInteropIFD(uint16_t, uint32_t, uint32_t offset, GQXPropertySet* set)
 {
-    return ReadIFD(kIfdInterop, offset, nullptr, set);
+    int result = ReadIFD(kIfdInterop, offset, nullptr, set);
+    return result == kIfdUnreadable ? 0 : result;
 }

@@ -4,6 +4,7 @@
 #include "gqxproperty.h"
 #include "jpegfixtures.h"
 #include "runprogram.h"
+#include "tiff/tifffilestructure.h"
 
 #include <map>
 #include <sstream>
@@ -98,5 +99,49 @@ inline bool FindExifBlock(const std::string& jpeg, uint32_t& offset, uint32_t& l
     }
     return false;
 }
+
+// Edits the entries of the Exif block of a JPEG file in place, in the block's
+// own byte order, to give it the flaws cameras write.
+class BlockEditor {
+public:
+    explicit BlockEditor(std::string& jpeg) : jpeg_(jpeg)
+    {
+        uint32_t length = 0;
+        FindExifBlock(jpeg, base_, length);
+        order_ = TiffOrderOf(At(base_));
+    }
+    uint32_t Ifd0() const { return TiffGetU32(order_, At(base_ + 4)); }
+    uint32_t ExifIfd() const { return TiffGetU32(order_, At(Entry(Ifd0(), 0x8769) + 8)); }
+    uint16_t Count(uint32_t ifd) const { return TiffGetU16(order_, At(base_ + ifd)); }
+    // The file position of the n-th entry of the IFD at offset ifd.
+    size_t EntryAt(uint32_t ifd, int n) const { return base_ + ifd + 2 + 12 * size_t(n); }
+    // The file position of the entry of tag (the end of the file when there is none).
+    size_t Entry(uint32_t ifd, uint16_t tag) const
+    {
+        for (int i = 0; i < Count(ifd); ++i)
+            if (TiffGetU16(order_, At(EntryAt(ifd, i))) == tag)
+                return EntryAt(ifd, i);
+        return jpeg_.size();
+    }
+    void SwapEntries(uint32_t ifd, int a, int b)
+    {
+        std::string first = jpeg_.substr(EntryAt(ifd, a), 12);
+        jpeg_.replace(EntryAt(ifd, a), 12, jpeg_.substr(EntryAt(ifd, b), 12));
+        jpeg_.replace(EntryAt(ifd, b), 12, first);
+    }
+    void SetType(size_t entry, uint16_t type) { Put(entry + 2, type, 2); }
+    void SetCount(size_t entry, uint32_t count) { Put(entry + 4, count, 4); }
+
+private:
+    const uint8_t* At(size_t at) const { return reinterpret_cast<const uint8_t*>(jpeg_.data() + at); }
+    void Put(size_t at, uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            jpeg_[at + size_t(i)] = char(value >> (order_ == TiffIntel ? 8 * i : 8 * (bytes - 1 - i)));
+    }
+    std::string& jpeg_;
+    uint32_t base_ = 0;
+    TiffByteOrder order_ = TiffIntel;
+};
 
 } // namespace exiftest

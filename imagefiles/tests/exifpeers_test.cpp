@@ -2,11 +2,16 @@
 #include "gqpathstring.h"
 #include "gqxdiskfile.h"
 #include "gqxexifimagedocfile.h"
+#include "gqximage.h"
+#include "gqxjpegimagedocfile.h"
+#include "gqxmemoryfile.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace exiftest;
 
@@ -19,7 +24,7 @@ std::string CameraFile(const std::string& name, const std::string& byteOrder, co
     std::string path = jpegtest::Cjpeg(name, jpegtest::Pattern(64, 48, 3), {});
     std::string comment = "A long comment, " + std::string(200, 'x') + " and its end";
     int made = Exiftool({"-ExifByteOrder=" + byteOrder, "-Make=Fabrikam", "-Model=Zoom 3000", "-Orientation#=6",
-                         "-XResolution=300", "-YResolution=180", "-ResolutionUnit=inches",
+                         "-XResolution=300", "-YResolution=180", "-ResolutionUnit=inches", "-Software=Fixture 1.0",
                          "-ModifyDate=2024:05:06 07:08:09", "-DateTimeOriginal=2024:05:06 07:08:10",
                          "-ExposureTime=1/250", "-FNumber=2.8", "-ISO=200", "-EXIF:Flash#=1", "-FocalLength=35",
                          "-ColorSpace#=1", "-UserComment=" + comment, "-ThumbnailImage<=" + thumbnail,
@@ -30,6 +35,28 @@ std::string CameraFile(const std::string& name, const std::string& byteOrder, co
         "/usr/bin/exiv2", {"-M", "set Exif.Photo.MakerNote Undefined 70 65 66 82 73 75 0 1 2 3 4 5 6 7", path});
     return note.exitCode == 0 ? path : std::string();
 }
+
+// The values compared with what exiv2 shows, by where they live.
+struct Compared {
+    const char* name;
+    PropertyId id;
+    bool inExifIfd;
+};
+constexpr Compared kCompared[] = {
+    {"Image.Make", PropId::kMake, false},
+    {"Image.Model", PropId::kModel, false},
+    {"Image.Orientation", PropId::kOrientation, false},
+    {"Image.XResolution", PropId::kXResolution, false},
+    {"Image.YResolution", PropId::kYResolution, false},
+    {"Image.DateTime", PropId::kDateTime, false},
+    {"Photo.DateTimeOriginal", PropId::kDateTimeOriginal, true},
+    {"Photo.ExposureTime", PropId::kExposureTime, true},
+    {"Photo.FNumber", PropId::kFNumber, true},
+    {"Photo.ISOSpeedRatings", PropId::kIsoSpeedRatings, true},
+    {"Photo.Flash", PropId::kFlash, true},
+    {"Photo.FocalLength", PropId::kFocalLength, true},
+    {"Photo.ColorSpace", PropId::kColorSpace, true},
+};
 
 } // namespace
 
@@ -56,25 +83,7 @@ TEST(ExifPeers, CameraFilesReadAsExiv2ShowsThem)
         GQXPropertySet* published = doc.GetPropertySet();
 
         std::map<std::string, PeerValue> peer = Exiv2Values(path);
-        struct Check {
-            const char* name;
-            PropertyId id;
-        } checks[] = {
-            {"Image.Make", PropId::kMake},
-            {"Image.Model", PropId::kModel},
-            {"Image.Orientation", PropId::kOrientation},
-            {"Image.XResolution", PropId::kXResolution},
-            {"Image.YResolution", PropId::kYResolution},
-            {"Image.DateTime", PropId::kDateTime},
-            {"Photo.DateTimeOriginal", PropId::kDateTimeOriginal},
-            {"Photo.ExposureTime", PropId::kExposureTime},
-            {"Photo.FNumber", PropId::kFNumber},
-            {"Photo.ISOSpeedRatings", PropId::kIsoSpeedRatings},
-            {"Photo.Flash", PropId::kFlash},
-            {"Photo.FocalLength", PropId::kFocalLength},
-            {"Photo.ColorSpace", PropId::kColorSpace},
-        };
-        for (const Check& c : checks) {
+        for (const Compared& c : kCompared) {
             ASSERT_EQ(peer.count(c.name), 1u) << c.name;
             const GQXProperty* ours = published->Find(c.id);
             ASSERT_NE(ours, nullptr) << c.name;
@@ -93,5 +102,59 @@ TEST(ExifPeers, CameraFilesReadAsExiv2ShowsThem)
         ASSERT_EQ(doc.GetThumbnailPosition(position), 1);
         EXPECT_EQ(jpeg.substr(position, expected.size()), expected);
         doc.DetachFile();
+    }
+}
+
+TEST(ExifPeers, FlawedCameraFilesKeepEverythingButTheFlawAndTheirThumbnail)
+{
+    // Each flaw but the dates refused the whole block before, and the date was not published.
+    struct Flaw {
+        const char* what;
+        std::function<void(BlockEditor&)> make;
+        bool exifIfdKept;
+    } flaws[] = {
+        {"IFD0 tags out of order", [](BlockEditor& e) { e.SwapEntries(e.Ifd0(), 0, 1); }, true},
+        {"Exif IFD tags out of order", [](BlockEditor& e) { e.SwapEntries(e.ExifIfd(), 1, 3); }, true},
+        {"an entry of count 0", [](BlockEditor& e) { e.SetCount(e.Entry(e.Ifd0(), 0x0131), 0); }, true},
+        {"dates counted without their zero",
+         [](BlockEditor& e) {
+             e.SetCount(e.Entry(e.Ifd0(), 0x0132), 19);
+             e.SetCount(e.Entry(e.ExifIfd(), 0x9003), 19);
+         },
+         true},
+        {"an ASCII-typed Exif pointer", [](BlockEditor& e) { e.SetType(e.Entry(e.Ifd0(), 0x8769), TiffAscii); },
+         false},
+    };
+    std::string thumbnail = jpegtest::Cjpeg("thumb.jpg", jpegtest::Pattern(16, 12, 3), {});
+    ASSERT_FALSE(thumbnail.empty());
+    for (const char* order : {"Little-endian", "Big-endian"}) {
+        std::string path = CameraFile(std::string(order) + ".jpg", order, thumbnail);
+        ASSERT_FALSE(path.empty());
+        std::map<std::string, PeerValue> peer = Exiv2Values(path);
+        for (const Flaw& flaw : flaws) {
+            SCOPED_TRACE(std::string(order) + ", " + flaw.what);
+            std::string jpeg = zvtest::ReadFile(path);
+            BlockEditor editor(jpeg);
+            flaw.make(editor);
+            ASSERT_NE(jpeg, zvtest::ReadFile(path));
+
+            std::unique_ptr<GQXJPEGImageDocFile> doc(
+                static_cast<GQXJPEGImageDocFile*>(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()));
+            GQXMemoryFile memory(jpeg.data(), uint32_t(jpeg.size()));
+            doc->SetFile(&memory);
+            ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+            ASSERT_EQ(doc->GetKind(), JPEGKindExif);
+            for (const Compared& c : kCompared) {
+                const GQXProperty* ours = doc->GetProperty(c.id);
+                if (c.inExifIfd && !flaw.exifIfdKept) {
+                    EXPECT_EQ(ours, nullptr) << c.name;
+                    continue;
+                }
+                ASSERT_NE(ours, nullptr) << c.name;
+                EXPECT_EQ(PeerText(*ours), peer[c.name].value) << c.name;
+            }
+            ASSERT_EQ(doc->LoadThumbnail(), 0);
+            EXPECT_EQ(doc->GetLoadedImage()->Width(), 16);
+        }
     }
 }

@@ -170,17 +170,30 @@ TEST(ExifReading, DatesArePublishedOnlyWhenWellFormed)
     struct Case {
         std::string text;
         bool published;
+        bool withZero = true; // counted with its terminating zero (20), or without it (19)
     } cases[] = {
         {"2001:02:03 04:05:06", true},  {"2001:02:03 24:00:00", true},  {"2001:13:03 04:05:06", false},
         {"2001:00:03 04:05:06", false}, {"2001:02:32 04:05:06", false}, {"2001:02:03 04:60:06", false},
         {"0999:02:03 04:05:06", false}, {"2001-02-03 04:05:06", false}, {"2001:02:03T04:05:06", false},
-        {"2001:02:03 04:05", false},
+        {"2001:02:03 04:05", false},    {"2001:02:03 04:05:06", true, false},
+        {"2001:13:03 04:05:06", false, false},
     };
     for (const Case& c : cases) {
-        Read r(Ifd0Block({Ascii(0x0132, c.text)}));
+        Field date = Ascii(0x0132, c.text);
+        if (!c.withZero) {
+            date.count = 19;
+            date.host.pop_back();
+        }
+        Read r(Ifd0Block({date}));
         ASSERT_EQ(r.result, 0) << c.text;
-        EXPECT_EQ(r.Published()->Find(PropId::kDateTime) != nullptr, c.published) << c.text;
+        GQXProperty* published = r.Published()->Find(PropId::kDateTime);
+        EXPECT_EQ(published != nullptr, c.published) << c.text;
         EXPECT_NE(r.doc->GetMainSet()->Find(PropId::kDateTime), nullptr) << c.text;
+        // Published dates always carry their zero, as the writer lays them out.
+        if (published) {
+            EXPECT_EQ(published->GetCount(), 20u);
+            EXPECT_EQ(Text(published), c.text + std::string(1, '\0'));
+        }
     }
 }
 
@@ -216,49 +229,18 @@ TEST(ExifReading, UserCommentIsPublishedAsTextWithoutTrailingBlanks)
     }
 }
 
-TEST(ExifReading, DamagedBlocksEndWithStatus9)
+TEST(ExifReading, BlocksWithoutAReadableIfd0EndWithStatus9)
 {
+    std::vector<uint8_t> badMagic = Ifd0Block({Short(0x0112, {1})});
+    badMagic[2] = 43;
     struct Case {
         const char* what;
         std::vector<uint8_t> block;
-    };
-    auto withIfd1 = [](std::vector<Field> ifd1) {
-        ExifBlockBuilder b(TiffMotorola);
-        b.Ifd({Ascii(0x010F, "Make")});
-        b.Ifd(std::move(ifd1));
-        b.Link(0, 1);
-        return b.Build();
-    };
-    auto withExif = [](std::vector<Field> exif) {
-        ExifBlockBuilder b(TiffIntel);
-        b.Ifd({Ascii(0x010F, "Make"), PointerTo(0x8769, 1)});
-        b.Ifd(std::move(exif));
-        return b.Build();
-    };
-    std::vector<uint8_t> truncated = Ifd0Block({Short(0x0100, {1}), Short(0x0101, {1}), Short(0x0112, {1})});
-    truncated.resize(truncated.size() - 10);
-    std::vector<uint8_t> noNext = Ifd0Block({Short(0x0112, {1})});
-    noNext.resize(noNext.size() - 2);
-    std::vector<uint8_t> badMagic = Ifd0Block({Short(0x0112, {1})});
-    badMagic[2] = 43;
-    Case cases[] = {
+    } cases[] = {
         {"header shorter than 8 bytes", {'I', 'I', 42, 0, 8, 0, 0}},
         {"magic not 42", badMagic},
         {"IFD0 past the end", {'I', 'I', 42, 0, 0xFF, 0, 0, 0}},
-        {"truncated IFD", truncated},
-        {"next-IFD offset cut off", noNext},
-        {"descending skipped tags", Ifd0Block({Short(0x9999, {1}), Short(0x9998, {1})})},
-        {"repeated tag", Ifd0Block({Short(0x0112, {1}), Short(0x0112, {1})})},
-        {"Exif pointer not a LONG", Ifd0Block({Short(0x8769, {8})})},
-        {"Exif pointer of count 2", Ifd0Block({Long(0x8769, {8, 8})})},
-        {"value offset past the end", Ifd0Block({Raw(0x010F, TiffAscii, 10, 5000)})},
-        {"count of 0x40000000", Ifd0Block({Raw(0x0111, TiffLong, 0x40000000, 8)})},
-        {"count wrapping 32 bits", Ifd0Block({Raw(0x0111, TiffRational, 0x20000001, 8)})},
-        {"offset plus size wrapping", Ifd0Block({Raw(0x010F, TiffAscii, 16, 0xFFFFFFF8)})},
-        {"thumbnail offset 0", withIfd1({Long(0x0201, {0})})},
-        {"thumbnail offset a SHORT", withIfd1({Short(0x0201, {8})})},
-        {"maker note not UNDEFINED", withExif({Ascii(0x927C, "KESTR note text")})},
-        {"Exif IFD value past the end", withExif({Raw(0x829A, TiffRational, 1, 0x7FFFFFFF)})},
+        {"IFD0's count cut off", {'I', 'I', 42, 0, 8, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         Read r(c.block);
@@ -267,30 +249,115 @@ TEST(ExifReading, DamagedBlocksEndWithStatus9)
         EXPECT_EQ(r.doc->GetMainSet(), nullptr) << c.what;
         EXPECT_EQ(r.doc->GetThumbnailSet(), nullptr) << c.what;
     }
-    // What was published before the error stays.
-    Read late(withIfd1({Long(0x0201, {0})}));
-    EXPECT_NE(late.Published()->Find(PropId::kMake), nullptr);
 }
 
-TEST(ExifReading, AnAcceptedEntryWithoutStorageEndsWithResult1)
+TEST(ExifReading, FlawedBlocksKeepEverythingButTheFlaw)
 {
+    // IFD0 (Make, the flawed entries, the Exif pointer), the Exif IFD (ISO and
+    // what is flawed there), IFD1 naming the thumbnail, a Kestrin note.
+    enum { ifd0, exif, ifd1, thumbnail, note };
+    struct Parts {
+        std::vector<Field> ifd0Extra, exifExtra, ifd1Fields, noteFields;
+        Field pointer = PointerTo(0x8769, exif);
+        int link = ifd1;
+    };
+    const PropertyId make = PropId::kMake, iso = PropId::kIsoSpeedRatings, model = PropId::kModel;
+    auto with = [](std::vector<Field> ifd0Extra, std::vector<Field> exifExtra = {}) {
+        Parts p;
+        p.ifd0Extra = std::move(ifd0Extra);
+        p.exifExtra = std::move(exifExtra);
+        return p;
+    };
+    auto withPointer = [](Field pointer) {
+        Parts p;
+        p.pointer = pointer;
+        return p;
+    };
+    auto withIfd1 = [](std::vector<Field> fields, int link = ifd1) {
+        Parts p;
+        p.ifd1Fields = std::move(fields);
+        p.link = link;
+        return p;
+    };
+    auto withNote = [](std::vector<Field> fields) {
+        Parts p;
+        p.exifExtra = {PointerTo(0x927C, note, TiffUndefined)};
+        p.noteFields = std::move(fields);
+        return p;
+    };
+    Field pointerOfCount2 = PointerTo(0x8769, exif);
+    pointerOfCount2.count = 2;
     struct Case {
         const char* what;
-        Field field;
+        Parts parts;
+        std::vector<PropertyId> published; // in order
+        bool thumbnail = true;
     } cases[] = {
-        {"type 13", Raw(0x0112, 13, 1, 0)},
-        {"type 13 with a large count", Raw(0x0110, 13, 100000, 8)},
-        {"count 0", Raw(0x0112, TiffShort, 0, 0)},
+        {"tags out of order", with({Ascii(0x0110, "Model"), Ascii(0x010E, "Described")}, {Rational(0x829A, 1, 8)}),
+         {make, model, PropId::kImageDescription, iso, PropId::kExposureTime}},
+        {"a repeated tag keeps its first entry", with({Ascii(0x0110, "Model"), Ascii(0x0110, "Other")}),
+         {make, model, iso}},
+        {"an entry of count 0", with({Raw(0x0110, TiffAscii, 0, 0), Short(0x0112, {6})}),
+         {make, PropId::kOrientation, iso}},
+        {"an entry of type 13", with({Raw(0x0110, 13, 1, 0), Short(0x0112, {6})}), {make, PropId::kOrientation, iso}},
+        {"values past the end", with({Raw(0x0110, TiffAscii, 10, 5000)}, {Raw(0x829A, TiffRational, 1, 0x7FFFFFFF)}),
+         {make, iso}},
+        {"a count of 0x40000000", with({Raw(0x0111, TiffLong, 0x40000000, 8), Ascii(0x0131, "fw")}),
+         {make, PropId::kSoftware, iso}},
+        {"a count wrapping 32 bits", with({Raw(0x0111, TiffRational, 0x20000001, 8)}), {make, iso}},
+        {"offset plus size wrapping", with({Raw(0x0110, TiffAscii, 16, 0xFFFFFFF8)}), {make, iso}},
+        {"an ASCII-typed Exif pointer", withPointer(PointerTo(0x8769, exif, TiffAscii)), {make}},
+        {"a SHORT Exif pointer", withPointer(PointerTo(0x8769, exif, TiffShort)), {make}},
+        {"an Exif pointer of count 2", withPointer(pointerOfCount2), {make}},
+        {"an Exif pointer past the end", withPointer(Raw(0x8769, TiffLong, 1, 0x10000)), {make}},
+        {"an Exif pointer back to IFD0", withPointer(PointerTo(0x8769, ifd0)), {make}},
+        {"a maker note not UNDEFINED", with({}, {Ascii(0x927C, "KESTR note text"), Short(0xA001, {1})}),
+         {make, iso, PropId::kColorSpace}},
+        {"note entries out of order", withNote({Short(0x0202, {1}), Short(0x0201, {3}), Short(0x0201, {2})}),
+         {make, iso, PropId::kMakerMacro, PropId::kMakerQuality}},
+        {"IFD1 looping back to IFD0", withIfd1({}, ifd0), {make, iso}, false},
+        {"a thumbnail offset of 0", withIfd1({Long(0x0201, {0})}), {make, iso}, false},
+        {"a SHORT thumbnail offset", withIfd1({Short(0x0201, {8})}), {make, iso}, false},
+        {"IFD1 past the end", withIfd1({}, -1), {make, iso}, false},
     };
     for (const Case& c : cases) {
-        Read r(Ifd0Block({Ascii(0x010F, "Make"), c.field}));
-        EXPECT_EQ(r.result, 1) << c.what;
-        EXPECT_EQ(r.doc->GetStatus(), ImageErrorNone) << c.what;
-        EXPECT_EQ(r.doc->GetMainSet(), nullptr) << c.what;
+        for (TiffByteOrder order : {TiffIntel, TiffMotorola}) {
+            SCOPED_TRACE(c.what);
+            ExifBlockBuilder b(order);
+            std::vector<Field> first = {Ascii(0x010F, "Make")};
+            first.insert(first.end(), c.parts.ifd0Extra.begin(), c.parts.ifd0Extra.end());
+            first.push_back(c.parts.pointer);
+            b.Ifd(first);
+            std::vector<Field> second = {Short(0x8827, {200})};
+            second.insert(second.end(), c.parts.exifExtra.begin(), c.parts.exifExtra.end());
+            b.Ifd(second);
+            b.Ifd(c.parts.ifd1Fields.empty() ? std::vector<Field>{Short(0x0103, {6}), PointerTo(0x0201, thumbnail)}
+                                             : c.parts.ifd1Fields);
+            b.Blob(kThumbnail);
+            b.Ifd(c.parts.noteFields, Kestrin());
+            if (c.parts.link >= 0)
+                b.Link(ifd0, c.parts.link);
+            std::vector<uint8_t> block = b.Build();
+            if (c.parts.link < 0) // a link past the end
+                std::fill_n(block.begin() + 8 + 2 + 12 * first.size(), 4, 0x7F);
+            Read r(block, 40);
+            ASSERT_EQ(r.result, 0);
+            EXPECT_EQ(r.doc->GetStatus(), ImageErrorNone);
+            EXPECT_EQ(Ids(r.Published()), c.published);
+            uint32_t position = 0;
+            EXPECT_EQ(r.doc->GetThumbnailPosition(position), c.thumbnail ? 1 : 0);
+            EXPECT_EQ(position, c.thumbnail ? 40 + b.OffsetOf(thumbnail) : 0);
+        }
     }
-    // A skipped tag may have any type.
-    Read skipped(Ifd0Block({Raw(0x9999, 13, 1, 0)}));
-    EXPECT_EQ(skipped.result, 0);
+
+    // An IFD cut off by the end of the block keeps the entries before the cut.
+    std::vector<uint8_t> cut = Ifd0Block({Ascii(0x010F, "Make"), Short(0x0112, {3}), Short(0x0128, {2})});
+    cut.resize(8 + 2 + 12 + 12 + 5);
+    Read r(cut);
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(Ids(r.Published()), (std::vector<PropertyId>{PropId::kOrientation}));
+    EXPECT_EQ(Ids(r.doc->GetMainSet()), (std::vector<PropertyId>{PropId::kOrientation}))
+        << "Make's value lay past the cut";
 }
 
 TEST(ExifReading, ABlockWithoutIfd1HasNoThumbnail)
@@ -361,13 +428,6 @@ TEST(ExifMakerNotes, SanyoAndKestrinNotesAreReadAgfaNotesLeaveTheMark)
     Read r(tiny.Build());
     ASSERT_EQ(r.result, 0);
     EXPECT_EQ(r.doc->GetMainSet()->GetGroup(), 2u);
-
-    // A bad entry inside a note refuses the whole block.
-    ExifBlockBuilder bad(TiffIntel);
-    bad.Ifd({PointerTo(0x8769, 1)});
-    bad.Ifd({PointerTo(0x927C, 2, TiffUndefined)});
-    bad.Ifd({Short(0x0202, {1}), Short(0x0201, {3})}, Kestrin());
-    EXPECT_EQ(Read(bad.Build()).result, 8);
 }
 
 TEST(ExifReading, TheTiffContextReadsTheExifIfdOfAFile)
@@ -435,8 +495,10 @@ TEST(ExifReading, AnExifJpegInAMemoryFileOrOnDiskKeepsItsExif)
     GQXExifImageDocFile doc;
     doc.AttachFile(&cut);
     cut.SeekTo(blockStart);
-    EXPECT_EQ(doc.ReadExifBlock(length - 8), 8);
-    EXPECT_EQ(doc.GetStatus(), ImageErrorBadMetadata);
+    ASSERT_EQ(doc.ReadExifBlock(length - 8), 0);
+    EXPECT_EQ(doc.GetPropertySet()->GetFirst(), nullptr) << "the first values lay past the end";
+    uint32_t position = 0;
+    EXPECT_EQ(doc.GetThumbnailPosition(position), 0);
     doc.DetachFile();
 }
 

@@ -134,7 +134,7 @@ TEST(ExifSegment, SegmentsThatAreNotReadLeaveAPlainJpeg)
     std::vector<uint8_t> damaged = BlockWithMake("Broken");
     damaged[2] = 43; // not a TIFF header
     std::vector<uint8_t> cut = BlockWithMake("Cut short");
-    cut.resize(20);
+    cut.resize(9); // IFD0's entry count cut off
     struct Case {
         const char* what;
         std::string segments;
