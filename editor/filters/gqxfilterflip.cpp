@@ -1,0 +1,38 @@
+#include "gqxfilterflip.h"
+
+#include "filterids.h"
+#include "gqxflipimage.h"
+#include "gqxframedimage.h"
+#include "gqxmirrorimage.h"
+#include "gqxprogress.h"
+#include "imagecopy.h"
+
+GQXFilterFlipHorizontal::GQXFilterFlipHorizontal()
+{
+    ClearFlags(kFilterHasDialog);
+    SetFlags(kFilterLiftSelection);
+    SetCaption(filtercaption::kFlipping);
+}
+
+int GQXFilterFlipHorizontal::Apply(GQXImage* source, const GQRect&, GQXImage* destination, const GQRect&)
+{
+    GQRect bounds;
+    destination->GetSelectionBounds(&bounds);
+    GQXFramedImage framed;
+    if (int r = framed.Attach(source, &bounds))
+        return r;
+    GQXMirrorImage mirrored;
+    GQXFlipImage flipped;
+    GQXImage* view = &mirrored;
+    int r = Vertical() ? flipped.Attach(&framed) : mirrored.Attach(&framed);
+    if (Vertical())
+        view = &flipped;
+    if (r != 0)
+        return r;
+    const GQRect whole{0, 0, view->Width(), view->Height()};
+    const ChannelMask channels =
+        (Flags() & kFilterSourceFloating) ? view->ChannelFlags() : view->ChannelFlags() & ChannelsColour;
+    GQXProgress progress(ProgressContext());
+    progress.SetTextById(Caption());
+    return CopyImageRect(destination, &bounds, view, &whole, channels, 1, &progress, 1);
+}

@@ -1,0 +1,29 @@
+#include "gqxfilterrotateortho.h"
+
+#include "filterids.h"
+#include "gqx90limage.h"
+#include "gqx90rimage.h"
+#include "gqxprogress.h"
+
+GQXFilterRotateOrtho::GQXFilterRotateOrtho(bool left) : left_(left)
+{
+    ClearFlags(kFilterHasDialog);
+    SetFlags(kFilterLiftSelection);
+    SetCaption(filtercaption::kRotating);
+}
+
+int GQXFilterRotateOrtho::Apply(GQXImage* source, const GQRect&, GQXImage* destination, const GQRect&)
+{
+    GQX90LImage turnedLeft;
+    GQX90RImage turnedRight;
+    GQXOrientedView& view = left_ ? static_cast<GQXOrientedView&>(turnedLeft) : turnedRight;
+    if (int r = view.Attach(source))
+        return r;
+    GQXProgress progress(ProgressContext());
+    progress.SetTextById(Caption());
+    destination->Release();
+    const int r = destination->CopyFrom(&view, &progress);
+    if (r == 0)
+        SetFlags2(kFilterSizeChanged);
+    return r;
+}
