@@ -389,27 +389,34 @@ int16_t GQXTiffImageDocFile::ReadBandRows(RowBandHeader& header)
     uint32_t width = uint16_t(d.width);
     uint8_t* out = header.rowBuffer;
     bool raw32 = !buffer_.empty();
-    for (int r = 0; r < header.rowCount; ++r) {
+    bool palette = header.extra && header.extra->paletteKind == 2;
+    for (int r = 0; r < header.rowCount;) {
         uint32_t row = uint32_t(header.firstRow) + r;
+        // Once the reader knows the file's rows, rows stored as the band
+        // holds them come in one call, so their strips come in large reads.
+        uint32_t rows = 1;
+        if (!raw32 && reader_->IsBound() && reader_->Fields().bytesPerRow == uint32_t(d.bytesPerRow))
+            rows = uint32_t(header.rowCount - r);
         uint8_t* into = raw32 ? buffer_.data() : out;
-        uint32_t size = raw32 ? uint32_t(buffer_.size()) : uint32_t(d.bytesPerRow);
-        if (reader_->ReadRows(*header.file, subfileKind_, 0, row, 1, into, size, subfileIndex_) != 1)
+        uint32_t size = raw32 ? uint32_t(buffer_.size()) : uint32_t(d.bytesPerRow) * rows;
+        if (reader_->ReadRows(*header.file, subfileKind_, 0, row, rows, into, size, subfileIndex_) != rows)
             return kTiffCannotRead;
-        if (raw32) {
-            uint32_t step = sampleBits_ / 8;
-            for (uint32_t x = 0; x < width; ++x)
-                std::memcpy(out + x * 3, into + x * step, 3);
-        } else if (sampleBits_ == 4) {
-            bool palette = header.extra && header.extra->paletteKind == 2;
-            for (uint32_t x = width; x-- > 0;) {
-                uint8_t v = (x & 1) ? (out[x / 2] & 0x0F) : (out[x / 2] >> 4);
-                out[x] = palette ? v : uint8_t(v * 17);
+        r += int(rows);
+        for (; rows > 0; --rows, out += d.bytesPerRow) {
+            if (raw32) {
+                uint32_t step = sampleBits_ / 8;
+                for (uint32_t x = 0; x < width; ++x)
+                    std::memcpy(out + x * 3, into + x * step, 3);
+            } else if (sampleBits_ == 4) {
+                for (uint32_t x = width; x-- > 0;) {
+                    uint8_t v = (x & 1) ? (out[x / 2] & 0x0F) : (out[x / 2] >> 4);
+                    out[x] = palette ? v : uint8_t(v * 17);
+                }
             }
+            if (invert_)
+                for (int32_t i = 0; i < d.bytesPerRow; ++i)
+                    out[i] = uint8_t(~out[i]);
         }
-        if (invert_)
-            for (int32_t i = 0; i < d.bytesPerRow; ++i)
-                out[i] = uint8_t(~out[i]);
-        out += d.bytesPerRow;
     }
     return 0;
 }

@@ -71,10 +71,3 @@ int TiffByteStream::Read(uint8_t* destination, uint32_t count)
     }
     return 0;
 }
-
-bool TiffByteStream::Prefill(uint32_t count)
-{
-    left_ = 0;
-    count = std::min<uint32_t>(count, kBufferSize);
-    return count == 0 || ReadBlock(count) == static_cast<int64_t>(count);
-}

@@ -2,7 +2,9 @@
 // The buffered byte source the TIFF decoders read compressed strips from: a
 // 4096-byte read-ahead over a file object, with the bit order of every
 // byte reversed for FillOrder 2 files, and a count of the bytes fetched so
-// the streaming reader can note where a row starts.
+// the streaming reader can note where a row starts. Bytes the caller has
+// already read can be lent to it; once they are used up it reads on from
+// the file's current position.
 #include <array>
 #include <cstdint>
 
@@ -33,9 +35,15 @@ public:
     int Fill();
     // Copies count bytes: 0 when all came, -1 when the file ended first or a read failed.
     int Read(uint8_t* destination, uint32_t count);
-    // Reads count bytes (at most the buffer) in one read as the whole of what
-    // is buffered; false when fewer came.
-    bool Prefill(uint32_t count);
+    // Hands out size bytes at data (which stay the caller's and must outlive
+    // their use) before reading on from the file; the bit order is not
+    // reversed, so only for FillOrder 1.
+    void Lend(const uint8_t* data, uint32_t size)
+    {
+        cursor_ = data;
+        left_ = static_cast<int32_t>(size);
+        fetched_ += size;
+    }
     // Forgets what is buffered and restarts the fetched count (after a seek).
     void Reset()
     {

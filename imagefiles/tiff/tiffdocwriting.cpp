@@ -152,16 +152,28 @@ int16_t GQXTiffImageDocFile::WriteBandRows(RowBandHeader& header)
 {
     uint32_t bytesPerRow = uint32_t(header.bands[header.currentBand].bytesPerRow);
     const uint8_t* in = header.rowBuffer;
-    for (int r = 0; r < header.rowCount; ++r) {
+    for (uint32_t r = 0; r < uint32_t(header.rowCount);) {
         if (rowsCollected_ == rowsPerStrip_) {
             if (!WriteStrip(header))
                 return kTiffCannotWrite;
             rowsCollected_ = 0;
             stripFirstRow_ += rowsPerStrip_;
         }
+        // Whole strips go from the band to the file in one write, not
+        // through the strip buffer.
+        uint32_t whole = (uint32_t(header.rowCount) - r) / rowsPerStrip_ * rowsPerStrip_;
+        if (!exifFlag_ && rowsCollected_ == 0 && whole > 0) {
+            if (writer_->WriteRows(*header.file, subfileKind_, 0, stripFirstRow_, whole, in, subfileIndex_) != whole)
+                return kTiffCannotWrite;
+            stripFirstRow_ += whole;
+            in += std::size_t(whole) * bytesPerRow;
+            r += whole;
+            continue;
+        }
         std::memcpy(buffer_.data() + std::size_t(rowsCollected_) * bytesPerRow, in, bytesPerRow);
         in += bytesPerRow;
         ++rowsCollected_;
+        ++r;
     }
     return 0;
 }

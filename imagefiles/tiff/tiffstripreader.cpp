@@ -16,6 +16,8 @@ constexpr uint32_t kIndexStep = 32;
 // A decoded strip is held whole; past this a file is taken as broken rather
 // than trusted with the memory.
 constexpr uint64_t kMaxStripBuffer = 64u << 20;
+// Compressed strips are read ahead this much at a time.
+constexpr uint32_t kSpanBytes = 1u << 20;
 
 // The first value of a numeric entry whose values sit in its value field.
 bool InlineNumber(const TiffEntry& entry, uint32_t& value)
@@ -103,6 +105,8 @@ void TiffStripReader::Release()
     byteCounts_.shrink_to_fit();
     stripBuffer_.clear();
     stripBuffer_.shrink_to_fit();
+    span_.clear();
+    span_.shrink_to_fit();
     bound_ = nullptr;
     tiff_.reset();
 }
@@ -263,6 +267,13 @@ bool TiffStripReader::ReadUncompressed(uint32_t first, uint32_t count, uint8_t* 
             return false;
         uint32_t run = std::min(first + count - row, rps - row % rps);
         uint64_t at = uint64_t(offsets_[strip]) + uint64_t(row % rps) * bpr;
+        // The strips that follow right after this one in the file join its read.
+        while (row + run < first + count) {
+            uint32_t next = (row + run) / rps;
+            if (next >= offsets_.size() || offsets_[next] != at + uint64_t(run) * bpr)
+                break;
+            run += std::min(first + count - (row + run), rps);
+        }
         uint64_t bytes = uint64_t(run) * bpr;
         if (at > INT32_MAX || bound_->Seek(0, static_cast<int32_t>(at)) != at)
             return false;
@@ -274,16 +285,43 @@ bool TiffStripReader::ReadUncompressed(uint32_t first, uint32_t count, uint8_t* 
     return true;
 }
 
+bool TiffStripReader::LendStrip(uint32_t offset, uint32_t byteCount)
+{
+    const uint64_t spanEnd = uint64_t(spanStart_) + span_.size();
+    if (offset < spanStart_ || uint64_t(offset) + byteCount > spanEnd) {
+        // A strip larger than the span is read whole; the span never reaches
+        // past the file's end.
+        if (bound_->Seek(0, static_cast<int32_t>(offset)) != offset)
+            return false;
+        uint32_t size = bound_->GetSize();
+        uint32_t want = std::max(byteCount, kSpanBytes);
+        want = offset < size ? std::min(want, size - offset) : 0;
+        span_.resize(want);
+        int32_t got = want ? bound_->Read(span_.data(), want) : 0;
+        span_.resize(got > 0 ? std::size_t(got) : 0);
+        spanStart_ = offset;
+    } else if (spanEnd > INT32_MAX || bound_->Seek(0, static_cast<int32_t>(spanEnd)) != spanEnd) {
+        // A decoder that runs past the span reads on from the span's end.
+        return false;
+    }
+    stream_.Lend(span_.data() + (offset - spanStart_), uint32_t(spanStart_ + span_.size() - offset));
+    return true;
+}
+
 bool TiffStripReader::DecodeStrip(uint32_t strip)
 {
     const uint32_t rps = fields_.rowsPerStrip, bpr = fields_.bytesPerRow;
     uint32_t offset = offsets_[strip];
-    if (offset > INT32_MAX || bound_->Seek(0, static_cast<int32_t>(offset)) != offset)
+    if (offset > INT32_MAX)
         return false;
     stream_.Reset();
     uint32_t byteCount = strip < byteCounts_.size() ? byteCounts_[strip] : 0;
-    if (!stream_.ReverseBits() && byteCount <= TiffByteStream::kBufferSize)
-        stream_.Prefill(byteCount);
+    if (!stream_.ReverseBits() && byteCount > 0) {
+        if (!LendStrip(offset, byteCount))
+            return false;
+    } else if (bound_->Seek(0, static_cast<int32_t>(offset)) != offset) {
+        return false;
+    }
     uint32_t rows = rps;
     if (strip > 0 && strip + 1 == offsets_.size() && fields_.length % rps != 0)
         rows = fields_.length % rps;

@@ -1,7 +1,10 @@
 #pragma once
 // Reads rows of one image of a TIFF file: selects the IFD, loads its image
 // fields and strip tables, and hands out rows strip by strip: uncompressed
-// rows straight from the file, compressed strips decoded whole and kept, or
+// rows straight from the file (strips that follow one another in the file in
+// one read), compressed strips decoded whole and kept (their bytes read
+// ahead a megabyte at a time, so strips that follow one another cost one
+// read between them), or
 // a single compressed strip (other than LZW) decoded row by row with an
 // index of where every 32nd row starts, so a reader can go back without
 // starting again from the top.
@@ -62,6 +65,9 @@ private:
     bool ReadStrips(uint32_t first, uint32_t count, uint8_t* destination);
     bool ReadStreaming(uint32_t first, uint32_t count, uint8_t* destination);
     bool DecodeStrip(uint32_t strip);
+    // Points the stream at the strip's bytes in the read-ahead span, reading
+    // a new span from offset when they are not all in it.
+    bool LendStrip(uint32_t offset, uint32_t byteCount);
     TiffStripFormat Format() const;
 
     GQXFile* bound_ = nullptr;
@@ -72,6 +78,9 @@ private:
     std::vector<uint32_t> offsets_;
     std::vector<uint32_t> byteCounts_;
     std::vector<uint8_t> stripBuffer_;
+    // Compressed bytes read ahead: the file's bytes from spanStart_ on.
+    std::vector<uint8_t> span_;
+    uint32_t spanStart_ = 0;
     uint32_t bufferedStrip_ = 0;
     bool streaming_ = false;
     uint32_t stripStart_ = 0;

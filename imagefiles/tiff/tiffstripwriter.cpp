@@ -3,6 +3,7 @@
 #include "gqxfile.h"
 #include "tifftags.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -94,10 +95,11 @@ uint32_t TiffStripWriter::WriteRows(GQXFile& file, uint32_t kind, uint16_t plane
     uint32_t position = bound_->Seek(1, 0);
     if (position == GQXFile::kBadPosition)
         return 0;
+    const uint32_t strips = oneStrip ? 1 : (count + f.rowsPerStrip - 1) / f.rowsPerStrip;
     if (!oneStrip) {
-        if (first % f.rowsPerStrip != 0 || count > f.rowsPerStrip || nextStrip_ >= offsets_.size())
+        if (first % f.rowsPerStrip != 0 || count == 0 || nextStrip_ + uint64_t(strips) > offsets_.size() ||
+            (count % f.rowsPerStrip != 0 && first + count != f.length))
             return 0;
-        offsets_[nextStrip_] = position;
     } else if (first == 0) {
         offsets_[0] = position;
         byteCounts_[0] = 0;
@@ -108,10 +110,15 @@ uint32_t TiffStripWriter::WriteRows(GQXFile& file, uint32_t kind, uint16_t plane
         Release();
         return 0;
     }
-    if (oneStrip)
+    if (oneStrip) {
         byteCounts_[0] += static_cast<uint32_t>(bytes);
-    else
-        byteCounts_[nextStrip_++] = static_cast<uint32_t>(bytes);
+        return count;
+    }
+    const uint32_t stripBytes = f.rowsPerStrip * f.bytesPerRow;
+    for (uint32_t k = 0; k < strips; ++k, ++nextStrip_) {
+        offsets_[nextStrip_] = position + k * stripBytes;
+        byteCounts_[nextStrip_] = std::min<uint32_t>(stripBytes, static_cast<uint32_t>(bytes) - k * stripBytes);
+    }
     return count;
 }
 

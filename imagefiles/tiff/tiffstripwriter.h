@@ -11,9 +11,10 @@ public:
     TiffStripWriter& operator=(const TiffStripWriter&) = delete;
 
     // Writes count rows from row first: with several strips each call writes
-    // one strip (first on a strip boundary, at most a strip of rows); with
-    // one strip the rows are appended to it. The rows written, 0 on failure
-    // (which drops the writer's state).
+    // whole strips in one write (first on a strip boundary; only the call's
+    // last strip may be short, and only at the image's end); with one strip
+    // the rows are appended to it. The rows written, 0 on failure (which
+    // drops the writer's state).
     uint32_t WriteRows(GQXFile& file, uint32_t kind, uint16_t plane, uint32_t first, uint32_t count,
                        const uint8_t* source, uint16_t index);
     // Writes the strip tables into the IFD; true when every write succeeded.

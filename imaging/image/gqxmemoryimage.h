@@ -2,6 +2,12 @@
 // The plain pixel store: all pixels in one moveable block, rows top first
 // with no gap. Bilevel rows are packed, RGB/BGR three bytes, CMYK four, every
 // other mode one byte a pixel. It has no mask plane.
+//
+// A new image reads as its background, but the background is laid down
+// lazily: rows that writes cover whole, top down from row 0 (as a file read
+// or a decoder fills a picture), are never filled first. Anything else (a
+// read, a write elsewhere, a copy) fills the rows not yet written before it
+// goes on, so what the image shows never differs.
 #include "gqximage.h"
 #include "memory.h"
 
@@ -25,7 +31,13 @@ public:
 
 private:
     int Transfer(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, bool write);
+    // Fills the rows from unwritten_ down with the background still owed.
+    void PayBackground() const;
 
     platform::BlockHandle block_ = nullptr;
     int32_t rowBytes_ = 0;
+    // Rows from here down were neither written nor filled yet; Height() when
+    // nothing is owed. The value they owe is the background at Create.
+    mutable int16_t unwritten_ = 0;
+    uint8_t owedBackground_ = 0;
 };

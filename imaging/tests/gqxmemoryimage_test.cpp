@@ -74,6 +74,52 @@ TEST(MemoryImage, NewImageReadsAsItsBackground)
     EXPECT_EQ(image.ReadRect(out.data(), 12, &all, ChannelsCMYK, 1), ImageBadArgument);
 }
 
+// The background of a new image is laid down lazily, but whatever order the
+// writes come in, every row not written reads as the background it had when
+// created: rows written whole from the top, a gap, a part of a row, a later
+// change of background, a copy.
+TEST(MemoryImage, RowsNotWrittenReadAsTheBackground)
+{
+    struct Write {
+        int left, top, right, bottom;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Write> writes;
+        bool copy;
+    } cases[] = {
+        {"whole rows from the top", {{0, 0, 3, 1}, {0, 1, 3, 2}}, false},
+        {"whole rows, overlapping", {{0, 0, 3, 2}, {0, 1, 3, 3}}, false},
+        {"a gap above", {{0, 2, 3, 4}}, false},
+        {"part of a row", {{0, 0, 3, 1}, {1, 1, 2, 2}}, false},
+        {"then whole rows again", {{1, 0, 2, 1}, {0, 0, 3, 2}}, false},
+        {"a copy", {{0, 0, 3, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        GQXMemoryImage image;
+        image.SetBackground(0x40);
+        ASSERT_EQ(image.Create(ModeGray, 3, 4, nullptr), ImageOk) << c.what;
+        std::vector<uint8_t> expected(12, 0x40);
+        for (const Write& w : c.writes) {
+            uint8_t px[12];
+            for (int i = 0; i < 12; ++i)
+                px[i] = uint8_t(w.top * 16 + i + 1);
+            GQRect rect = R(w.left, w.top, w.right, w.bottom);
+            ASSERT_EQ(image.WriteRect(px, 3, &rect, ChannelsGray, 1, 0), ImageOk) << c.what;
+            for (int y = w.top; y < w.bottom; ++y)
+                for (int x = w.left; x < w.right; ++x)
+                    expected[std::size_t(y) * 3 + x] = px[(y - w.top) * 3 + (x - w.left)];
+        }
+        image.SetBackground(0x99); // the rows owe the background they were made with
+        std::unique_ptr<GQXImage> copy(c.copy ? image.Clone() : nullptr);
+        GQXImage& read = c.copy ? *copy : image;
+        std::vector<uint8_t> out(12, 0);
+        GQRect all = R(0, 0, 3, 4);
+        ASSERT_EQ(read.ReadRect(out.data(), 3, &all, ChannelsGray, 1), ImageOk) << c.what;
+        EXPECT_EQ(out, expected) << c.what;
+    }
+}
+
 TEST(MemoryImage, ClonesAndOutOfMemory)
 {
     GQXMemoryImage never;

@@ -72,7 +72,9 @@ struct Tag {
 };
 
 // An uncompressed little-endian TIFF: header, values, the strip, then the
-// IFD. StripOffsets, StripByteCounts and (unless given) RowsPerStrip are added.
+// IFD. StripOffsets, StripByteCounts and (unless given) RowsPerStrip are
+// added; StripOffsets given with StripByteCounts are counted from the strip's
+// start, so strips may lie in any order within it.
 inline Bytes BuildTiff(std::map<uint16_t, Tag> tags, const Bytes& strip)
 {
     auto put16 = [](Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
@@ -82,8 +84,13 @@ inline Bytes BuildTiff(std::map<uint16_t, Tag> tags, const Bytes& strip)
     file.insert(file.end(), strip.begin(), strip.end());
     if (file.size() % 2)
         file.push_back(0);
-    tags[273] = Tag {4, {stripAt}, {}};
-    tags[279] = Tag {4, {static_cast<uint32_t>(strip.size())}, {}};
+    if (tags.count(273) && tags.count(279)) {
+        for (uint32_t& offset : tags[273].values)
+            offset += stripAt;
+    } else {
+        tags[273] = Tag {4, {stripAt}, {}};
+        tags[279] = Tag {4, {static_cast<uint32_t>(strip.size())}, {}};
+    }
     if (!tags.count(278) && tags.count(257))
         tags[278] = Tag {4, {tags[257].values[0]}, {}};
     // Out-of-line values first, then the IFD.

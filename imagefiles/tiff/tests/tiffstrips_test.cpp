@@ -61,6 +61,8 @@ TEST(TiffStripReader, ReadsWhatTiffcpStoredAsTheOriginal)
     } cases[] = {
         {{"-c", "none"}, 1},
         {{"-c", "none", "-r", "7"}, 5},
+        {{"-c", "none", "-r", "3"}, 16}, // strips that follow one another: one read
+        {{"-c", "packbits", "-r", "3"}, 16},
         {{"-c", "packbits"}, 1},
         {{"-c", "packbits", "-r", "7"}, 3},
         {{"-c", "packbits", "-r", "100"}, 1}, // one strip, streamed
@@ -83,6 +85,32 @@ TEST(TiffStripReader, ReadsWhatTiffcpStoredAsTheOriginal)
         auto pixels = ReadAll(path, c.rowsPerCall);
         ASSERT_TRUE(pixels);
         EXPECT_EQ(*pixels, expected);
+    }
+}
+
+// Strips stored in another order than the rows: rows read many at a time
+// still come from their own strips.
+TEST(TiffStripReader, StripsOutOfOrderInTheFile)
+{
+    const uint32_t width = 5, height = 10, rps = 2, strips = height / rps, bytes = width * rps;
+    Bytes pixels = Pattern(width, height, 1), stored;
+    auto tags = ImageTags(width, height, 1, 8, 1);
+    tags[278] = Tag {4, {rps}, {}};
+    tags[273] = Tag {4, {}, {}};
+    tags[279] = Tag {4, std::vector<uint32_t>(strips, bytes), {}};
+    for (uint32_t k = 0; k < strips; ++k) {
+        uint32_t strip = (k * 3) % strips; // 0, 3, 1, 4, 2
+        stored.insert(stored.end(), pixels.begin() + strip * bytes, pixels.begin() + (strip + 1) * bytes);
+    }
+    for (uint32_t strip = 0; strip < strips; ++strip)
+        for (uint32_t k = 0; k < strips; ++k)
+            if ((k * 3) % strips == strip)
+                tags[273].values.push_back(k * bytes);
+    std::string path = zvtest::TestHome() + "shuffled.tif";
+    ASSERT_TRUE(WriteBytes(path, BuildTiff(tags, stored)));
+    for (uint32_t rowsPerCall : {1u, 3u, 10u}) {
+        SCOPED_TRACE(rowsPerCall);
+        EXPECT_EQ(ReadAll(path, rowsPerCall), pixels);
     }
 }
 
@@ -200,13 +228,15 @@ TEST(TiffStripWriter, WritesStripsAndCompletesTheStripTags)
 {
     struct Case {
         uint32_t rowsPerStrip;
+        uint32_t rowsPerCall; // whole strips in one call, a short one only at the end
         uint32_t expectedStrips;
-    } cases[] = {{4, 3}, {10, 1}};
+    } cases[] = {{4, 4, 3}, {4, 8, 3}, {2, 10, 5}, {10, 10, 1}};
     const uint32_t width = 5, height = 10;
     Bytes pixels = Pattern(width, height, 1);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rowsPerStrip);
-        std::string path = zvtest::TestHome() + "written" + std::to_string(c.rowsPerStrip) + ".tif";
+        SCOPED_TRACE(std::to_string(c.rowsPerStrip) + " rows a strip, " + std::to_string(c.rowsPerCall) + " a call");
+        std::string path = zvtest::TestHome() + "written" + std::to_string(c.rowsPerStrip) + "-" +
+                           std::to_string(c.rowsPerCall) + ".tif";
         GQXDiskFile file(GQPathString(path.c_str()));
         ASSERT_TRUE(file.Open(GQXFile::kCreate | GQXFile::kReadWrite));
         TiffFile tiff(file);
@@ -218,8 +248,8 @@ TEST(TiffStripWriter, WritesStripsAndCompletesTheStripTags)
         ASSERT_TRUE(TiffSetTag(tiff, 0, 262, &photometric, 2, 0));
         ASSERT_TRUE(TiffSetTag(tiff, 0, 278, &rps, 4, 0));
         TiffStripWriter writer;
-        for (uint32_t row = 0; row < height; row += rps) {
-            uint32_t n = std::min(rps, height - row);
+        for (uint32_t row = 0; row < height; row += c.rowsPerCall) {
+            uint32_t n = std::min(c.rowsPerCall, height - row);
             ASSERT_EQ(writer.WriteRows(file, 0, 0, row, n, &pixels[row * width], 0), n);
         }
         GQXDiskFile other(GQPathString(path.c_str()));
@@ -251,7 +281,7 @@ TEST(TiffStripWriter, RefusesRowsOffTheStripsAndOtherPlanes)
     TiffStripWriter writer;
     EXPECT_EQ(writer.WriteRows(file, 0, 1, 0, 4, rows.data(), 0), 0u);
     EXPECT_EQ(writer.WriteRows(file, 0, 0, 2, 2, rows.data(), 0), 0u); // not on a strip boundary
-    EXPECT_EQ(writer.WriteRows(file, 0, 0, 0, 5, rows.data(), 0), 0u); // more than a strip
+    EXPECT_EQ(writer.WriteRows(file, 0, 0, 0, 5, rows.data(), 0), 0u); // a short strip before the end
     EXPECT_EQ(writer.WriteRows(file, 0, 0, 4, 5, rows.data(), 0), 0u); // past the end
     EXPECT_EQ(writer.WriteRows(file, 0, 0, 0, 4, rows.data(), 0), 4u);
     EXPECT_TRUE(writer.Close(file));
