@@ -3,6 +3,7 @@
 #include "authkeyrecord.h"
 #include "base64codec.h"
 #include "clock.h"
+#include "encipheredpieces.h"
 #include "fileio.h"
 #include "net/interneterror.h"
 #include "net/session.h"
@@ -208,27 +209,24 @@ bool UploadWork::DoUpload(const std::string& path, const UploadAuthFields& field
 
     std::time_t startTime = platform::CurrentClock().Now();
     observer.ShowProgress(0, 0);
-    std::vector<uint8_t> piece(kPieceBytes);
+    EncipheredPieces pieces(fd, table, kPieceBytes);
+    const uint8_t* piece = nullptr;
     std::size_t pieceSize = 0, handedOut = 0;
     uint64_t sent = 0;
     int shown = 0;
     bool cancelled = false;
     auto source = [&](char* buffer, std::size_t room) -> long {
         if (handedOut == pieceSize) {
-            int64_t n = platform::ReadFully(fd, piece.data(), piece.size());
-            if (n < 0)
+            if (!pieces.Next(piece, pieceSize))
                 return net::kFail;
-            if (n == 0)
+            if (pieceSize == 0)
                 return 0;
             observer.PumpEvents();
             if (observer.IsCancelled()) {
                 cancelled = true;
                 return net::kCancel;
             }
-            pieceSize = static_cast<std::size_t>(n);
             handedOut = 0;
-            // Whole blocks only: a plain tail is possible only at the end of the file.
-            table.Encrypt(piece.data(), pieceSize / 8);
             sent += pieceSize;
             int percent = static_cast<int>(sent * 100 / length);
             if (percent > shown) {
@@ -241,7 +239,7 @@ bool UploadWork::DoUpload(const std::string& path, const UploadAuthFields& field
             }
         }
         std::size_t n = std::min(room, pieceSize - handedOut);
-        std::memcpy(buffer, piece.data() + handedOut, n);
+        std::memcpy(buffer, piece + handedOut, n);
         handedOut += n;
         return static_cast<long>(n);
     };

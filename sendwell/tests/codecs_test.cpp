@@ -1,11 +1,15 @@
 #include "base64codec.h"
 #include "crc32.h"
+#include "encipheredpieces.h"
 #include "rc5keytable.h"
+#include "testhome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -240,4 +244,54 @@ TEST(RC5, RecordsThatAreUnsoundOrChangedAreRefusedAndTheOldTableStays)
     EXPECT_TRUE(CRC5KeyTable::CheckRecord(good.data(), good.size()));
     // The check leaves the record as it was.
     EXPECT_EQ(good, RecordFromKey(Hex("00"), 16));
+}
+
+// A file read ahead in pieces on another thread comes out as the whole file
+// enciphered at once, pieces whole but the last, whatever the depth; a sender
+// that stops early, and a file that cannot be read, end cleanly.
+TEST(EncipheredPieces, ComeOutAsTheWholeFileEncipheredInOrder)
+{
+    std::vector<uint8_t> record = RecordFromKey(Hex("00112233445566778899aabbccddeeff"), 16);
+    CRC5KeyTable table;
+    ASSERT_TRUE(table.Import(record.data(), record.size()));
+    std::string plain(10 * 64 + 5, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 13 + 1);
+    std::string path = zvtest::TestHome() + "upload.bin";
+    ASSERT_TRUE(zvtest::WriteFile(path, plain));
+    std::string whole = plain;
+    table.Encrypt(reinterpret_cast<uint8_t*>(whole.data()), whole.size() / 8);
+    for (std::size_t depth : {std::size_t(1), std::size_t(2), std::size_t(4)}) {
+        SCOPED_TRACE(depth);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        {
+            EncipheredPieces pieces(fd, table, 64, depth);
+            std::string out;
+            const uint8_t* data = nullptr;
+            std::size_t size = 0;
+            while (pieces.Next(data, size) && size > 0) {
+                EXPECT_TRUE(size == 64 || out.size() + size == plain.size());
+                out.append(reinterpret_cast<const char*>(data), size);
+            }
+            EXPECT_EQ(out, whole);
+            EXPECT_TRUE(pieces.Next(data, size));
+            EXPECT_EQ(size, 0u);
+        }
+        ::lseek(fd, 0, SEEK_SET);
+        {
+            EncipheredPieces early(fd, table, 64, depth);
+            const uint8_t* data = nullptr;
+            std::size_t size = 0;
+            ASSERT_TRUE(early.Next(data, size));
+        } // stopped with pieces still to read
+        ::close(fd);
+    }
+    int folder = ::open(zvtest::TestHome().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    EncipheredPieces unreadable(folder, table, 64);
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    EXPECT_FALSE(unreadable.Next(data, size));
+    ::close(folder);
 }

@@ -1,0 +1,69 @@
+#include "encipheredpieces.h"
+
+#include "fileio.h"
+#include "rc5keytable.h"
+
+EncipheredPieces::EncipheredPieces(int fd, const CRC5KeyTable& table, std::size_t pieceBytes, std::size_t depth)
+    : fd_(fd), table_(table), slots_(depth, std::vector<uint8_t>(pieceBytes)), sizes_(depth, 0),
+      worker_([this] { Work(); })
+{
+}
+
+EncipheredPieces::~EncipheredPieces()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void EncipheredPieces::Work()
+{
+    const std::size_t depth = slots_.size();
+    for (std::size_t piece = 0;; ++piece) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || piece - released_ < depth; });
+            if (stopping_)
+                return;
+        }
+        // The slot is the worker's alone until it is counted as made.
+        std::vector<uint8_t>& slot = slots_[piece % depth];
+        int64_t n = platform::ReadFully(fd_, slot.data(), slot.size());
+        if (n > 0)
+            table_.Encrypt(slot.data(), static_cast<std::size_t>(n) / 8);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (n < 0)
+                failed_ = true;
+            else if (n == 0)
+                ended_ = true;
+            else
+                sizes_[piece % depth] = static_cast<std::size_t>(n), ++made_;
+        }
+        changed_.notify_all();
+        if (n <= 0)
+            return;
+    }
+}
+
+bool EncipheredPieces::Next(const uint8_t*& data, std::size_t& size)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (taken_ > released_) {
+        ++released_;
+        changed_.notify_all();
+    }
+    changed_.wait(lock, [&] { return made_ > taken_ || ended_ || failed_; });
+    if (made_ > taken_) {
+        data = slots_[taken_ % slots_.size()].data();
+        size = sizes_[taken_ % slots_.size()];
+        ++taken_;
+        return true;
+    }
+    data = nullptr;
+    size = 0;
+    return !failed_;
+}

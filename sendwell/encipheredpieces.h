@@ -1,0 +1,42 @@
+#pragma once
+// A file read and enciphered piece by piece on a thread of its own, a few
+// pieces ahead of the sender: the next pieces are enciphered while the last
+// one goes out, so an upload costs about the longer of the two, not both.
+// Every piece but the last is whole (a multiple of the cipher's block);
+// a plain tail is possible only at the end of the file.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CRC5KeyTable;
+
+class EncipheredPieces {
+public:
+    // fd and table stay the caller's and must outlive this object.
+    EncipheredPieces(int fd, const CRC5KeyTable& table, std::size_t pieceBytes, std::size_t depth = 4);
+    // Stops the reading and waits for its thread.
+    ~EncipheredPieces();
+    EncipheredPieces(const EncipheredPieces&) = delete;
+    EncipheredPieces& operator=(const EncipheredPieces&) = delete;
+
+    // The next piece, valid until the next call; size 0 at the end of the
+    // file. False when the file could not be read.
+    bool Next(const uint8_t*& data, std::size_t& size);
+
+private:
+    void Work();
+
+    const int fd_;
+    const CRC5KeyTable& table_;
+    std::vector<std::vector<uint8_t>> slots_;
+    std::vector<std::size_t> sizes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Pieces enciphered, handed to the sender, and given back by it.
+    std::size_t made_ = 0, taken_ = 0, released_ = 0;
+    bool ended_ = false, failed_ = false, stopping_ = false;
+    std::thread worker_;
+};
