@@ -39,6 +39,14 @@ ZV_PIXEL_LOOP void BgrToDevicePixels(uint8_t* device, const uint8_t* bgr, std::s
     }
 }
 
+ZV_PIXEL_LOOP void RgbToDevicePixels(uint8_t* device, const uint8_t* rgb, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, device += 4, rgb += 3) {
+        const uint32_t v = rgb[2] | uint32_t(rgb[1]) << 8 | uint32_t(rgb[0]) << 16 | 0xFF000000u;
+        std::memcpy(device, &v, 4);
+    }
+}
+
 bool DeviceSpan::Paint(const uint8_t* rows, int32_t stride, const GQRect& rect, int bytesPerPixel) const
 {
     if (!target)

@@ -19,6 +19,8 @@ QImage WrapDeviceRows(const uint8_t* rows, int32_t stride, int width, int height
 void MaskFirstToDevicePixels(uint8_t* pixels, std::size_t count);
 // count B, G, R pixels into the four-byte form at device.
 void BgrToDevicePixels(uint8_t* device, const uint8_t* bgr, std::size_t count);
+// count R, G, B pixels into the four-byte form at device.
+void RgbToDevicePixels(uint8_t* device, const uint8_t* rgb, std::size_t count);
 
 // Where a DC image's pixel (0, 0) lands on its painter, while it is open.
 struct DeviceSpan {

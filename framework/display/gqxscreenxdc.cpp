@@ -1,6 +1,7 @@
 #include "gqxscreenxdc.h"
 
 #include "devicerows.h"
+#include "imagecopy.h"
 #include "memory.h"
 
 #include <algorithm>
@@ -20,25 +21,80 @@ void GQXScreenXDC::Detach()
 int GQXScreenXDC::SetViewRect(const GQRect& rect)
 {
     pending_ = rect;
+    waiting_.reset();
+    composed_ = false;
+    composeFailure_ = 0;
     return layer_.SetViewRect(rect);
 }
 
 int GQXScreenXDC::DrawImage(const GQRect& dstRect, GQXImage* image, const GQRect& srcRect, GQXProgress* progress)
 {
+    if (!composed_ && !waiting_ && !layer_.GetMaskMode()) {
+        waiting_ = Waiting{dstRect, image, srcRect, progress};
+        return 0;
+    }
+    ComposeWaiting();
+    composed_ = true;
     return layer_.DrawImage(dstRect, image, srcRect, progress);
+}
+
+void GQXScreenXDC::SetMaskMode(bool on)
+{
+    if (on)
+        ComposeWaiting();
+    layer_.SetMaskMode(on);
+}
+
+GQXMemoryDC& GQXScreenXDC::Layer()
+{
+    ComposeWaiting();
+    return layer_;
+}
+
+void GQXScreenXDC::ComposeWaiting()
+{
+    if (!waiting_)
+        return;
+    const Waiting w = *waiting_;
+    waiting_.reset();
+    composed_ = true;
+    int result = layer_.DrawImage(w.dst, w.image, w.src, w.progress);
+    if (composeFailure_ == 0)
+        composeFailure_ = result;
 }
 
 int GQXScreenXDC::Flush()
 {
     int result = GQXScreenDC::SetViewRect(pending_);
     if (result == 0) {
-        result = CopyComposed();
+        result = waiting_ ? PaintAlone() : composeFailure_ != 0 ? composeFailure_ : CopyComposed();
         GQXScreenDC::Flush();
     }
+    waiting_.reset();
+    composed_ = false;
+    composeFailure_ = 0;
     if (result == 0)
         layer_.Flush();
     else
         layer_.Image().Discard();
+    return result;
+}
+
+// Fitted into the device's pixels, then painted once: nothing reaches the
+// surface unless the whole picture was drawn.
+int GQXScreenXDC::PaintAlone()
+{
+    const Waiting w = *waiting_;
+    int result = frame_.Begin(GetDC(), pending_);
+    GQRect dst, src;
+    if (result == 0 && ClipToView(w.dst, w.src, &dst, &src))
+        result = CopyImageRect(&frame_, &dst, w.image, &src, w.image->ChannelFlags() & ChannelsColour, 0, w.progress,
+                               smooth_);
+    if (result == 0)
+        result = frame_.Paint();
+    frame_.End();
+    if (result != 0)
+        frame_.Discard();
     return result;
 }
 

@@ -5,8 +5,17 @@
 // composed rectangle to the surface in one pass. The composing image is kept
 // from one repaint to the next of the same size (one image of the view
 // rectangle's size at most) and released with the context.
+//
+// A repaint that draws one picture alone, not in mask mode, needs no
+// composing: the picture waits until Flush and is then fitted straight into
+// the device's pixels (DeviceFrame) and painted, white around it as on a new
+// composing image. Anything more (a second picture, mask mode, a look at the
+// layer) composes it first, as any picture.
+#include "deviceframe.h"
 #include "gqxmemorydc.h"
 #include "gqxscreendc.h"
+
+#include <optional>
 
 class GQXScreenXDC : public GQXScreenDC {
 public:
@@ -21,16 +30,32 @@ public:
     // Copies the composed picture to the surface and closes the composing
     // image; after a failure it releases it. The first failure is the result.
     int Flush() override;
+    // 0 for a picture that waits for Flush; its failures are Flush's.
     int DrawImage(const GQRect& dstRect, GQXImage* image, const GQRect& srcRect, GQXProgress* progress) override;
-    void SetMaskMode(bool on) override { layer_.SetMaskMode(on); }
+    void SetMaskMode(bool on) override;
     bool GetMaskMode() override { return layer_.GetMaskMode(); }
 
-    GQXMemoryDC& Layer() { return layer_; }
+    // The composing context, with a waiting picture composed into it.
+    GQXMemoryDC& Layer();
 
 private:
+    struct Waiting {
+        GQRect dst;
+        GQXImage* image;
+        GQRect src;
+        GQXProgress* progress;
+    };
+    // Composes the waiting picture, if any; its failure waits for Flush.
+    void ComposeWaiting();
+    // The waiting picture alone, straight onto the surface.
+    int PaintAlone();
     // The composed picture onto the opened screen image, band by band.
     int CopyComposed();
 
     GQRect pending_;
     GQXMemoryDC layer_;
+    DeviceFrame frame_;
+    std::optional<Waiting> waiting_;
+    bool composed_ = false; // something was composed since SetViewRect
+    int composeFailure_ = 0;
 };

@@ -307,6 +307,70 @@ TEST(DisplayContext, TheComposingImageIsKeptBetweenRepaintsOfOneSizeAndStartsAsN
     EXPECT_LT(TmmSelectImage(handle), 0);
 }
 
+// A picture drawn alone goes straight into the device's pixels, yet paints
+// exactly what composing it paints, for every mode, whether it fills the view
+// or sticks out of it, from memory or from tiles; nothing reaches the
+// surface when it fails.
+TEST(DisplayContext, APictureDrawnAlonePaintsWhatComposingItPaints)
+{
+    TileMemory tiles;
+    ASSERT_TRUE(tiles.started);
+    struct Case {
+        ColourMode mode;
+        GQRect dst;
+        bool fromTiles;
+    } cases[] = {
+        {ModeRGB, R(4, 3, 36, 27), false},   {ModeGray, R(0, 0, 40, 30), false},
+        {ModeBilevel, R(-9, 5, 30, 41), false}, {ModeIndexed, R(10, -4, 50, 20), false},
+        {ModeRGB, R(2, 2, 17, 13), true},    {ModeRGB, R(50, 50, 60, 60), false}, // misses the view
+    };
+    const GQRect view = R(5, 5, 45, 35);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.fromTiles ? " from tiles" : ""));
+        auto memory = MakePicture(c.mode, 23, 17);
+        GQXTmmImage tiled;
+        GQXImage* picture = memory.get();
+        if (c.fromTiles) {
+            ASSERT_EQ(tiled.CopyFrom(memory.get(), nullptr), 0);
+            picture = &tiled;
+        }
+        GQXScreenXDC dc;
+        auto paint = [&](bool compose) {
+            QImage surface = Surface(50, 40);
+            QPainter painter(&surface);
+            dc.Attach(&painter);
+            EXPECT_EQ(dc.SetViewRect(view), 0);
+            GQRect shifted = c.dst;
+            shifted.Offset(view.left, view.top);
+            EXPECT_EQ(dc.DrawImage(shifted, picture, picture->Bounds(), nullptr), 0);
+            if (compose)
+                dc.Layer(); // a look at the layer composes the picture
+            EXPECT_EQ(dc.Flush(), 0);
+            dc.Detach();
+            return surface;
+        };
+        QImage alone = paint(false);
+        EXPECT_EQ(alone, paint(true));
+        EXPECT_EQ(alone, paint(false)); // and again on the kept frame
+        EXPECT_EQ(alone.pixel(0, 0), qRgb(1, 2, 3)); // outside the view
+    }
+    // A failure paints nothing.
+    auto picture = MakePicture(ModeRGB, 23, 17);
+    QImage surface = Surface(50, 40);
+    const QImage before = surface.copy();
+    QPainter painter(&surface);
+    GQXScreenXDC dc;
+    dc.Attach(&painter);
+    ASSERT_EQ(dc.SetViewRect(view), 0);
+    EXPECT_EQ(dc.DrawImage(view, picture.get(), picture->Bounds(), nullptr), 0);
+    platform::FailAllocationsAfter(0);
+    int flushed = dc.Flush();
+    platform::FailAllocationsAfter(-1);
+    EXPECT_NE(flushed, 0);
+    painter.end();
+    EXPECT_EQ(surface, before);
+}
+
 TEST(DisplayContext, InMaskModeAPictureBlendsByItsMaskAndLeavesTheMaskOpaque)
 {
     TileMemory tiles;
