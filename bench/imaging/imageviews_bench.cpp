@@ -90,11 +90,11 @@ int main(int argc, char** argv)
         GQXMemoryImage kept;
         const double fresh = MedianMs([&] {
             GQXMemoryImage result;
-            return RunViewCase(c.name, picture.image, picture.pixels.data(), result, false);
+            return RunViewCase(c.name, picture.image, result, false);
         });
-        RunViewCase(c.name, picture.image, picture.pixels.data(), kept, false);
+        RunViewCase(c.name, picture.image, kept, false);
         const double reused =
-            MedianMs([&] { return RunViewCase(c.name, picture.image, picture.pixels.data(), kept, true); });
+            MedianMs([&] { return RunViewCase(c.name, picture.image, kept, true); });
         failed = failed || fresh < 0 || reused < 0;
         std::printf("%s: ours in process, fresh result %.1f ms, reused %.1f ms\n", c.what, fresh, reused);
         const std::vector<std::string> commands = PeerCommands(c.name, ppm, out, mask);

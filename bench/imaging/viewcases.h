@@ -42,9 +42,8 @@ inline bool Prepare(GQXMemoryImage& result, int width, int height, bool reuse)
 }
 
 // Runs one case of source into result; false on failure or an unknown name.
-// The thumbnail is fed in bands of 16 rows of rgb, as a decoder feeds it.
-inline bool RunViewCase(const std::string& name, GQXMemoryImage& source, const uint8_t* rgb,
-                        GQXMemoryImage& result, bool reuse)
+// The thumbnail is fed the source in bands of 16 rows, as a decoder feeds it.
+inline bool RunViewCase(const std::string& name, GQXMemoryImage& source, GQXMemoryImage& result, bool reuse)
 {
     const int width = source.Width(), height = source.Height();
     if (name == "nearest" || name == "bilinear")
@@ -65,10 +64,11 @@ inline bool RunViewCase(const std::string& name, GQXMemoryImage& source, const u
         GQXThumbnailImage thumb;
         if (thumb.Create(ModeRGB, int16_t(width), int16_t(height), 0, 96, 96) != ImageOk)
             return false;
+        std::vector<uint8_t> rows(std::size_t(width) * 3 * 16);
         for (int top = 0; top < height; top += 16) {
             GQRect band{0, int16_t(top), int16_t(width), int16_t(std::min(top + 16, height))};
-            if (thumb.WriteRect(const_cast<uint8_t*>(rgb) + std::size_t(top) * width * 3, width * 3, &band,
-                                ChannelsRGB, 1, 0) != ImageOk)
+            if (source.ReadRect(rows.data(), width * 3, &band, ChannelsRGB, 1) != ImageOk ||
+                thumb.WriteRect(rows.data(), width * 3, &band, ChannelsRGB, 1, 0) != ImageOk)
                 return false;
         }
         const int w = thumb.ThumbnailWidth(), h = thumb.ThumbnailHeight();
