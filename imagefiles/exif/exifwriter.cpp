@@ -62,6 +62,16 @@ bool WholeResolution(const GQXPropertySet* set, PropertyId id, uint32_t& value)
     return true;
 }
 
+// The published orientation (1 to 8), or 1 without a usable one.
+uint16_t PublishedOrientation(const GQXPropertySet* set)
+{
+    const GQXProperty* p = set ? set->Find(PropId::kOrientation) : nullptr;
+    uint32_t value = 0;
+    if (!p || p->GetUnsigned(value) != 0 || value < 1 || value > 8)
+        return 1;
+    return uint16_t(value);
+}
+
 } // namespace
 
 int GQXExifImageDocFile::Flush()
@@ -353,7 +363,10 @@ int GQXExifImageDocFile::WriteIFD0(GQXImage* thumbnailImage, uint32_t* nextField
         if (stripCount_ > 1)
             entries.back().minOffset = kStripOffsetsAtLeast;
     }
-    entries.push_back(E::Shorts(0x0112, {1}));
+    // The pixels are written as they were read, so the orientation read
+    // still tells a viewer how to turn them; whatever turns the pixels sets
+    // it to 1.
+    entries.push_back(E::Shorts(0x0112, {PublishedOrientation(published)}));
     if (tiff) {
         entries.push_back(E::Shorts(0x0115, {samples}));
         entries.push_back(E::Longs(0x0116, {uint32_t(rowsPerStrip_)}));
@@ -414,6 +427,12 @@ int GQXExifImageDocFile::WriteExifIFD(GQXImage* thumbnailImage)
         return E::Text(PropId::TagOf(id), PropertyAscii, text);
     };
 
+    // Exposure time, F-number and flash when the picture has them; a block
+    // without them keeps its layout.
+    if (int r = PlanPublished(PropId::kExposureTime, entries, nullptr))
+        return r;
+    if (int r = PlanPublished(PropId::kFNumber, entries, nullptr))
+        return r;
     if (int r = PlanPublished(PropId::kExposureProgram, entries, nullptr))
         return r;
     if (int r = publishedOr(PropId::kIsoSpeedRatings, E::Shorts(0, {100})))
@@ -433,6 +452,8 @@ int GQXExifImageDocFile::WriteExifIFD(GQXImage* thumbnailImage)
     if (int r = publishedOr(PropId::kMeteringMode, E::Shorts(0, {1})))
         return r;
     if (int r = publishedOr(PropId::kLightSource, E::Shorts(0, {0})))
+        return r;
+    if (int r = PlanPublished(PropId::kFlash, entries, nullptr))
         return r;
     if (int r = publishedOr(PropId::kFocalLength, E::Rational(0, 28, 10)))
         return r;

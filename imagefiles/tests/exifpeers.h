@@ -1,9 +1,14 @@
 #pragma once
 // The independent Exif tools the tests compare with: exiftool makes
 // camera-like files, exiv2 prints what a file holds.
+#include "gqpathstring.h"
+#include "gqxdiskfile.h"
+#include "gqxjpegimagedocfile.h"
+#include "gqxmemoryimage.h"
 #include "gqxproperty.h"
 #include "jpegfixtures.h"
 #include "runprogram.h"
+#include "testhome.h"
 #include "tiff/tifffilestructure.h"
 
 #include <map>
@@ -98,6 +103,21 @@ inline bool FindExifBlock(const std::string& jpeg, uint32_t& offset, uint32_t& l
         }
     }
     return false;
+}
+
+// Decodes the picture doc has read the header of; false when it cannot.
+inline bool DecodePicture(GQXJPEGImageDocFile& doc, GQXMemoryImage& image)
+{
+    return doc.CreateImage(&image) == 0 && doc.ReadImage(&image, nullptr) == 0;
+}
+
+// Saves image through doc as name in the test home: the path, or empty when the save failed.
+inline std::string SaveThrough(GQXJPEGImageDocFile& doc, GQXImage& image, const std::string& name)
+{
+    std::string path = zvtest::TestHome() + name;
+    GQXDiskFile target{GQPathString(path.c_str())};
+    doc.SetFile(&target);
+    return doc.WriteImage(&image, nullptr) == 0 ? path : std::string();
 }
 
 // Edits the entries of the Exif block of a JPEG file in place, in the block's

@@ -5,6 +5,7 @@
 #include "gqximage.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryfile.h"
+#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
 #include "testhome.h"
@@ -155,6 +156,24 @@ TEST(ExifPeers, FlawedCameraFilesKeepEverythingButTheFlawAndTheirThumbnail)
             }
             ASSERT_EQ(doc->LoadThumbnail(), 0);
             EXPECT_EQ(doc->GetLoadedImage()->Width(), 16);
+
+            // Saved again, the file shows exiv2 the same values (DateTime is the time of the save).
+            GQXMemoryImage image;
+            ASSERT_TRUE(DecodePicture(*doc, image));
+            std::string copy = SaveThrough(*doc, image, "saved.jpg");
+            ASSERT_FALSE(copy.empty());
+            std::map<std::string, PeerValue> saved = Exiv2Values(copy);
+            for (const Compared& c : kCompared) {
+                if (c.id != PropId::kDateTime && (flaw.exifIfdKept || !c.inExifIfd)) {
+                    EXPECT_EQ(saved[c.name].value, peer[c.name].value) << c.name;
+                }
+            }
+            EXPECT_EQ(saved["Image.ResolutionUnit"].value, peer["Image.ResolutionUnit"].value);
+            if (flaw.exifIfdKept) {
+                // The comment block holds 117 bytes of text.
+                std::string comment = peer["Photo.UserComment"].value.substr(14, 117);
+                EXPECT_NE(saved["Photo.UserComment"].value.find(comment), std::string::npos);
+            }
         }
     }
 }

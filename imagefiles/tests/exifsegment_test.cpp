@@ -1,6 +1,7 @@
 #include "exifblockbuilder.h"
 #include "exifpeers.h"
 #include "filetypecodes.h"
+#include "gqx90rimage.h"
 #include "gqxdiskfile.h"
 #include "gqxexifimagedocfile.h"
 #include "gqxjpegimagedocfile.h"
@@ -354,12 +355,9 @@ TEST(ExifSegment, ACameraFileSavedAgainKeepsWhatPeersShow)
     ASSERT_EQ(doc->ReadHeader(nullptr), 0);
     ASSERT_EQ(doc->LoadThumbnail(), 0);
     GQXMemoryImage image;
-    ASSERT_EQ(doc->CreateImage(&image), 0);
-    ASSERT_EQ(doc->ReadImage(&image, nullptr), 0);
-    std::string copy = zvtest::TestHome() + "copy.jpg";
-    GQXDiskFile target{GQPathString(copy.c_str())};
-    doc->SetFile(&target);
-    ASSERT_EQ(doc->WriteImage(&image, nullptr), 0);
+    ASSERT_TRUE(DecodePicture(*doc, image));
+    std::string copy = SaveThrough(*doc, image, "copy.jpg");
+    ASSERT_FALSE(copy.empty());
 
     std::map<std::string, PeerValue> before = Exiv2Values(source), after = Exiv2Values(copy);
     for (const char* name : {"Image.Make", "Image.Model", "Image.XResolution", "Image.ResolutionUnit"})
@@ -370,4 +368,38 @@ TEST(ExifSegment, ACameraFileSavedAgainKeepsWhatPeersShow)
     EXPECT_EQ(back->XResolution(), 300);
     ASSERT_EQ(back->LoadThumbnail(), 0);
     EXPECT_EQ(back->GetLoadedImage()->Width(), 16);
+}
+
+TEST(ExifSegment, TheOrientationReadIsSavedUntilThePixelsAreTurned)
+{
+    std::string thumbnail = jpegtest::Cjpeg("thumb.jpg", jpegtest::Pattern(16, 12, 3), {});
+    std::string source = ExiftoolCamera("phone.jpg", "Little-endian", thumbnail);
+    ASSERT_FALSE(source.empty());
+    ASSERT_EQ(Exiftool({"-Orientation#=6", source}), 0);
+    auto doc = OnDisk(source);
+    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+    GQXMemoryImage image;
+    ASSERT_TRUE(DecodePicture(*doc, image));
+
+    // Saved as read: the pixels are as they were, so is the orientation.
+    std::string kept = SaveThrough(*doc, image, "kept.jpg");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(Exiv2Values(kept)["Image.Orientation"].value, "6");
+    EXPECT_EQ(jpegtest::Djpeg(kept).width, 64);
+
+    // A quarter turn of the pixels, as an editor makes it, sets the document's orientation to 1.
+    GQX90RImage turned;
+    ASSERT_EQ(turned.Attach(&image), 0);
+    const uint16_t upright = 1;
+    ASSERT_EQ(doc->SetProperty(PropId::kOrientation, PropertyShort, 1, &upright), 0);
+    std::string path = SaveThrough(*doc, turned, "turned.jpg");
+    ASSERT_FALSE(path.empty());
+    std::map<std::string, PeerValue> peer = Exiv2Values(path);
+    EXPECT_EQ(peer["Image.Orientation"].value, "1");
+    EXPECT_EQ(peer["Image.Make"].value, "Fabrikam");
+    EXPECT_EQ(peer["Photo.FNumber"].value, Exiv2Values(source)["Photo.FNumber"].value);
+    jpegtest::Pixels decoded = jpegtest::Djpeg(path);
+    EXPECT_EQ(decoded.width, 48);
+    EXPECT_EQ(decoded.height, 64);
+    turned.Release();
 }

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,9 +267,10 @@ TEST(ExifWriting, PeersReadWhatWeWrite)
     EXPECT_EQ(peer["Photo.UserComment"].value.rfind("Summer picnic"), peer["Photo.UserComment"].value.find("Summer"));
     EXPECT_EQ(peer["Iop.InteroperabilityIndex"].value, "R98");
     EXPECT_EQ(peer["Thumbnail.JPEGInterchangeFormat"].value, "2012");
-    // Values outside the entry tables are not written.
-    EXPECT_EQ(peer.count("Photo.ExposureTime"), 0u);
-    EXPECT_EQ(peer.count("Photo.Flash"), 0u);
+    EXPECT_EQ(peer["Photo.ExposureTime"].value, "1/125");
+    EXPECT_EQ(peer["Photo.FNumber"].value, "56/10");
+    EXPECT_EQ(peer["Photo.Flash"].value, "1");
+    EXPECT_EQ(peer["Image.Orientation"].value, "1") << "1 when none was read";
 
     // exiftool finds the block valid and the thumbnail whole.
     zvtest::ProgramResult validate =
@@ -379,8 +383,8 @@ TEST(ExifMakerNotes, NotesReadAreWrittenBackAsKestrinOrAgfa)
         std::string written; // signature of the note written back
         size_t exifEntries;
     } cases[] = {
-        {std::string("SANYO\0", 6), std::string("KESTR\0", 6), 19},
-        {std::string("KESTR\0", 6), std::string("KESTR\0", 6), 19},
+        {std::string("SANYO\0", 6), std::string("KESTR\0", 6), 21},
+        {std::string("KESTR\0", 6), std::string("KESTR\0", 6), 21},
         {std::string("AGFA \0", 6), std::string("AGFA \0", 6), 10},
     };
     for (const Case& c : cases) {
@@ -433,7 +437,94 @@ TEST(ExifMakerNotes, NotesReadAreWrittenBackAsKestrinOrAgfa)
         const uint8_t* info = nullptr;
         ASSERT_EQ(back.GetMainSet()->Find(PropId::kMakerPictureInfo)->GetBuffer(info), 0);
         EXPECT_STREQ(reinterpret_cast<const char*>(info), "[pictureInfo] Resolution=3[Camera Info] Type=SR-7");
-        EXPECT_EQ(published->Find(PropId::kExposureTime), nullptr);
-        EXPECT_EQ(published->Find(PropId::kFlash), nullptr);
+        EXPECT_NE(published->Find(PropId::kExposureTime), nullptr);
+        EXPECT_NE(published->Find(PropId::kFlash), nullptr);
+    }
+}
+
+namespace {
+
+// Camera values without exposure time, F-number and flash: blocks written
+// from them keep the layout they had before those tags were written.
+GQXPropertySet* ValuesWithoutExposure()
+{
+    auto* set = new GQXPropertySet();
+    set->SetGroup(2);
+    uint32_t resolution[2] = {2997, 10}, focal[2] = {63, 10};
+    uint16_t iso = 400, orientation = 1;
+    set->SetValue(PropId::kMake, PropertyAscii, 8, "Kestrin");
+    set->SetValue(PropId::kModel, PropertyAscii, 5, "QV-1");
+    set->SetValue(PropId::kOrientation, PropertyShort, 1, &orientation);
+    set->SetValue(PropId::kXResolution, PropertyRational, 1, resolution);
+    set->SetValue(PropId::kIsoSpeedRatings, PropertyShort, 1, &iso);
+    set->SetValue(PropId::kFocalLength, PropertyRational, 1, focal);
+    set->SetValue(PropId::kDateTimeOriginal, PropertyAscii, 20, "2003:04:05 06:07:08");
+    set->SetValue(PropId::kUserComment, PropertyAscii, 13, "Summer picnic");
+    return set;
+}
+
+// An Agfa picture: its shorter Exif IFD always held exposure time and flash.
+GQXPropertySet* AgfaValues()
+{
+    auto* set = new GQXPropertySet();
+    uint32_t exposure[2] = {1, 60};
+    uint16_t mark = 3, flash = 1;
+    set->SetValue(PropId::kMakerMark, PropertyShort, 1, &mark);
+    set->SetValue(PropId::kExposureTime, PropertyRational, 1, exposure);
+    set->SetValue(PropId::kFlash, PropertyShort, 1, &flash);
+    return set;
+}
+
+std::vector<uint8_t> DataFile(const std::string& name)
+{
+    std::ifstream in(std::string(ZV_EXIF_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ExifWriting, BlocksWithoutTheAddedTagsKeepTheirLayoutByteForByte)
+{
+    // The files hold what the writer wrote before it wrote exposure time,
+    // F-number, flash and the orientation read (UTC, the clock at 1000000000).
+    setenv("TZ", "UTC", 1);
+    tzset();
+    zvtest::FakeClock clock(1000000000);
+    auto rgb = Picture(64, 48, ModeRGB);
+    auto gray = Picture(32, 24, ModeGray);
+    struct Case {
+        const char* file;
+        GQXPropertySet* (*values)();
+        bool tiff;
+        GQXImage* picture;
+        uint16_t width, height;
+    } cases[] = {
+        {"segment-empty.exif", [] { return new GQXPropertySet(); }, false, rgb.get(), 0, 0},
+        {"segment-camera.exif", ValuesWithoutExposure, false, gray.get(), 0, 0},
+        {"segment-agfa.exif", AgfaValues, false, rgb.get(), 0, 0},
+        {"tiff-empty.tif", [] { return new GQXPropertySet(); }, true, nullptr, 100, 100},
+        {"tiff-camera.tif", ValuesWithoutExposure, true, nullptr, 640, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> written;
+        if (c.tiff) {
+            GQXMemoryFile file;
+            file.Open(GQXFile::kCreate | GQXFile::kReadWrite);
+            GQXExifImageDocFile doc;
+            doc.AttachFile(&file);
+            doc.SetPropertySet(c.values());
+            doc.SetImageInfo(c.width, c.height, ModeRGB);
+            ASSERT_EQ(doc.WriteExifTiffHead(nullptr), 0);
+            written = Contents(file);
+            doc.DetachFile();
+        } else {
+            SegmentWrite w(c.values(), c.picture, nullptr);
+            ASSERT_EQ(w.result, 0);
+            written = w.bytes;
+        }
+        std::vector<uint8_t> expected = DataFile(c.file);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(written, expected);
     }
 }
