@@ -2,13 +2,14 @@
 
 # zv_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per folder or concept; each test case becomes a ctest test.
-# Each test runs in its own process with its own HOME and XDG folders (platform/testing).
+# Each test runs in its own process with its own HOME and XDG folders (platform/testing),
+# and within ZV_TEST_TIME_LIMIT seconds: a hang is a failure with the test's name.
 function(zv_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zvtestmain GTest::gtest GTest::gmock)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZV_TEST_TIME_LIMIT})
 endfunction()
 
 # zv_resource_table(<target> <generator> <source> <kind>)

@@ -57,13 +57,27 @@ long LocalOffset(std::time_t when)
     return local.tm_gmtoff;
 }
 
-// Repeats a kit call while it answers busy.
+// A kit that answers busy for ever must not hang its caller: a call is
+// repeated while it answers busy and the caller still wants it, but at most
+// kMostBusyTries times and for kMostBusyMs; then the busy answer stands.
+constexpr int kMostBusyTries = 1000;
+constexpr uint64_t kMostBusyMs = 20000;
+
+template <typename Call, typename Wanted> int Repeat(Call call, Wanted wanted)
+{
+    platform::Clock& clock = platform::CurrentClock();
+    const uint64_t start = clock.TickMs();
+    int r = call();
+    for (int tries = 1; r == platform::camkit::kBusy && wanted() && tries < kMostBusyTries &&
+                        clock.TickMs() - start < kMostBusyMs;
+         ++tries)
+        r = call();
+    return r;
+}
+
 template <typename Call> int Repeat(Call call)
 {
-    int r;
-    while ((r = call()) == platform::camkit::kBusy) {
-    }
-    return r;
+    return Repeat(call, [] { return true; });
 }
 
 } // namespace
@@ -106,13 +120,14 @@ template <typename Call> int LensmateSerialCamera::Guarded(bool needsConnection,
 template <typename Call> int LensmateSerialCamera::Setting(Call call)
 {
     return Guarded(true, [&] {
-        int r;
-        do {
-            r = call();
-            if (r != 0)
-                Sleep(100);
-        } while (r == kBusy && connected_);
-        return r;
+        return Repeat(
+            [&] {
+                int r = call();
+                if (r != 0)
+                    Sleep(100);
+                return r;
+            },
+            [&] { return connected_; });
     });
 }
 
@@ -207,12 +222,14 @@ void LensmateSerialCamera::SetClockOnce()
 {
     platform::camkit::CameraKit& kit = Kit();
     int32_t cameraLocal = 0;
-    int r;
-    do {
-        r = kit.GetTimeValue(cameraLocal);
-        if (r != 0)
-            Sleep(100);
-    } while (r == kBusy && connected_);
+    int r = Repeat(
+        [&] {
+            int answer = kit.GetTimeValue(cameraLocal);
+            if (answer != 0)
+                Sleep(100);
+            return answer;
+        },
+        [&] { return connected_; });
     if (r != 0)
         return;
     std::time_t now = platform::CurrentClock().Now();
@@ -370,10 +387,10 @@ int LensmateSerialCamera::GetNativeThumbnail(GQXMemoryFile** destination, int nu
     }
     int32_t size = 0;
     int r = Guarded(true, [&] {
-        int answer;
-        do {
+        int answer = Repeat([&] {
             size = kit.GetThumbnailSize(number + 1);
-        } while ((answer = kit.Error()) == kBusy);
+            return kit.Error();
+        });
         uint8_t scratch[platform::camkit::kInfoSize] = {};
         kit.GetPictureInfo(number + 1, scratch, sizeof scratch);
         return answer;
@@ -621,11 +638,10 @@ int LensmateSerialCamera::CountAllPictures(int16_t& total)
 int LensmateSerialCamera::GetFolderNumber(int32_t& count)
 {
     return Guarded(false, [&] {
-        int r;
-        do {
+        return Repeat([&] {
             count = Kit().GetFolderNumber();
-        } while ((r = Kit().Error()) == kBusy);
-        return r;
+            return Kit().Error();
+        });
     });
 }
 

@@ -440,3 +440,38 @@ TEST(TiffFileStructure, IfdReaderRefusesTruncatedAndOversizedIfds)
     ASSERT_TRUE(TiffReadHeader(bigTiff, header));
     EXPECT_EQ(TiffReadIfd(bigTiff, 8, ifd), 0u);
 }
+
+// Long chains are walked once each, however they end: at the end, or by
+// coming back to an IFD already visited (near the start, the middle or itself).
+TEST(TiffFileStructure, LongChainsAreWalkedToTheirEndOrTheirLoop)
+{
+    constexpr uint32_t kIfdBytes = 2 + kTiffEntrySize + 4;
+    struct Case {
+        const char* name;
+        uint32_t ifds;
+        uint32_t lastKind; // 4: a band, found at the end
+        int64_t lastLinksTo; // an IFD's index, or -1 for the end of the chain
+        bool found;
+    } cases[] = {
+        {"100,000 reduced images, then a band", 100000, 4, -1, true},
+        {"100,000 without a band, the last back to the first", 100000, 1, 0, false},
+        {"100,000 without a band, the last back to the middle", 100000, 1, 50000, false},
+        {"one IFD leading to itself", 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBytes t(TiffIntel);
+        t.Header(8);
+        for (uint32_t i = 0; i < c.ifds; ++i) {
+            const bool last = i + 1 == c.ifds;
+            t.U16(1);
+            t.Entry32(254, TiffLong, 1, last ? c.lastKind : 1);
+            t.U32(!last ? 8 + kIfdBytes * (i + 1) : c.lastLinksTo < 0 ? 0 : 8 + kIfdBytes * uint32_t(c.lastLinksTo));
+        }
+        GQXMemoryFile file(t.bytes.data(), t.Size());
+        TiffFile tiff(file);
+        uint16_t count = 0;
+        uint32_t link = 0;
+        EXPECT_EQ(TiffSeekIfd(tiff, TiffBand, count, link, 1), c.found);
+    }
+}

@@ -105,10 +105,7 @@ std::vector<TiffEntry> ReadEntries(TiffFile& tiff, uint16_t count)
 
 bool TiffVisitedIfds::FirstVisit(uint32_t offset)
 {
-    if (std::find(seen_.begin(), seen_.end(), offset) != seen_.end())
-        return false;
-    seen_.push_back(offset);
-    return true;
+    return seen_.insert(offset).second;
 }
 
 void TiffSwap(TiffByteOrder order, void* bytes, uint32_t n)

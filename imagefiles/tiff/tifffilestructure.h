@@ -11,6 +11,7 @@
 // thread never share a byte order. Results are FALSE/0 on any failure.
 #include <bit>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class GQXFile;
@@ -93,7 +94,7 @@ public:
     bool FirstVisit(uint32_t offset);
 
 private:
-    std::vector<uint32_t> seen_;
+    std::unordered_set<uint32_t> seen_; // a file may chain a hundred thousand IFDs
 };
 
 // Reverses n bytes in place for Motorola order; nothing for Intel.

@@ -668,3 +668,44 @@ TEST(SerialCameraOnSimulatedCamera, EveryModelOfTheTable)
         platform::camkit::SetCameraKit(nullptr);
     }
 }
+
+// A kit that answers busy for ever: every retrying call gives up, by count
+// or by time, and answers busy instead of waiting for ever.
+TEST_F(SerialCamera, AKitBusyForEverEndsEveryRetry)
+{
+    struct Case {
+        const char* name;
+        const char* kitCall;
+        std::function<int(LensmateSerialCamera&)> call;
+    } cases[] = {
+        {"folder name", "Cam_set_folder_name", [](LensmateSerialCamera& c) { return c.SetFolderName("\\"); }},
+        {"folder count", "Cam_get_folder_number",
+         [](LensmateSerialCamera& c) {
+             int32_t count = 0;
+             return c.GetFolderNumber(count);
+         }},
+        {"thumbnail size", "Cam_get_thumbnail_size",
+         [](LensmateSerialCamera& c) {
+             GQXMemoryFile* file = nullptr;
+             int r = c.GetNativeThumbnail(&file, 0);
+             delete file;
+             return r;
+         }},
+        {"a setting", "Cam_set_lcd_brightness", [](LensmateSerialCamera& c) { return c.SetLcdBrightness(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshCamera fresh(kit);
+        auto& [fake, cam] = fresh;
+        ASSERT_EQ(cam.Connect(), 0);
+        fake.Script(c.kitCall, std::vector<int>(100000, 254));
+        const uint64_t start = clock.TickMs();
+        EXPECT_EQ(c.call(cam), kBusy);
+        EXPECT_LE(fake.Count(c.kitCall), 1000);
+        EXPECT_LE(clock.TickMs() - start, 21000u);
+    }
+    // Connecting to a kit whose session stays busy ends too.
+    FreshCamera fresh(kit);
+    fresh.kit.Script("Cam_session_enabled", std::vector<int>(100000, 254));
+    EXPECT_EQ(fresh.camera.Connect(), kBusy);
+}

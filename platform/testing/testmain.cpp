@@ -1,3 +1,4 @@
+#include "testdeadline.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ namespace zvtest {
 
 namespace {
 std::string home;
+// Counted from here: each test runs in a process of its own.
+const TestClock::time_point processStart = TestClock::now();
 
 void MakeHome()
 {
@@ -36,6 +39,13 @@ void MakeHome()
 } // namespace
 
 const std::string& TestHome() { return home; }
+
+TestClock::time_point AnswerDeadline()
+{
+    // A margin for the failure to be reported and the dialog closed before ctest ends the process.
+    constexpr std::chrono::seconds margin{15};
+    return processStart + kTestTimeLimit - margin;
+}
 
 bool WriteFile(const std::string& path, const std::string& content)
 {
