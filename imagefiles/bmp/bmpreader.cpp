@@ -33,7 +33,8 @@ bool SeekExactly(GQXFile& file, uint32_t position)
 }
 
 // One file row into the image's row layout.
-void ConvertRow(const uint8_t* in, uint8_t* out, int width, uint16_t bits, bool inverted, const GQPalette* gray)
+void ConvertRow(const uint8_t* in, uint8_t* out, int width, uint16_t bits, bool indexed, bool inverted,
+                const GQPalette* gray)
 {
     switch (bits) {
     case 24:
@@ -47,6 +48,11 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int width, uint16_t bits, bool 
         break;
     }
     case 1: {
+        if (indexed) { // one index per pixel, as for the deeper palettes
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(in[x / 8] >> (7 - x % 8) & 1);
+            break;
+        }
         const int n = (width + 7) / 8;
         for (int i = 0; i < n; ++i)
             out[i] = inverted ? uint8_t(~in[i]) : in[i];
@@ -124,8 +130,24 @@ EImageError GQXBMPImageDocFile::ReadHeaderFields(GQXFile& file)
         uint8_t table[2 * bmp::kPaletteEntrySize];
         if (!SeekExactly(file, paletteStart) || !ReadExactly(file, table, sizeof table))
             return ImageErrorBadContent;
-        invertedBilevel_ = table[0] == 255 && table[1] == 255 && table[2] == 255 && table[4] == 0 && table[5] == 0 &&
-                           table[6] == 0;
+        // Black and white either way round is Bilevel; any other two colours
+        // are kept as an Indexed picture of two entries.
+        auto is = [&](int entry, uint8_t level) {
+            const uint8_t* e = table + entry * bmp::kPaletteEntrySize;
+            return e[0] == level && e[1] == level && e[2] == level;
+        };
+        invertedBilevel_ = is(0, 255) && is(1, 0);
+        if (!invertedBilevel_ && !(is(0, 0) && is(1, 255))) {
+            std::unique_ptr<GQPalette> palette(GQPalette::Make(2));
+            if (!palette)
+                return ImageErrorNoMemory;
+            for (int i = 0; i < 2; ++i) {
+                const uint8_t* e = table + i * bmp::kPaletteEntrySize;
+                palette->SetEntry(i, e[2], e[1], e[0]);
+            }
+            mode = ModeIndexed;
+            SetPalette(palette.release());
+        }
     }
 
     uint64_t offset = memory ? uint64_t(paletteStart) + entries * bmp::kPaletteEntrySize : GetLe32(head + 10);
@@ -180,7 +202,7 @@ EImageError GQXBMPImageDocFile::ReadRows(GQXFile& file, GQXImage& target, GQXUIC
             return ImageErrorBadContent;
         for (int i = 0; i < n; ++i)
             ConvertRow(fileRows.get() + std::size_t(i) * bytesPerRow_, imageRows.get() + std::size_t(i) * imageRow,
-                       width, bitsPerPixel_, invertedBilevel_, gray);
+                       width, bitsPerPixel_, mode == ModeIndexed, invertedBilevel_, gray);
         GQRect rect {0, int16_t(done), int16_t(width), int16_t(done + n)};
         if (rowsTarget->WriteRect(imageRows.get(), imageRow, &rect, channels, 1, 0) != 0)
             return ImageErrorTargetRefused;

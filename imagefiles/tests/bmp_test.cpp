@@ -3,6 +3,7 @@
 #include "fillingdisk.h"
 #include "gqpalette.h"
 #include "gqxuicontext.h"
+#include "runprogram.h"
 
 #include <QImage>
 
@@ -12,7 +13,7 @@ using namespace bmptest;
 
 namespace {
 
-const Rgb kBlack {0, 0, 0}, kWhite {255, 255, 255};
+const Rgb kBlack {0, 0, 0}, kWhite {255, 255, 255}, kBlue {0, 0, 255}, kGreen {0, 160, 0};
 
 std::unique_ptr<GQXMemoryImage> MakeImage(ColourMode mode, int width, int height, const std::vector<uint8_t>& bytes,
                                           const GQPalette* palette = nullptr, uint16_t dpi = 72)
@@ -73,6 +74,11 @@ TEST(BmpReading, PalettesDecideTheModeAndPixels)
          ModeBilevel, {0xA5, 0xC0}},
         {"1 bit white, black", {.width = 10, .height = 1, .bits = 1, .palette = {kWhite, kBlack}, .rows = {{0xA5, 0xC0}}},
          ModeBilevel, {0x5A, 0x00}}, // bits past the width are not kept
+        {"1 bit blue, green keeps its two colours",
+         {.width = 10, .height = 1, .bits = 1, .palette = {kBlue, kGreen}, .rows = {{0xA5, 0xC0}}},
+         ModeIndexed, {1, 0, 1, 0, 0, 1, 0, 1, 1, 1}},
+        {"1 bit white, white is two colours too",
+         {.width = 3, .height = 1, .bits = 1, .palette = {kWhite, kWhite}, .rows = {{0x40}}}, ModeIndexed, {0, 1, 0}},
         {"8 bit all gray reads the levels",
          {.width = 3, .height = 1, .bits = 8, .palette = GrayRamp(256, true), .rows = {{0, 1, 200}}},
          ModeGray, {255, 254, 55}},
@@ -392,4 +398,37 @@ TEST(BmpWriting, QtReadsWhatWeWriteAndWeReadWhatQtWrites)
                 }
             }
     }
+}
+
+TEST(BmpWriting, ATwoColourBitmapWrittenBackShowsImageMagickTheSamePixels)
+{
+    // The file's rows bottom first: the picture's top row is the last one.
+    Spec spec {.width = 10, .height = 3, .bits = 1, .palette = {kBlue, kGreen},
+               .rows = {{0xA5, 0xC0}, {0x0F, 0x40}, {0xFF, 0x80}}};
+    std::string original = zvtest::TestHome() + "two.bmp";
+    ASSERT_TRUE(zvtest::WriteFile(original, Build(spec)));
+    Read r = ReadAll(*DocFor(original));
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.image->Mode(), ModeIndexed);
+    const GQPalette* palette = r.image->Palette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->Count(), 2);
+    EXPECT_EQ((Rgb {palette->Entry(0).red, palette->Entry(0).green, palette->Entry(0).blue}), kBlue);
+    EXPECT_EQ((Rgb {palette->Entry(1).red, palette->Entry(1).green, palette->Entry(1).blue}), kGreen);
+
+    std::string copy = zvtest::TestHome() + "copy.bmp";
+    GQXDiskFile out{GQPathString(copy.c_str())};
+    ASSERT_EQ(WriteTo(out, *r.image), 0);
+    Read back = ReadAll(*DocFor(copy));
+    ASSERT_EQ(back.result, 0);
+    EXPECT_EQ(back.image->Mode(), ModeIndexed);
+    EXPECT_EQ(Pixels(*back.image), Pixels(*r.image));
+
+    auto peer = [](const std::string& path) { return zvtest::RunProgram("/usr/bin/convert", {path, "-depth", "8", "rgb:-"}); };
+    zvtest::ProgramResult before = peer(original), after = peer(copy);
+    ASSERT_EQ(before.exitCode, 0);
+    ASSERT_EQ(before.output.size(), 10u * 3 * 3);
+    EXPECT_EQ(after.output, before.output);
+    EXPECT_EQ(before.output.substr(0, 3), std::string("\0\xA0\0", 3)) << "the top left pixel is green";
+    EXPECT_EQ(before.output.substr(27, 3), std::string("\0\0\xFF", 3)) << "the top right pixel is blue";
 }
