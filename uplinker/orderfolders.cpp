@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -47,6 +48,13 @@ std::string AbortedMarkerName()
 bool IsOrderFolderName(const std::string& name)
 {
     return ::fnmatch("ORDER.\?\?\?\?\?\?\?\?.\?\?\?\?", name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+std::string MakeOrderFolderName(int year, int month, int day, int counter)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "ORDER.%04d%02d%02d.%04d", year, month, day, counter);
+    return name;
 }
 
 std::vector<std::string> List(const std::string& parent)

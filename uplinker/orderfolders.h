@@ -14,6 +14,9 @@ std::string AbortedMarkerName();
 // Whether name fits "ORDER.????????.????", ignoring case.
 bool IsOrderFolderName(const std::string& name);
 
+// The name of the counter-th order folder of a local date: "ORDER.%04d%02d%02d.%04d".
+std::string MakeOrderFolderName(int year, int month, int day, int counter);
+
 // The order folders directly inside parent, sorted by name (oldest first).
 std::vector<std::string> List(const std::string& parent);
 

@@ -49,6 +49,10 @@ public:
     // The quality that a JPEG compression choice stands for.
     static uint16_t JPEGQualityFor(int choice);
 
+protected:
+    // A derived class's values changed: the base values are written at the next Save.
+    void MarkChanged() { changed_ = true; }
+
 private:
     template <typename T> void Change(T& field, const T& value)
     {
