@@ -2,6 +2,7 @@
 // What the order tests share: Quelvar's string table and picture types, an
 // order working folder of the test's own, and pictures made on the spot.
 #include "browsefixtures.h"
+#include "gqxnvqimagedocfile.h"
 #include "gqxquelvarconfig.h"
 #include "resourcestrings.h"
 #include "testhome.h"
@@ -17,6 +18,8 @@ protected:
     OrderTest()
     {
         browsetest::RegisterPictureTypes();
+        RegisterFileType(GQXNVQImageDocFile::CreateGQXNVQImageDocFile, FileTypeNVQ, "NVQ Images (*.nvq)", ".nvq",
+                         "NVQ File Format");
         folder = zvtest::TestHome() + "orders/";
         ::mkdir(folder.c_str(), 0700);
         pictures = zvtest::TestHome() + "pictures/";

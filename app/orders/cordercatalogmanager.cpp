@@ -1,0 +1,45 @@
+#include "cordercatalogmanager.h"
+
+#include "filetyperegistry.h"
+#include "gqxdiskfile.h"
+#include "gqxdocumentfile.h"
+#include "gqxprogress.h"
+#include "gqxuicontext.h"
+#include "orderfolders.h"
+#include "orderlistfile.h"
+
+std::vector<GQString> ReadOrderList(const std::string& folder)
+{
+    std::string parent = orderfolders::AsFolder(folder);
+    std::vector<GQString> paths;
+    OrderListContents contents;
+    if (OrderListFile(parent).Read(contents))
+        for (const OrderListRecord& record : contents.records)
+            paths.emplace_back((parent + record.Name()).c_str());
+    return paths;
+}
+
+int COrderCatalogManager::Scan(const GQString& path, bool)
+{
+    DeleteAll();
+    std::vector<GQString> paths = ReadOrderList(path.CStr());
+    if (!paths.empty())
+        AddFiles(paths);
+    return 0;
+}
+
+int COrderCatalogManager::AddFiles(const std::vector<GQString>& paths)
+{
+    GQXProgress progress(GQXUIContext::GetCurrent());
+    progress.SetTextById(kBuildingString);
+    progress.SetRange(0, int(paths.size()));
+    int position = 0;
+    for (const GQString& path : paths) {
+        GQXDiskFile file {GQPathString(path)};
+        if (file.Exists())
+            if (std::unique_ptr<GQXDocumentFile> item = CreateDocumentFile(&file, FileTypePictureMask, true, true))
+                Add(item.release());
+        progress.SetPos(++position);
+    }
+    return 0;
+}
