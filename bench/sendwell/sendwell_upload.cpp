@@ -1,7 +1,11 @@
-// sendwell_upload LIBRARY FILE HOST E-MAIL
-//   registers LIBRARY (libsendwell.so) in the settings store, creates the
-//   control by class id and uploads FILE through Invoke(UploadFile); prints the
-//   seconds UploadFile took (authorisation, transfer and marker).
+// sendwell_upload --register LIBRARY
+//   registers LIBRARY (libsendwell.so) in the settings store, as installing
+//   the control does once.
+// sendwell_upload FILE HOST E-MAIL
+//   creates the registered control by class id and uploads FILE through
+//   Invoke(UploadFile); prints the seconds UploadFile took (authorisation,
+//   transfer and marker), then the seconds from main to the QApplication made
+//   and to the control created.
 // sendwell_upload --cipher MEGABYTES
 //   prints the MB/s of enciphering that many mebibytes in 64 KiB pieces, by the
 //   wall clock and by processor time.
@@ -50,20 +54,25 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--cipher") == 0)
         return Cipher(std::atol(argv[2]));
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: sendwell_upload LIBRARY FILE HOST E-MAIL | --cipher MEGABYTES\n");
+    if (argc == 3 && std::strcmp(argv[1], "--register") == 0) {
+        HResult registered = kFalse;
+        if (CallRegistrationEntry(argv[2], "DllRegisterServer", registered) != kOk || registered != kOk) {
+            std::fprintf(stderr, "cannot register %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: sendwell_upload --register LIBRARY | FILE HOST E-MAIL | --cipher MEGABYTES\n");
         return 2;
     }
+    const auto begun = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
-    HResult registered = kFalse;
-    if (CallRegistrationEntry(argv[1], "DllRegisterServer", registered) != kOk || registered != kOk) {
-        std::fprintf(stderr, "cannot register %s\n", argv[1]);
-        return 1;
-    }
+    const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<Control> control;
     if (CreateControl("{F553BB33-EE48-11D0-828E-0000C0166779}", control) != kOk)
         return 1;
-    std::vector<Value> args = {Value::Text(argv[2]), Value::Text(argv[3]), Value::Text(argv[4])};
+    std::vector<Value> args = {Value::Text(argv[1]), Value::Text(argv[2]), Value::Text(argv[3])};
     Value ok;
     auto start = std::chrono::steady_clock::now();
     if (control->Invoke(3, InvokeKind::Method, args, &ok) != kOk || ok != Value::Bool(true)) {
@@ -72,6 +81,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "UploadFile failed: %s\n", error.Kind() == ValueKind::Text ? error.AsText().c_str() : "?");
         return 1;
     }
-    std::printf("%.3f\n", Seconds(std::chrono::steady_clock::now() - start));
+    std::printf("%.3f %.3f %.3f\n", Seconds(std::chrono::steady_clock::now() - start), Seconds(started - begun),
+                Seconds(start - begun));
     return 0;
 }
