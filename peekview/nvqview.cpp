@@ -41,9 +41,16 @@ void CNvqView::OnEditPaste()
     if (!doc)
         return;
     platform::WaitCursor wait;
-    peekview::HDIB dib = platform::Clipboard::Instance().ReadDib();
-    if (!dib)
+    platform::Clipboard::ReadFailure failure{};
+    peekview::HDIB dib = platform::Clipboard::Instance().ReadDib(&failure);
+    if (!dib) {
+        // A picture that cannot be had is said so, never pasted as nothing.
+        if (failure == platform::Clipboard::ReadFailure::TooLarge)
+            platform::ShowMessage(peekview::kOutOfMemoryString);
+        else if (failure == platform::Clipboard::ReadFailure::Damaged)
+            platform::ShowMessage(peekview::kBadClipboardString);
         return;
+    }
     // Another program's bitmap is read only once it is known to fit its block.
     if (!peekview::DibIsWellFormed(dib)) {
         platform::BlockFree(dib);

@@ -14,7 +14,8 @@
 namespace {
 unsigned FlagsOf(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & Qt::ControlModifier ? kMouseCtrl : 0) | (modifiers & Qt::ShiftModifier ? kMouseShift : 0);
+    return (modifiers & Qt::ControlModifier ? unsigned(kMouseCtrl) : 0u) |
+           (modifiers & Qt::ShiftModifier ? unsigned(kMouseShift) : 0u);
 }
 
 GQPoint PointOf(QMouseEvent* event) { return ToGQPoint(event->position().toPoint()); }

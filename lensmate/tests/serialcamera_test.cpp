@@ -143,8 +143,9 @@ TEST_F(SerialCamera, ConnectProbesTheSpeedAndWaitsBeforeEachSession)
         EXPECT_EQ(sent, c.speedsSent);
         EXPECT_EQ(clock.TickMs() - start, c.waitedMs);
         EXPECT_EQ(cam.ConfiguredSpeed(), c.speedAfter);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(cam.ConfiguredPort(), fake.portFound) << "the port the kit found is kept";
+        }
     }
 }
 
@@ -196,8 +197,9 @@ TEST_F(SerialCamera, ConnectChecksMakerBatteryAndCard)
         fake.memoryFirst = c.card;
         EXPECT_EQ(cam.Connect(), c.result);
         EXPECT_EQ(cam.IsConnected(), c.connected);
-        if (c.result >= kNoCard || c.result == 0)
+        if (c.result >= kNoCard || c.result == 0) {
             EXPECT_EQ(fake.sessionOn, c.result == 0) << "a refused camera's session is switched off";
+        }
     }
     kit.Script("Cam_get_battery_status", {254});
     EXPECT_EQ(camera.Connect(), kBusy);

@@ -178,14 +178,13 @@ bool DecodeRowsSharpened(j_decompress_ptr cinfo, JpRowSink* sink, void* user, Jp
 
 int Decompress(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc abort, NvqProgressProc progress)
 {
-    int scheme = params->scheme;
     int key = 0; // no stream header: scheme 4 has no recorded key
-    if (params->readHeader) {
-        JpEncodeParams fields;
-        int qualities[3];
+    JpEncodeParams fields{};
+    int qualities[3];
+    if (params->readHeader)
         ReadStreamHeader(in, &fields, qualities, &key);
-        scheme = fields.scheme;
-    }
+    // Set once, before the error manager's setjmp, so a jump back finds it as it was.
+    const int scheme = params->readHeader ? fields.scheme : params->scheme;
     MarkerCodes codes;
     if (!SetMarkerScheme(scheme, key, codes))
         return 0;

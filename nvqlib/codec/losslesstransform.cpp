@@ -263,13 +263,13 @@ int Transform(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect*
 {
     if (!in || !out || !params)
         return 0;
-    int scheme = params->scheme, key = 0;
+    int key = 0;
     JpEncodeParams fields{};
     int qualities[3] = {};
-    if (params->readHeader) {
+    if (params->readHeader)
         ReadStreamHeader(in, &fields, qualities, &key);
-        scheme = fields.scheme;
-    }
+    // Set once, before the error manager's setjmp, so a jump back finds it as it was.
+    const int scheme = params->readHeader ? fields.scheme : params->scheme;
     MarkerCodes codes;
     if (!SetMarkerScheme(scheme, key, codes))
         return 0;

@@ -1,5 +1,7 @@
 #include "dibblock.h"
 
+#include "memorystatus.h"
+
 #include <mutex>
 #include <unordered_map>
 
@@ -45,7 +47,8 @@ BitmapInfo* AllocateDib(std::int32_t width, std::int32_t height, std::uint32_t b
     if (width <= 0 || height <= 0 || !depth)
         return nullptr;
     std::uint64_t bytes = sizeof(BitmapInfoHeader) + DibStride(bitCount, std::uint64_t(width)) * std::uint64_t(height);
-    if (bytes > kMaxDibBytes)
+    // A picture that memory cannot hold beside its decoder is refused, not left to the system's out-of-memory killer.
+    if (bytes > kMaxDibBytes || (bytes >= platform::HugePageBytes && bytes > platform::UsableMemoryBytes() / 2))
         return nullptr;
     auto* dib = static_cast<BitmapInfo*>(AllocateHandedOut(static_cast<std::size_t>(bytes)));
     if (!dib)

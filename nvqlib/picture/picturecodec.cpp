@@ -59,6 +59,10 @@ int DibSourceProc(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int 
 
 namespace {
 
+// A stream shorter than one bit for this many 8 x 8 blocks holds no whole
+// picture: a flat one takes far more.
+constexpr std::uint64_t kMostBlocksPerBit = 16;
+
 struct ShapeProbe {
     JpRowSink sink;
     StreamShape* shape;
@@ -79,9 +83,14 @@ bool ProbeStream(const void* stream, std::uint32_t size, int scheme, bool readHe
     MemoryJpIo reader = MakeMemoryJpIo(stream, size);
     ShapeProbe probe{{ProbeShape}, &shape};
     JpDecodeParams params{nullptr, 0, readHeader, scheme};
-    std::lock_guard<std::mutex> lock(CodecLock());
-    JP_DeCompressExt2(&probe.sink, &reader.io, &params, nullptr, nullptr);
-    return shape.width > 0 && shape.height > 0;
+    {
+        std::lock_guard<std::mutex> lock(CodecLock());
+        JP_DeCompressExt2(&probe.sink, &reader.io, &params, nullptr, nullptr);
+    }
+    if (shape.width <= 0 || shape.height <= 0)
+        return false;
+    const std::uint64_t blocks = (std::uint64_t(shape.width) + 7) / 8 * ((std::uint64_t(shape.height) + 7) / 8);
+    return std::uint64_t(size) * 8 * kMostBlocksPerBit >= blocks;
 }
 
 bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool readHeader, BitmapInfo* dib,

@@ -18,7 +18,10 @@ bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool read
                    NvqProgressProc progress, void* user, int sharpen);
 
 // The picture a stream announces in its header (nothing is decoded); false
-// when the header cannot be read.
+// when the header cannot be read, and when the stream is far too short for
+// the picture it announces: even a flat picture costs a fraction of a bit for
+// each 8 x 8 block, so a few kilobytes announcing a giant picture are refused
+// before anything is made for it.
 struct StreamShape {
     int width = 0, height = 0, components = 0;
 };

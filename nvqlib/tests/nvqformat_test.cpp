@@ -534,3 +534,70 @@ TEST(NvqFormat, DamagedRotationChunkLeaksNothing)
     EXPECT_THROW(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0), platform::FileException);
     EXPECT_THROW(picture.GetThumbnail(header, bits, 1), platform::FileException);
 }
+
+// A few kilobytes announcing a giant picture (its frame and its record both
+// say so): refused before any picture-sized block is made, by every reader.
+TEST(NvqFormat, AStreamTooShortForTheSizeItAnnouncesIsRefused)
+{
+    struct Case {
+        const char* name;
+        int method;
+        int width, height;
+    } cases[] = {
+        {"30000 x 30000, stream", 3, 30000, 30000},
+        {"65500 x 20000, stream", 3, 65500, 20000},
+        {"30000 x 30000, arithmetic", 4, 30000, 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapInfo* dib = MakeDib(256, 256);
+        std::string path = PathOf("announcing.nvq");
+        ::unlink(path.c_str());
+        {
+            CNvqFormat picture(path.c_str(), 0x1001);
+            ASSERT_TRUE(picture.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, c.method, 75, 0, 0));
+        }
+        CNvqFormat::Free(dib);
+        {
+            CNvqChunkFile file;
+            file.OpenChunkFile(path, CNvqChunkFile::kDefaultOpenMode);
+            std::optional<nvq::PictureRecord> record = nvq::ReadRecordChunk(file, nvq::kChunkPictureHeader);
+            ASSERT_TRUE(record);
+            platform::BlockHandle block = nullptr;
+            void* data = nullptr;
+            std::uint32_t size = 0;
+            ASSERT_TRUE(file.GetChunk(nvq::kChunkPictureData, block, data, &size));
+            std::string stream(static_cast<const char*>(data), size);
+            platform::BlockFree(block);
+            // The frame: precision 8, height and width 256 (big-endian), three components.
+            const std::size_t frame = stream.find(std::string("\x08\x01\x00\x01\x00\x03", 6));
+            ASSERT_NE(frame, std::string::npos);
+            stream[frame + 1] = char(c.height >> 8), stream[frame + 2] = char(c.height);
+            stream[frame + 3] = char(c.width >> 8), stream[frame + 4] = char(c.width);
+            record->width = c.width;
+            record->height = c.height;
+            std::uint8_t raw[nvq::kPictureRecordSize];
+            nvq::WritePictureRecord(*record, raw);
+            file.SaveChunk(nvq::kChunkPictureHeader, raw, sizeof raw, 0, 0, 0);
+            file.SaveChunk(nvq::kChunkPictureData, stream.data(), std::uint32_t(stream.size()), 0, 0, 0);
+            file.CloseChunkFile();
+        }
+        {
+            CNvqFormat picture(path.c_str(), 0);
+            BitmapInfo* header = nullptr;
+            std::uint8_t* bits = nullptr;
+            EXPECT_FALSE(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0));
+            EXPECT_EQ(picture.GetDibHandle(nullptr, nullptr, 0), reinterpret_cast<platform::BlockHandle>(-1));
+        }
+        std::string bytes = zvtest::ReadFile(path);
+        std::uint8_t* out = nullptr;
+        std::uint32_t length = 0;
+        EXPECT_FALSE(CNvqFormat::NvqToJpeg(reinterpret_cast<std::uint8_t*>(bytes.data()), std::uint32_t(bytes.size()),
+                                           &out, &length));
+        std::free(out);
+        out = nullptr;
+        EXPECT_FALSE(CNvqFormat::RotateNvq(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                           std::uint32_t(bytes.size()), CNvqFormat::kRotate90, &out, &length));
+        std::free(out);
+    }
+}

@@ -7,11 +7,14 @@
 #include "clipboard.h"
 #include "doctemplate.h"
 #include "mainframe.h"
+#include "memorystatus.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 #include <cstring>
@@ -119,5 +122,66 @@ TEST(PeekviewClipboard, DamagedBitmapsFromOtherProgramsAreRefused)
         EXPECT_FALSE(doc->IsModified());
         ASSERT_EQ(p.messages.shown.size(), 1u);
         EXPECT_EQ(p.messages.shown[0].text, "The picture on the clipboard is damaged and cannot be pasted.");
+    }
+}
+
+// A 48-megapixel picture from another program is ordinary: it pastes, though
+// it is over Qt's default limit for decoding. One larger than memory allows
+// is refused before it is decoded, and so is a damaged one, each with a word.
+TEST(PeekviewClipboard, LargePicturesPasteAndTooLargeOnesAreRefusedWithAMessage)
+{
+    Program p;
+    std::string path = Temp("keep.nvq");
+    MakeNvq(path);
+    CNvqDoc* doc = p.Open(path);
+    ASSERT_NE(doc, nullptr);
+    auto encoded = [](const QImage& picture, const char* format, int quality) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture.save(&out, format, quality));
+        return bytes;
+    };
+    QImage large(8000, 6000, QImage::Format_RGB32);
+    large.fill(0x336699);
+    // A small JPEG whose frame announces 65000 x 65000 pixels.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(0x336699);
+    QByteArray huge = encoded(small, "JPEG", 90);
+    const qsizetype frame = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (int at : {5, 7})
+        huge[frame + at] = char(0xFD), huge[frame + at + 1] = char(0xE8);
+    const bool memoryHoldsHuge = platform::UsableMemoryBytes() / 10 * 4 >= 65000ull * 65000 * 4;
+    const struct {
+        const char* name;
+        const char* format;
+        QByteArray bytes;
+        int width; // 0: not pasted
+        const char* message;
+    } cases[] = {
+        {"48 megapixels", "image/x-portable-pixmap", encoded(large, "PPM", -1), 8000, nullptr},
+        {"larger than memory allows", "image/jpeg", huge, 0, "Out of memory: the picture cannot be held."},
+        {"damaged", "image/png", QByteArray("not a picture"), 0,
+         "The picture on the clipboard is damaged and cannot be pasted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.width && c.message[0] == 'O' && memoryHoldsHuge)
+            continue; // this machine could hold it
+        auto* data = new QMimeData;
+        data->setData(c.format, c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        p.messages.shown.clear();
+        const int before = doc->Width();
+        ViewOf(doc)->OnEditPaste();
+        EXPECT_EQ(doc->Width(), c.width ? c.width : before);
+        if (c.message) {
+            ASSERT_EQ(p.messages.shown.size(), 1u);
+            EXPECT_EQ(p.messages.shown[0].text, c.message);
+        } else {
+            EXPECT_TRUE(p.messages.shown.empty());
+            EXPECT_EQ(doc->Height(), 6000);
+        }
     }
 }

@@ -36,7 +36,7 @@ bool ParseUrl(const std::string& text, Url& url)
         url.port = std::atoi(Part(handle, CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
         url.path = Part(handle, CURLUPART_PATH);
         if (url.path.empty())
-            url.path = "/";
+            url.path.push_back('/');
         url.query = Part(handle, CURLUPART_QUERY);
         ok = !url.scheme.empty() && !url.host.empty();
     }

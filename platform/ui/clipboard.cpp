@@ -1,6 +1,7 @@
 #include "clipboard.h"
 
 #include "littleendian.h"
+#include "memorystatus.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -9,6 +10,8 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
@@ -164,6 +167,22 @@ BlockHandle DibFromImage(const QImage& picture)
     return block;
 }
 
+// Qt refuses to decode pictures over 128 MB, which an ordinary 48-megapixel
+// photograph passes. Its limit becomes what memory allows: Qt's 4-byte
+// pixels, the 3-byte copy and the DIB made from it at once.
+void LetQtReadWhatMemoryAllows()
+{
+    const uint64_t megabytes = UsableMemoryBytes() / 10 * 4 >> 20;
+    QImageReader::setAllocationLimit(int(std::clamp<uint64_t>(megabytes, 128, INT_MAX)));
+}
+
+// Whether Qt may decode a picture of this size: its limit is in megabytes of 4-byte pixels.
+bool WithinQtLimit(const QSize& size)
+{
+    const uint64_t bytes = uint64_t(std::max(size.width(), 0)) * uint64_t(std::max(size.height(), 0)) * 4;
+    return bytes <= uint64_t(QImageReader::allocationLimit()) << 20;
+}
+
 // A picture format of the clipboard that Qt can decode, other than BMP.
 QString ReadableFormat(const QMimeData& data)
 {
@@ -241,6 +260,7 @@ Clipboard& Clipboard::Instance()
 Clipboard::Clipboard(QObject* parent) : QObject(parent)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &Clipboard::OnChanged);
+    LetQtReadWhatMemoryAllows();
 }
 
 bool Clipboard::OfferDib(BlockHandle dib)
@@ -275,21 +295,34 @@ bool Clipboard::HasDib() const
     return data && (data->hasFormat(kBmp) || data->hasImage() || !ReadableFormat(*data).isEmpty());
 }
 
-BlockHandle Clipboard::ReadDib() const
+BlockHandle Clipboard::ReadDib(ReadFailure* failure) const
 {
+    ReadFailure ignored;
+    ReadFailure& why = failure ? *failure : ignored;
+    why = ReadFailure::NoPicture;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return nullptr;
-    if (data->hasFormat(kBmp)) {
-        if (BlockHandle dib = DibFromBmpFile(data->data(kBmp)))
-            return dib;
-    }
-    if (data->hasImage())
-        return DibFromImage(qvariant_cast<QImage>(data->imageData()));
+    BlockHandle dib = nullptr;
     const QString format = ReadableFormat(*data);
-    if (format.isEmpty())
-        return nullptr;
-    return DibFromImage(QImage::fromData(data->data(format)));
+    if (data->hasFormat(kBmp))
+        dib = DibFromBmpFile(data->data(kBmp));
+    if (!dib && !format.isEmpty()) {
+        // The size comes from the picture's header, before anything is decoded.
+        QByteArray bytes = data->data(format);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        if (!WithinQtLimit(reader.size())) {
+            why = ReadFailure::TooLarge;
+            return nullptr;
+        }
+        dib = DibFromImage(reader.read());
+    } else if (!dib && data->hasImage()) {
+        dib = DibFromImage(qvariant_cast<QImage>(data->imageData()));
+    }
+    const bool offered = data->hasFormat(kBmp) || !format.isEmpty() || data->hasImage();
+    why = dib ? ReadFailure::None : offered ? ReadFailure::Damaged : ReadFailure::NoPicture;
+    return dib;
 }
 
 bool Clipboard::OwnsData() const

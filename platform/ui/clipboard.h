@@ -9,7 +9,8 @@
 // (Qt asks again for every paste) reuse those bytes.
 //
 // Reading takes "image/bmp" without its file header, or else any picture
-// that Qt reads (a browser's "image/png", ...) converted to a 24-bit DIB.
+// that Qt reads (a browser's "image/png", ...) converted to a 24-bit DIB;
+// Qt may then decode pictures as large as memory allows, not only 128 MB.
 //
 // Needs a QGuiApplication; user-interface thread only.
 #include "memory.h"
@@ -42,10 +43,13 @@ public:
 
     // Whether the clipboard holds a picture this class can read.
     bool HasDib() const;
+    // Why ReadDib gave no picture.
+    enum class ReadFailure { None, NoPicture, Damaged, TooLarge };
     // A new block, owned by the caller, with the clipboard's picture as a
-    // packed DIB; null when there is none, it cannot be decoded or memory
-    // runs out. The clipboard is left as it was.
-    BlockHandle ReadDib() const;
+    // packed DIB; null when there is none, it cannot be decoded, it is larger
+    // than memory allows (refused before it is decoded) or memory runs out,
+    // and failure (when given) says which. The clipboard is left as it was.
+    BlockHandle ReadDib(ReadFailure* failure = nullptr) const;
 
     // Whether the clipboard still holds the last offer of this program.
     bool OwnsData() const;
