@@ -74,6 +74,28 @@ double PsnrOf(const BitmapInfo* a, const BitmapInfo* b)
 
 CNvqFormat::Date FifthOfMarch1999() { return {1999, 3, 5}; }
 
+// Stores a picture record and picture data in an open container, and closes it.
+void StorePicture(CNvqChunkFile& file, const nvq::PictureRecord& record, const std::string& data)
+{
+    std::uint8_t raw[nvq::kPictureRecordSize];
+    nvq::WritePictureRecord(record, raw);
+    file.SaveChunk(nvq::kChunkPictureHeader, raw, sizeof raw, 0, 0, 0);
+    file.SaveChunk(nvq::kChunkPictureData, data.data(), std::uint32_t(data.size()), 0, 0, 0);
+    file.CloseChunkFile();
+}
+
+// Whether the picture at path reads; what was read is freed.
+bool ReadsAPicture(const std::string& path)
+{
+    CNvqFormat picture(path.c_str(), 0);
+    BitmapInfo* header = nullptr;
+    std::uint8_t* bits = nullptr;
+    const bool read = picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0);
+    if (read)
+        CNvqFormat::Free(header);
+    return read;
+}
+
 } // namespace
 
 TEST(NvqFormat, SavesAndReadsEveryStorageMethod)
@@ -497,17 +519,9 @@ TEST(NvqFormat, RawPicturesThatTheirDataCannotHoldAreRefused)
     {
         CNvqChunkFile file;
         file.CreateOpenChunkFile(path, true, true);
-        std::uint8_t raw[nvq::kPictureRecordSize];
-        nvq::WritePictureRecord(record, raw);
-        file.SaveChunk(nvq::kChunkPictureHeader, raw, sizeof raw, 0, 0, 0);
-        std::string data(4096, 'd');
-        file.SaveChunk(nvq::kChunkPictureData, data.data(), std::uint32_t(data.size()), 0, 0, 0);
-        file.CloseChunkFile();
+        StorePicture(file, record, std::string(4096, 'd'));
     }
-    CNvqFormat picture(path.c_str(), 0);
-    BitmapInfo* header = nullptr;
-    std::uint8_t* bits = nullptr;
-    EXPECT_FALSE(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0));
+    EXPECT_FALSE(ReadsAPicture(path));
     }
 }
 
@@ -576,17 +590,11 @@ TEST(NvqFormat, AStreamTooShortForTheSizeItAnnouncesIsRefused)
             stream[frame + 3] = char(c.width >> 8), stream[frame + 4] = char(c.width);
             record->width = c.width;
             record->height = c.height;
-            std::uint8_t raw[nvq::kPictureRecordSize];
-            nvq::WritePictureRecord(*record, raw);
-            file.SaveChunk(nvq::kChunkPictureHeader, raw, sizeof raw, 0, 0, 0);
-            file.SaveChunk(nvq::kChunkPictureData, stream.data(), std::uint32_t(stream.size()), 0, 0, 0);
-            file.CloseChunkFile();
+            StorePicture(file, *record, stream);
         }
+        EXPECT_FALSE(ReadsAPicture(path));
         {
             CNvqFormat picture(path.c_str(), 0);
-            BitmapInfo* header = nullptr;
-            std::uint8_t* bits = nullptr;
-            EXPECT_FALSE(picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0));
             EXPECT_EQ(picture.GetDibHandle(nullptr, nullptr, 0), reinterpret_cast<platform::BlockHandle>(-1));
         }
         std::string bytes = zvtest::ReadFile(path);

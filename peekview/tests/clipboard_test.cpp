@@ -92,9 +92,7 @@ TEST(PeekviewClipboard, CopyThenPasteIntoAnotherDocumentGivesTheSameBitmap)
 TEST(PeekviewClipboard, DamagedBitmapsFromOtherProgramsAreRefused)
 {
     Program p;
-    std::string path = Temp("keep.nvq");
-    MakeNvq(path);
-    CNvqDoc* doc = p.Open(path);
+    CNvqDoc* doc = p.OpenNew("keep.nvq");
     ASSERT_NE(doc, nullptr);
     const std::vector<std::uint8_t> before = Bytes(doc->GetDib());
     const struct {
@@ -131,9 +129,7 @@ TEST(PeekviewClipboard, DamagedBitmapsFromOtherProgramsAreRefused)
 TEST(PeekviewClipboard, LargePicturesPasteAndTooLargeOnesAreRefusedWithAMessage)
 {
     Program p;
-    std::string path = Temp("keep.nvq");
-    MakeNvq(path);
-    CNvqDoc* doc = p.Open(path);
+    CNvqDoc* doc = p.OpenNew("keep.nvq");
     ASSERT_NE(doc, nullptr);
     auto encoded = [](const QImage& picture, const char* format, int quality) {
         QByteArray bytes;

@@ -238,9 +238,7 @@ TEST(PeekviewDocument, CancelInTheProgressWindowGivesFalseAndKeepsTheModifiedFla
 TEST(PeekviewDocument, TheProgressWindowShowsRowsDoneOfTotal)
 {
     Program p;
-    std::string source = Temp("source.nvq");
-    MakeNvq(source);
-    CNvqDoc* doc = p.Open(source);
+    CNvqDoc* doc = p.OpenNew("source.nvq");
     ASSERT_NE(doc, nullptr);
     CProgressDlg window;
     // Only while an open or save runs is there a window; outside one the procedure answers 1 and does nothing.

@@ -32,6 +32,13 @@ Program::~Program() { Settle(); }
 
 CNvqDoc* Program::Open(const std::string& path) { return dynamic_cast<CNvqDoc*>(app.OpenDocumentFile(path)); }
 
+CNvqDoc* Program::OpenNew(const std::string& name, const PictureSpec& spec)
+{
+    const std::string path = Temp(name);
+    MakeNvq(path, spec);
+    return Open(path);
+}
+
 std::vector<std::string> Program::Shown() const
 {
     std::vector<std::string> texts;

@@ -15,6 +15,17 @@
 
 namespace pvtest {
 
+struct PictureSpec {
+    std::string caption = "A caption";
+    std::string description = "A description";
+    std::string sound;
+    int sharpen = 0;
+    unsigned thumbnails = 0xFFFF;
+    int width = 64;
+    int height = 48;
+    int seed = 0;
+};
+
 struct Program {
     std::string file;
     char name[9] = "peekview";
@@ -30,6 +41,8 @@ struct Program {
 
     // Opens path as the File menu would; null when it failed.
     CNvqDoc* Open(const std::string& path);
+    // Makes a picture named name in the temporary folder and opens it.
+    CNvqDoc* OpenNew(const std::string& name, const PictureSpec& spec = {});
     // The texts shown so far, in order.
     std::vector<std::string> Shown() const;
     // Ends the open document's frames and runs pending deletions.
@@ -41,16 +54,6 @@ peekview::HDIB MakeDib(int width, int height, int seed = 0, int bits = 24);
 // The block's bytes.
 std::vector<std::uint8_t> Bytes(peekview::HDIB dib);
 
-struct PictureSpec {
-    std::string caption = "A caption";
-    std::string description = "A description";
-    std::string sound;
-    int sharpen = 0;
-    unsigned thumbnails = 0xFFFF;
-    int width = 64;
-    int height = 48;
-    int seed = 0;
-};
 // Writes an NVQ picture through the library's class (method 3, quality 65).
 void MakeNvq(const std::string& path, const PictureSpec& spec = {});
 // The library's own decode of path as a bitmap block's bytes (sharpened by amount).
