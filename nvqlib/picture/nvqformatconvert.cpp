@@ -157,11 +157,14 @@ bool CNvqFormat::RotateNvq(File& in, int transform, File& out)
     ChunkBuffer data;
     if (!data.Read(container, kChunkPictureData) || data.size == 0)
         throw CNvqException(1);
+    const StreamKind kind = KindOf(*record);
+    StreamShape announced;
+    if (!ProbeStream(data.data, data.size, kind.scheme, kind.header, announced))
+        return false;
     platform::MemFile source(static_cast<std::uint8_t*>(data.data), data.size);
     source.SetHandle(0);
     platform::MemFile turned(1024);
     turned.SetHandle(0);
-    const StreamKind kind = KindOf(*record);
     if (!Transform(source, turned, kind, NvqTransformType(transform)))
         return false;
     // The size comes from the turned stream: turning drops partial blocks at moving edges.
@@ -226,8 +229,10 @@ bool CNvqFormat::NvqToJpeg(File& in, File& out)
     container.AttachChunkFile(&in);
     std::optional<PictureRecord> record = ReadRecordChunk(container, kChunkPictureHeader);
     ChunkBuffer data;
+    StreamShape announced;
     bool found = record && (record->method == kStoreStream || record->method == kStoreArithmetic) &&
-                 data.Read(container, kChunkPictureData) && data.size > 0;
+                 data.Read(container, kChunkPictureData) && data.size > 0 &&
+                 ProbeStream(data.data, data.size, KindOf(*record).scheme, KindOf(*record).header, announced);
     container.CloseChunkFile();
     if (!found)
         return false;
