@@ -29,7 +29,17 @@ bool QuelvarApplication::InitInstance()
 
 bool QuelvarApplication::InitHook()
 {
+    config_ = std::make_unique<GQXQuelvarConfig>();
+    config_->Load();
     return GQXImageApplication::InitHook() && CreateRecentFilters(kRecentFilterCount);
+}
+
+bool QuelvarApplication::ExitHook()
+{
+    if (config_)
+        config_->Save();
+    config_.reset();
+    return GQXImageApplication::ExitHook();
 }
 
 bool QuelvarApplication::RegisterFormats()

@@ -1,6 +1,9 @@
 #pragma once
 // Quelvar's application object: the main program's start-up and shut-down hooks.
 #include "gqximageapplication.h"
+#include "gqxquelvarconfig.h"
+
+#include <memory>
 
 class QuelvarApplication : public GQXImageApplication {
 public:
@@ -10,10 +13,18 @@ public:
     QuelvarApplication(int& argc, char** argv);
 
     bool InitInstance() override;
+    // Loads the customer's settings, which are saved again at exit.
     bool InitHook() override;
+    bool ExitHook() override;
     // Registers the picture formats, makes the registry the framework's
     // document-file services and lets the settings set the JPEG quality.
     bool RegisterFormats() override;
     std::string GetRegistryCompany() override { return "Zentova"; }
     bool CreateDocTemplates() override { return true; }
+
+    // The customer's settings, loaded at start-up; null before.
+    GQXQuelvarConfig* Config() const { return config_.get(); }
+
+private:
+    std::unique_ptr<GQXQuelvarConfig> config_;
 };
