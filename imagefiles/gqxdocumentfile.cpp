@@ -22,17 +22,7 @@ constexpr unsigned kReadOnlyDeleteQuestion = 8038;
 constexpr unsigned kTargetExistsMessage = 41526;
 constexpr int kMaxPathCharacters = 259;
 
-// The string-table text with its first "%1" replaced by value.
-std::string WithFirstPlaceholder(unsigned id, const std::string& value)
-{
-    GQString loaded;
-    loaded.LoadString(id);
-    std::string text = loaded.IsEmpty() ? "" : loaded.CStr();
-    std::size_t at = text.find("%1");
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
+using platform::WithFirstPlaceholder;
 
 void ShowWithName(unsigned id, const std::string& name)
 {

@@ -105,6 +105,7 @@ public:
     // 0 when item has a thumbnail afterwards.
     virtual uint16_t MakeThumbnail(Item* item);
     bool HasFailed(const Item* item) const;
+    void ClearThumbnailRequests() { requests_.clear(); }
 
     // What the sheet's views do; the document overrides them.
     virtual void RecalcActiveLayout() {}

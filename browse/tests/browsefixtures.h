@@ -3,6 +3,7 @@
 // does, JPEG files written into test folders, items with chosen values, and a
 // shell that records what the sheets ask of it.
 #include "browseshell.h"
+#include "gqxbasicconfig.h"
 #include "filetyperegistry.h"
 #include "gqxbmpimagedocfile.h"
 #include "gqxdiskfile.h"
@@ -131,6 +132,19 @@ public:
         return true;
     }
 
+    GQXBasicConfig* Settings() override { return &settings; }
+    std::vector<int32_t> DiskDetailsColumns() const override { return columns; }
+    BrowseOrderSheet* GetOrderSheet() override { return order; }
+    bool IsPromotionActive() const override { return promotion; }
+    void ShowProperties(GQXDocumentFile& item) override { properties.push_back(&item); }
+    void RefreshVisibleBrowser() override { ++refreshes; }
+
+    GQXBasicConfig settings {"Software", "Zentova", "Quelvar", "", "Settings"};
+    std::vector<int32_t> columns {10, 3, 2};
+    BrowseOrderSheet* order = nullptr;
+    bool promotion = false;
+    std::vector<GQXDocumentFile*> properties;
+    int refreshes = 0;
     std::map<int, std::string> status;
     std::vector<std::string> edited;
     std::vector<uint32_t> families;

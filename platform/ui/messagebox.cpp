@@ -85,6 +85,16 @@ MessageAnswer ShowMessage(unsigned id, std::vector<std::string> args, MessageBut
     return ShowMessageText(id, std::move(text), std::move(args), buttons);
 }
 
+std::string WithFirstPlaceholder(unsigned id, const std::string& value)
+{
+    const char* loaded = LoadResourceString(id);
+    std::string text = loaded ? loaded : "";
+    std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
 MessageAnswer ShowMessageText(unsigned id, std::string text, std::vector<std::string> args, MessageButtons buttons,
                               std::string caption)
 {

@@ -38,6 +38,10 @@ MessageAnswer PresentOnStandardError(const MessageRequest& request);
 // "%%" gives '%'. A missing string gives an empty text.
 std::string FormatResourceString(unsigned id, const std::vector<std::string>& args);
 
+// The text of string id with its first "%1" replaced by value; the rest stays
+// as written, so a "%d" inside value shows as typed.
+std::string WithFirstPlaceholder(unsigned id, const std::string& value);
+
 // Shows string id formatted with args.
 MessageAnswer ShowMessage(unsigned id, std::vector<std::string> args = {},
                           MessageButtons buttons = MessageButtons::Ok);

@@ -1,0 +1,12 @@
+#pragma once
+// The disk browser's details table: its columns are the "Disk Details"
+// setting's; the context menus and "Add to Order" as on the thumbnail sheet.
+#include "gqxcontactsheettable.h"
+
+class GQXQuelvarDiskContactSheetTable : public GQXContactSheetTable {
+public:
+    GQXQuelvarDiskContactSheetTable();
+
+    std::vector<int32_t> GetColumnIds() const override;
+    void OnRightClick(GQPoint point) override;
+};
