@@ -16,8 +16,11 @@ int CropInto(GQXImageFilter& filter, GQXImage* source, const GQRect& rect, GQXIm
         steps.SetTextById(filter.Caption());
     destination->Release();
     const int r = destination->CopyFrom(&framed, progress ? &steps : nullptr);
-    if (r == 0)
+    if (r == 0) {
+        // The copy took the picture's bounds; its own are those of its mask.
+        destination->SetSelectionBoundsSet(false);
         filter.SetFlags2(kFilterSizeChanged);
+    }
     return r;
 }
 

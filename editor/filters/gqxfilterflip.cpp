@@ -30,9 +30,11 @@ int GQXFilterFlipHorizontal::Apply(GQXImage* source, const GQRect&, GQXImage* de
     if (r != 0)
         return r;
     const GQRect whole{0, 0, view->Width(), view->Height()};
-    const ChannelMask channels =
-        (Flags() & kFilterSourceFloating) ? view->ChannelFlags() : view->ChannelFlags() & ChannelsColour;
+    // A floating piece turns over with its mask, so its old mask must not
+    // decide where the new pixels go; in the picture the selection stays put.
+    const bool floating = (Flags() & kFilterSourceFloating) != 0;
+    const ChannelMask channels = floating ? view->ChannelFlags() : view->ChannelFlags() & ChannelsColour;
     GQXProgress progress(ProgressContext());
     progress.SetTextById(Caption());
-    return CopyImageRect(destination, &bounds, view, &whole, channels, 1, &progress, 1);
+    return CopyImageRect(destination, &bounds, view, &whole, channels, floating ? 0 : 1, &progress, 1);
 }

@@ -23,7 +23,10 @@ int GQXFilterRotateOrtho::Apply(GQXImage* source, const GQRect&, GQXImage* desti
     progress.SetTextById(Caption());
     destination->Release();
     const int r = destination->CopyFrom(&view, &progress);
-    if (r == 0)
+    if (r == 0) {
+        // The copy took the unturned bounds; its own are those of its turned mask.
+        destination->SetSelectionBoundsSet(false);
         SetFlags2(kFilterSizeChanged);
+    }
     return r;
 }

@@ -2,6 +2,8 @@
 // The state of one command (enabled, checked) as its update handler sets it.
 // A command that no update handler looks at is enabled exactly when some
 // target along the chain has a handler for it.
+#include <string>
+
 namespace platform {
 
 class CommandTarget;
@@ -23,9 +25,17 @@ public:
         checkChanged_ = true;
     }
 
+    // A new text for the command's menu item ("&" marks its mnemonic).
+    void SetText(std::string text)
+    {
+        text_ = std::move(text);
+        textChanged_ = true;
+    }
     bool IsEnabled() const { return enabled_; }
     int Check() const { return check_; }
     bool CheckChanged() const { return checkChanged_; }
+    const std::string& Text() const { return text_; }
+    bool TextChanged() const { return textChanged_; }
 
     // Asks the chain that starts at target for this command's state.
     void DoUpdate(CommandTarget& target);
@@ -36,6 +46,8 @@ private:
     bool enableChanged_ = false;
     int check_ = 0;
     bool checkChanged_ = false;
+    std::string text_;
+    bool textChanged_ = false;
 };
 
 } // namespace platform

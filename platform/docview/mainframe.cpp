@@ -97,6 +97,8 @@ void MainFrame::UpdateCommandActions()
             action->setCheckable(true);
             action->setChecked(update.Check() != 0);
         }
+        if (update.TextChanged())
+            action->setText(QString::fromStdString(update.Text()));
     }
 }
 

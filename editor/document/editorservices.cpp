@@ -1,0 +1,25 @@
+#include "editorservices.h"
+
+#include "gqmundocontroller.h"
+#include "gqxdocframewindow.h"
+#include "gqximagedocument.h"
+#include "view.h"
+
+EditorServices::EditorServices() { SetImageEditorServices(this); }
+
+EditorServices::~EditorServices()
+{
+    if (GetImageEditorServices() == this)
+        SetImageEditorServices(nullptr);
+    GQXImageDocument::SetPendingImage(nullptr);
+}
+
+int EditorServices::FreeMemory(int reason) { return GQMUndoController::FreeMemoryCallback(reason); }
+
+void EditorServices::SetPendingImage(GQXImage* image) { GQXImageDocument::SetPendingImage(image); }
+
+platform::Document* EditorServices::NewDocument() { return new GQXImageDocument; }
+
+platform::ChildFrame* EditorServices::NewFrame() { return new GQXDocFrameWindow; }
+
+platform::View* EditorServices::NewView() { return new platform::View; }

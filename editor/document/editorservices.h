@@ -1,0 +1,20 @@
+#pragma once
+// The picture editor as the image application sees it: its documents (the
+// frame and view are the framework's plain ones until the editor's own
+// come), the next new document's picture, and the undo chains' low-memory
+// handler. Installed while the object lives.
+#include "imageeditorservices.h"
+
+class EditorServices : public ImageEditorServices {
+public:
+    EditorServices();
+    ~EditorServices() override;
+    EditorServices(const EditorServices&) = delete;
+    EditorServices& operator=(const EditorServices&) = delete;
+
+    int FreeMemory(int reason) override;
+    void SetPendingImage(GQXImage* image) override;
+    platform::Document* NewDocument() override;
+    platform::ChildFrame* NewFrame() override;
+    platform::View* NewView() override;
+};

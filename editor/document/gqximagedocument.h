@@ -1,0 +1,124 @@
+#pragma once
+// The document of one picture open in an editor window. The picture is a
+// chain of display lists, one per undo state: every filter run, tool edit,
+// undo and redo moves along it, and a save keeps only the current state.
+// Menu commands run the registered filters (or, with the editor's tools,
+// choose a tool) before the document's own command table sees them.
+#include "gqmundocontroller.h"
+#include "gqrect.h"
+#include "gqxdocument.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class CommandUpdate;
+class View;
+} // namespace platform
+class GQXDisplayList;
+class GQXImageDisplayItem;
+class GQXImageFilter;
+class GQXPropertySet;
+
+class GQXImageDocument : public GQXDocument, public GQMUndoController {
+public:
+    static constexpr unsigned kCmdSave = 57603;
+    static constexpr unsigned kCmdSaveAs = 57604;
+    static constexpr unsigned kCmdErase = 57632;
+    static constexpr unsigned kCmdUndo = 57643;
+    static constexpr unsigned kCmdRedo = 57644;
+    static constexpr unsigned kCmdInvert = 32877;
+    static constexpr unsigned kCmdLastFilter = 33402;
+    static constexpr unsigned kCmdRecentFilter1 = 33410; // to 33413: the four most recent
+    static constexpr unsigned kOverwriteString = 9103;
+    static constexpr unsigned kSavingString = 910;
+    static constexpr uint32_t kCameraTypeProperty = 0x160207;
+
+    GQXImageDocument();
+    ~GQXImageDocument() override;
+
+    // The image the next new document takes as its picture (taken over).
+    static void SetPendingImage(GQXImage* image);
+    static GQXImage* GetPendingImage();
+
+    // GQXDocument: reading, a new document from the pending image, writing.
+    bool LoadDocument() override;
+    bool InitNewDocument() override;
+    int SaveToFile(FrameworkDocumentFile& file) override;
+    std::unique_ptr<FrameworkSaveAsDialog> CreateSaveAsDialog() override;
+    int16_t GetNextUntitledNumber() override;
+    const std::string& GetTypeName() const override;
+    GQXImage* CreateImage() override;
+
+    // Filters and tools first, then the document's own commands.
+    bool OnCmdMsg(unsigned id, platform::CommandPhase phase, platform::CommandUpdate* update) override;
+
+    // Runs the filter of the command: false when none handles it. The run's
+    // result is kept (LastFilterResult); a failed run leaves the picture,
+    // the chain and the modified flag as they were.
+    virtual bool ApplyFilter(unsigned commandId, const void* parameters, bool record, bool fromTool);
+    virtual bool UpdateFilterUI(unsigned commandId, platform::CommandUpdate& update);
+    // n = 1 is the most recent.
+    virtual void ApplyRecentFilter(int n);
+    virtual void UpdateRecentFilterUI(int n, platform::CommandUpdate& update);
+    // The editing tools come with the editor's view; until then no command is a tool's.
+    virtual bool SelectToolCommand(unsigned commandId) { return false; }
+    virtual bool UpdateToolUI(unsigned commandId, platform::CommandUpdate& update) { return false; }
+    virtual GQXPropertySet* GetPropertySet() const { return properties_; }
+    // Stores the pointer only.
+    virtual void SetPropertySet(GQXPropertySet* set) { properties_ = set; }
+    // An edit journal: the document keeps none.
+    virtual void RecordJournal(GQXImage* source, unsigned commandId, GQXImageFilter* filter) {}
+    virtual void* GetJournal() { return nullptr; }
+    int LastFilterResult() const { return lastFilterResult_; }
+
+    // For filters and tools.
+    platform::View* GetView() const;
+    GQXDisplayList* CurrentList() const;
+    GQXImage* GetBaseImage() const;
+    GQXImageDisplayItem* GetTopImageItem() const;
+    GQXImage* GetCurrentImage() const;
+    GQXImage* GetPreviousImage() const;
+    bool IsFloating() const;
+    // 1, or 0 when memory runs out (nothing is added then).
+    int PushUndoState();
+    void UndoStep();
+    void RedoStep();
+    void Undo();
+    void Redo();
+    int AddItem(GQXImageDisplayItem* item, bool modified);
+    int RemoveItem(GQXImageDisplayItem* item);
+    void RefitViews();
+    GQXImageDisplayItem* FindImageItem(const GQXImage* image) const;
+    void GetImageRect(GQRect& rect, const GQXImage* image) const;
+    void SetImageRect(const GQXImage* image, const GQRect& rect);
+    void MoveImage(const GQXImage* image, int dx, int dy);
+    void RefreshSelectionOutline(const GQXImage* image);
+    // Lifts the selection (all of the picture without one) into a floating
+    // item: 1, or 0 with nothing changed.
+    int FloatSelection(bool clearSource);
+    // Lays the floating piece into the picture: 0 (also when nothing floats), else the failing code.
+    int MergeFloatingSelection();
+    // The Invert command: false when nothing changed.
+    bool Invert();
+
+    int16_t OpenedWidth() const { return openedWidth_; }
+    int16_t OpenedHeight() const { return openedHeight_; }
+
+private:
+    // The steps of one filter run after the filter was found; its result.
+    int RunFilter(GQXImageFilter& filter, unsigned commandId, unsigned nameId, const void* parameters, bool record,
+                  bool fromTool);
+    void RecordRun(GQXImageFilter& filter, unsigned commandId, unsigned nameId, GQXImage* source);
+    // Back to the state before a pushed one, which is dropped.
+    void DropPushedState();
+    void Step(bool back);
+    void SetOrientationUpright();
+    void OnSave();
+    bool IsOrderPicture() const;
+
+    int16_t openedHeight_ = 0;
+    int16_t openedWidth_ = 0;
+    GQXPropertySet* properties_ = nullptr;
+    int lastFilterResult_ = 0;
+};
