@@ -1,0 +1,160 @@
+// One editor command as a whole process: read a PPM into a tile image, make
+// it a new picture document, run the command through the document (its undo
+// state included) and write the picture as PPM (PGM when Gray). The wand
+// selects at (1000, 1500) with tolerance 32 and paints the selection red.
+// Prints the command's own time (in process) on standard output.
+//
+//   editor_core_tool <case> in.ppm out.ppm
+//   editor_core_tool --ten in.ppm    (10 filters in a row: time and peak resident memory)
+#include "editorbench.h"
+#include "ppmfile.h"
+
+#include "editorfilterregistry.h"
+#include "editorfilters.h"
+#include "editorservices.h"
+#include "gqlist.h"
+#include "gqximageapplication.h"
+#include "gqximagedocument.h"
+#include "gqxwandselect.h"
+#include "toolbarresource.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+class ToolApplication : public GQXImageApplication {
+public:
+    ToolApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
+    {
+        SetAppName("EditorBench");
+        platform::RegisterToolBarResource(kMainFrameResource, {{kCmdFileNew, "new"}});
+    }
+    bool NeedsOle() override { return false; }
+    bool ShowMainWindowOnStart() override { return false; }
+    bool InitHook() override { return GQXImageApplication::InitHook() && CreateRecentFilters(4); }
+    bool CreateFilters() override
+    {
+        auto* registry = new EditorFilterRegistry;
+        filters_ = registry;
+        return RegisterEditorFilters(*registry);
+    }
+    EditorServices editor;
+};
+
+GQXImage* ReadPicture(GQXImageApplication& app, const char* path)
+{
+    GQXImage* image = app.CreateImage();
+    bool ok = image && bench::ReadPpmBands(
+                           path, 64,
+                           [&](int width, int height) {
+                               return image->Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == 0;
+                           },
+                           [&](const uint8_t* band, int top, int rows) {
+                               const GQRect r{0, int16_t(top), image->Width(), int16_t(top + rows)};
+                               return image->WriteRect(const_cast<uint8_t*>(band), image->Width() * 3, &r,
+                                                       ChannelsRGB, 1, 0) == 0;
+                           });
+    if (!ok) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+bool WritePicture(GQXImage* image, const char* path)
+{
+    const bool gray = image->Mode() == ModeGray;
+    const int n = gray ? 1 : 3;
+    FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    std::fprintf(f, "%s\n%d %d\n255\n", gray ? "P5" : "P6", image->Width(), image->Height());
+    std::vector<uint8_t> band(std::size_t(image->Width()) * n * 64);
+    bool ok = true;
+    for (int top = 0; ok && top < image->Height(); top += 64) {
+        const int rows = std::min(64, image->Height() - top);
+        const GQRect r{0, int16_t(top), image->Width(), int16_t(top + rows)};
+        ok = image->ReadRect(band.data(), image->Width() * n, &r, gray ? ChannelsGray : ChannelsRGB, 1) == 0 &&
+             std::fwrite(band.data(), 1, std::size_t(image->Width()) * n * rows, f) ==
+                 std::size_t(image->Width()) * n * rows;
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+bool Wand(GQXImageDocument& doc)
+{
+    GQPoint click{bench::kWandX, bench::kWandY};
+    GQList points;
+    points.Append(&click);
+    GQXWandSelect wand;
+    GQXImage* image = doc.GetCurrentImage();
+    if (wand.SelectAt(image, &points, 1, true, 0) != 0)
+        return false;
+    static const uint8_t red[3] = {255, 0, 0};
+    const GQRect all = image->Bounds();
+    return image->FillRectColor(red, &all, ChannelsRGB, 1) == 0;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: editor_core_tool <case> in.ppm out.ppm | --ten in.ppm\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string name = argv[1];
+    int qtArgc = 1;
+    ToolApplication app(qtArgc, argv);
+    if (!app.InitInstance())
+        return 1;
+    GQXImage* picture = ReadPicture(app, argv[2]);
+    if (!picture)
+        return 1;
+    GQXImageDocument::SetPendingImage(picture);
+    auto* doc = dynamic_cast<GQXImageDocument*>(app.NewDocumentOfType(GQXImageApplication::kImageDocumentType));
+    if (!doc)
+        return 1;
+    doc->SetActive();
+    int rc = 0;
+    if (name == "--ten") {
+        const unsigned commands[10] = {32889, 33408, 33754, 32877, 32890, 33409, 33754, 32877, 32889, 33417};
+        const auto start = std::chrono::steady_clock::now();
+        for (unsigned command : commands)
+            if (!doc->RouteCommand(command) || (command != GQXImageDocument::kCmdInvert && doc->LastFilterResult()))
+                rc = 1;
+        const double ms = Since(start);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%.2f ms %ld KB\n", ms, usage.ru_maxrss);
+    } else {
+        unsigned command = 0;
+        for (const bench::EditorCase& c : bench::EditorCases())
+            if (name == c.name)
+                command = c.command;
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        if (name == "wand")
+            ok = Wand(*doc);
+        else if (command)
+            ok = doc->RouteCommand(command) && (command == GQXImageDocument::kCmdInvert || doc->LastFilterResult() == 0);
+        const double ms = Since(start);
+        if (!ok || argc < 4 || !WritePicture(doc->GetBaseImage(), argv[3]))
+            rc = 1;
+        std::printf("%.2f ms\n", ms);
+    }
+    doc->SetModified(false);
+    app.ExitInstance();
+    return rc;
+}
