@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 extern char** environ;
 
@@ -59,25 +59,10 @@ bool MapsMatch(const std::string& pid, const std::string& path)
     return found;
 }
 
-// Programs this process started; nothing waits for them, so the ones that
-// ended are collected here now and then rather than left as zombies.
-std::vector<pid_t>& Started()
-{
-    static std::vector<pid_t> started;
-    return started;
-}
-
-void CollectEnded()
-{
-    auto& started = Started();
-    std::erase_if(started, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
 } // namespace
 
 bool IsProgramRunning(const std::string& path)
 {
-    CollectEnded();
     if (path.empty())
         return false;
     DIR* proc = ::opendir("/proc");
@@ -95,19 +80,26 @@ bool IsProgramRunning(const std::string& path)
 
 bool StartProgram(const std::string& path)
 {
+    // A shell that starts the program in the background and ends at once: the
+    // program is then no child of ours, so it is never left unreaped when it
+    // ends, however long this process lives. The path is the shell's $0, never
+    // read as a command.
+    if (path.empty() || ::access(path.c_str(), X_OK) != 0)
+        return false;
     posix_spawnattr_t attr;
     if (::posix_spawnattr_init(&attr) != 0)
         return false;
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    const char* argv[] = {path.c_str(), nullptr};
-    pid_t pid = -1;
-    int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, const_cast<char**>(argv), environ);
+    const char* argv[] = {"/bin/sh", "-c", "\"$0\" &", path.c_str(), nullptr};
+    pid_t shell = -1;
+    int error = ::posix_spawn(&shell, argv[0], nullptr, &attr, const_cast<char**>(argv), environ);
     ::posix_spawnattr_destroy(&attr);
     if (error != 0)
         return false;
-    CollectEnded();
-    Started().push_back(pid);
-    return true;
+    int status = 0;
+    while (::waitpid(shell, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace platform

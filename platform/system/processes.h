@@ -10,8 +10,9 @@ namespace platform {
 // or an interpreter maps its file). An empty path matches nothing.
 bool IsProgramRunning(const std::string& path);
 
-// Starts path without arguments in a session of its own, so that it lives on
-// when the caller ends; nothing waits for it. False when it could not start.
+// Starts path without arguments in a session of its own and not as a child of
+// the caller, so that it lives on when the caller ends and never stays behind
+// unreaped when it ends first. False when it could not start.
 bool StartProgram(const std::string& path);
 
 } // namespace platform
