@@ -24,53 +24,71 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <random>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-// A session bus for this test alone, so no other test's program answers.
+// A session bus for this test alone, so no other test's program answers. The
+// daemon is a child that dies with the test, also when the test is killed at
+// its time limit, and it keeps none of the test's other open files.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char line[512];
-        if (out && std::fgets(line, sizeof line, out))
-            address_ = std::string(line).substr(0, std::strcspn(line, "\n"));
-        if (out && std::fgets(line, sizeof line, out))
-            pid_ = std::atoi(line);
-        if (out)
-            ::pclose(out);
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(pipeFds[1], 3);
+            for (int fd = 4; fd < 1024; ++fd)
+                ::close(fd);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=3", nullptr);
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        std::string line;
+        char c;
+        while (pid_ > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(pipeFds[0]);
+        address_ = line;
         if (!address_.empty())
             ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     }
     ~PrivateBus()
     {
-        if (pid_ > 0)
+        if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
     }
     bool Ready() const { return !address_.empty() && pid_ > 0; }
 
 private:
     std::string address_;
-    int pid_ = 0;
+    pid_t pid_ = -1;
 };
 
 class Process {
 public:
+    // The program dies with the test, also when the test is killed at its time limit.
     explicit Process(const std::string& path)
     {
-        const char* argv[] = {path.c_str(), nullptr};
-        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
+        const char* program = path.c_str();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::execl(program, program, nullptr);
+            ::_exit(127);
+        }
     }
     ~Process() { Stop(); }
     bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
@@ -214,11 +232,26 @@ protected:
             QDBusReply<bool> sending = comm.call("IsSendingOrder");
             return sending.isValid() && !sending.value();
         };
-        return WaitFor(idle, 60s) && QDBusReply<bool>(comm.call("SendAllOrders")).value();
+        return WaitFor(idle, 30s) && QDBusReply<bool>(comm.call("SendAllOrders")).value();
+    }
+
+    // Points the settings at the peer after it started again, and tells a
+    // running Uplinker, as ./run does. The peer takes its old port again, but
+    // while it was down another test's server may have taken that port.
+    void FollowService()
+    {
+        GQXProfile settings("Software", "Zentova", "Quelvar", nullptr, nullptr);
+        if (settings.GetString("Service Address", "").CStr() == peer.BaseAddress())
+            return;
+        settings.SetString("Service Address", peer.BaseAddress().c_str());
+        if (Serving()) {
+            QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
+            comm.call("UploadOptionsChanged");
+        }
     }
 
     // Waits until the order folder keeps only its log.
-    bool Emptied(const std::string& folder, std::chrono::seconds limit = 120s)
+    bool Emptied(const std::string& folder, std::chrono::seconds limit = 40s)
     {
         return WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, limit);
     }
@@ -422,10 +455,8 @@ TEST_F(UplinkerProcess, OrdersSurviveCrashesOfEitherSideStoredOnce)
         }
         ASSERT_TRUE(peer.SetSwitches("{}"));
         if (row.crash != Crash::Uplinker) {
-            // Started again on its own address: Uplinker is not told of any other.
-            std::string address = peer.BaseAddress();
             ASSERT_TRUE(peer.Start());
-            EXPECT_EQ(peer.BaseAddress(), address);
+            FollowService();
         }
         if (row.crash != Crash::Service) {
             uplinker = std::make_unique<Process>(UPLINKER_PROGRAM);
@@ -456,6 +487,7 @@ TEST_F(UplinkerProcess, AServiceStartedAgainNumbersOnAndOverwritesNothing)
         // Stopped and started again between the orders, once by a crash.
         peer.Stop(round == 1);
         ASSERT_TRUE(peer.Start()) << round;
+        FollowService();
     }
     ASSERT_EQ(rolls.size(), 3u);
     EXPECT_TRUE(rolls[0] < rolls[1] && rolls[1] < rolls[2]);
