@@ -433,11 +433,12 @@ TEST_F(UplinkerProcess, OrdersSurviveCrashesOfEitherSideStoredOnce)
         ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
         ASSERT_TRUE(SendAll());
         RollState state;
-        if (*row.waitForRequest)
+        if (*row.waitForRequest) {
             ASSERT_TRUE(WaitFor([&] { return peer.RequestLog().find(row.waitForRequest) != std::string::npos; }, 120s));
-        else
+        } else {
             ASSERT_TRUE(WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
                                 120s));
+        }
         rollstatefile::Read(folder + "roll.dat", state);
         switch (row.crash) {
         case Crash::Uplinker:
