@@ -85,8 +85,9 @@ TEST_F(OrderDialogs, PriceConfirmation)
         EXPECT_EQ(Text(&dialog, 2110), c.shipping);
         EXPECT_EQ(Shown(&dialog, 2111), c.tax != nullptr);
         EXPECT_EQ(Shown(&dialog, 2113), c.tax != nullptr);
-        if (c.tax)
+        if (c.tax) {
             EXPECT_EQ(Text(&dialog, 2111), c.tax);
+        }
         EXPECT_EQ(Text(&dialog, 2112), c.total);
         EXPECT_EQ(Shown(&dialog, 2123), c.minimum);
         EXPECT_EQ(Shown(&dialog, 2124), c.minimum);

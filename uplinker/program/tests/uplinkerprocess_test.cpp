@@ -272,8 +272,9 @@ protected:
             }
         log.Close();
         EXPECT_EQ(sent, 1) << "recorded as sent " << sent << " times";
-        if (expectedRoll)
+        if (expectedRoll) {
             EXPECT_EQ(roll, expectedRoll);
+        }
         int copies = 0;
         for (int stored : peer.StoredRolls())
             copies += peer.StoredHeader(stored) == header;
