@@ -3,7 +3,7 @@
 #include "authkeyrecord.h"
 #include "base64codec.h"
 #include "clock.h"
-#include "encipheredpieces.h"
+#include "encipheredchunks.h"
 #include "fileio.h"
 #include "net/interneterror.h"
 #include "net/session.h"
@@ -209,7 +209,7 @@ bool UploadWork::DoUpload(const std::string& path, const UploadAuthFields& field
 
     std::time_t startTime = platform::CurrentClock().Now();
     observer.ShowProgress(0, 0);
-    EncipheredPieces pieces(fd, table, kPieceBytes);
+    EncipheredChunks chunks(fd, table, kPieceBytes);
     const uint8_t* piece = nullptr;
     std::size_t pieceSize = 0, handedOut = 0;
     uint64_t sent = 0;
@@ -217,7 +217,7 @@ bool UploadWork::DoUpload(const std::string& path, const UploadAuthFields& field
     bool cancelled = false;
     auto source = [&](char* buffer, std::size_t room) -> long {
         if (handedOut == pieceSize) {
-            if (!pieces.Next(piece, pieceSize))
+            if (!chunks.Next(piece, pieceSize))
                 return net::kFail;
             if (pieceSize == 0)
                 return 0;

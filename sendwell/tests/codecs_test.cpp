@@ -1,6 +1,6 @@
 #include "base64codec.h"
 #include "crc32.h"
-#include "encipheredpieces.h"
+#include "encipheredchunks.h"
 #include "rc5keytable.h"
 #include "testhome.h"
 
@@ -246,10 +246,10 @@ TEST(RC5, RecordsThatAreUnsoundOrChangedAreRefusedAndTheOldTableStays)
     EXPECT_EQ(good, RecordFromKey(Hex("00"), 16));
 }
 
-// A file read ahead in pieces on another thread comes out as the whole file
-// enciphered at once, pieces whole but the last, whatever the depth; a sender
+// A file read ahead in chunks on another thread comes out as the whole file
+// enciphered at once, chunks whole but the last, whatever the depth; a sender
 // that stops early, and a file that cannot be read, end cleanly.
-TEST(EncipheredPieces, ComeOutAsTheWholeFileEncipheredInOrder)
+TEST(EncipheredChunks, ComeOutAsTheWholeFileEncipheredInOrder)
 {
     std::vector<uint8_t> record = RecordFromKey(Hex("00112233445566778899aabbccddeeff"), 16);
     CRC5KeyTable table;
@@ -266,30 +266,30 @@ TEST(EncipheredPieces, ComeOutAsTheWholeFileEncipheredInOrder)
         int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         {
-            EncipheredPieces pieces(fd, table, 64, depth);
+            EncipheredChunks chunks(fd, table, 64, depth);
             std::string out;
             const uint8_t* data = nullptr;
             std::size_t size = 0;
-            while (pieces.Next(data, size) && size > 0) {
+            while (chunks.Next(data, size) && size > 0) {
                 EXPECT_TRUE(size == 64 || out.size() + size == plain.size());
                 out.append(reinterpret_cast<const char*>(data), size);
             }
             EXPECT_EQ(out, whole);
-            EXPECT_TRUE(pieces.Next(data, size));
+            EXPECT_TRUE(chunks.Next(data, size));
             EXPECT_EQ(size, 0u);
         }
         ::lseek(fd, 0, SEEK_SET);
         {
-            EncipheredPieces early(fd, table, 64, depth);
+            EncipheredChunks early(fd, table, 64, depth);
             const uint8_t* data = nullptr;
             std::size_t size = 0;
             ASSERT_TRUE(early.Next(data, size));
-        } // stopped with pieces still to read
+        } // stopped with chunks still to read
         ::close(fd);
     }
     int folder = ::open(zvtest::TestHome().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
-    EncipheredPieces unreadable(folder, table, 64);
+    EncipheredChunks unreadable(folder, table, 64);
     const uint8_t* data = nullptr;
     std::size_t size = 0;
     EXPECT_FALSE(unreadable.Next(data, size));

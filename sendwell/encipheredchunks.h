@@ -1,8 +1,8 @@
 #pragma once
-// A file read and enciphered piece by piece on a thread of its own, a few
-// pieces ahead of the sender: the next pieces are enciphered while the last
+// A file read and enciphered chunk by chunk on a thread of its own, a few
+// chunks ahead of the sender: the next chunks are enciphered while the last
 // one goes out, so an upload costs about the longer of the two, not both.
-// Every piece but the last is whole (a multiple of the cipher's block);
+// Every chunk but the last is whole (a multiple of the cipher's block);
 // a plain tail is possible only at the end of the file.
 #include <condition_variable>
 #include <cstddef>
@@ -13,16 +13,16 @@
 
 class CRC5KeyTable;
 
-class EncipheredPieces {
+class EncipheredChunks {
 public:
     // fd and table stay the caller's and must outlive this object.
-    EncipheredPieces(int fd, const CRC5KeyTable& table, std::size_t pieceBytes, std::size_t depth = 4);
+    EncipheredChunks(int fd, const CRC5KeyTable& table, std::size_t chunkBytes, std::size_t depth = 4);
     // Stops the reading and waits for its thread.
-    ~EncipheredPieces();
-    EncipheredPieces(const EncipheredPieces&) = delete;
-    EncipheredPieces& operator=(const EncipheredPieces&) = delete;
+    ~EncipheredChunks();
+    EncipheredChunks(const EncipheredChunks&) = delete;
+    EncipheredChunks& operator=(const EncipheredChunks&) = delete;
 
-    // The next piece, valid until the next call; size 0 at the end of the
+    // The next chunk, valid until the next call; size 0 at the end of the
     // file. False when the file could not be read.
     bool Next(const uint8_t*& data, std::size_t& size);
 
@@ -35,7 +35,7 @@ private:
     std::vector<std::size_t> sizes_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Pieces enciphered, handed to the sender, and given back by it.
+    // Chunks enciphered, handed to the sender, and given back by it.
     std::size_t made_ = 0, taken_ = 0, released_ = 0;
     bool ended_ = false, failed_ = false, stopping_ = false;
     std::thread worker_;

@@ -1,15 +1,15 @@
-#include "encipheredpieces.h"
+#include "encipheredchunks.h"
 
 #include "fileio.h"
 #include "rc5keytable.h"
 
-EncipheredPieces::EncipheredPieces(int fd, const CRC5KeyTable& table, std::size_t pieceBytes, std::size_t depth)
-    : fd_(fd), table_(table), slots_(depth, std::vector<uint8_t>(pieceBytes)), sizes_(depth, 0),
+EncipheredChunks::EncipheredChunks(int fd, const CRC5KeyTable& table, std::size_t chunkBytes, std::size_t depth)
+    : fd_(fd), table_(table), slots_(depth, std::vector<uint8_t>(chunkBytes)), sizes_(depth, 0),
       worker_([this] { Work(); })
 {
 }
 
-EncipheredPieces::~EncipheredPieces()
+EncipheredChunks::~EncipheredChunks()
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -19,18 +19,18 @@ EncipheredPieces::~EncipheredPieces()
     worker_.join();
 }
 
-void EncipheredPieces::Work()
+void EncipheredChunks::Work()
 {
     const std::size_t depth = slots_.size();
-    for (std::size_t piece = 0;; ++piece) {
+    for (std::size_t chunk = 0;; ++chunk) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || piece - released_ < depth; });
+            changed_.wait(lock, [&] { return stopping_ || chunk - released_ < depth; });
             if (stopping_)
                 return;
         }
         // The slot is the worker's alone until it is counted as made.
-        std::vector<uint8_t>& slot = slots_[piece % depth];
+        std::vector<uint8_t>& slot = slots_[chunk % depth];
         int64_t n = platform::ReadFully(fd_, slot.data(), slot.size());
         if (n > 0)
             table_.Encrypt(slot.data(), static_cast<std::size_t>(n) / 8);
@@ -41,7 +41,7 @@ void EncipheredPieces::Work()
             else if (n == 0)
                 ended_ = true;
             else
-                sizes_[piece % depth] = static_cast<std::size_t>(n), ++made_;
+                sizes_[chunk % depth] = static_cast<std::size_t>(n), ++made_;
         }
         changed_.notify_all();
         if (n <= 0)
@@ -49,7 +49,7 @@ void EncipheredPieces::Work()
     }
 }
 
-bool EncipheredPieces::Next(const uint8_t*& data, std::size_t& size)
+bool EncipheredChunks::Next(const uint8_t*& data, std::size_t& size)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (taken_ > released_) {
