@@ -92,14 +92,8 @@ public:
     }
     ~Process() { Stop(); }
     bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
+    // A program that does not end on SIGTERM within 10 s is killed, so a stop never hangs the test.
+    void Stop() { Terminate(std::chrono::seconds(10)); }
     // Ends it at once, as a crash would.
     void Kill()
     {
