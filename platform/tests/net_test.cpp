@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <regex>
+#include <thread>
 
 using namespace platform::net;
 
@@ -256,6 +257,33 @@ TEST_F(NetPeer, ReportsFtpFailuresAndCancel)
     EXPECT_EQ(session.FtpStore(good, name, data.size(), From(data, offset), error), FtpOutcome::Stored) << error;
     EXPECT_EQ(peer.StoredPicture(rollId, name), data);
     EXPECT_EQ(session.LastError(), 0);
+}
+
+TEST_F(NetPeer, AHeldTransferWaitsPartWayUntilTheSwitchIsTakenAway)
+{
+    Session session(Trusting());
+    int rollId = 0;
+    const FtpTarget target = StartRoll(session, rollId);
+    const std::string data = RandomBytes(400000), name = std::to_string(rollId) + "_01.NVQ";
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-data", "kind": "hold:100000"}]})"));
+    FtpOutcome outcome = FtpOutcome::Failed;
+    std::string error;
+    std::thread sending([&] {
+        std::size_t offset = 0;
+        outcome = session.FtpStore(target, name, data.size(), From(data, offset), error);
+    });
+    bool held = false;
+    for (int i = 0; i < 200 && !held; ++i) {
+        held = peer.RequestLog().find("FTP-HOLD ") != std::string::npos;
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(held);
+    EXPECT_LT(peer.StoredPicture(rollId, name).size(), data.size());
+    ASSERT_TRUE(peer.SetSwitches("{}")); // released, whatever happened, so the thread ends
+    sending.join();
+    EXPECT_EQ(outcome, FtpOutcome::Stored) << error;
+    EXPECT_EQ(peer.StoredPicture(rollId, name), data);
 }
 
 TEST_F(NetPeer, RefusalsCarryTheServersReplyAndFailuresTheirCodes)

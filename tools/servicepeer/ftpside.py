@@ -27,16 +27,37 @@ class RollAuthorizer(DummyAuthorizer):
 
 
 class CuttingDTPHandler(DTPHandler):
-    """Drops the data connection after a switched number of bytes."""
+    """Drops the data connection after a switched number of bytes ("cut:"), or
+    stops reading it there until the switch is taken away ("hold:")."""
 
     def __init__(self, sock, cmd_channel):
         super().__init__(sock, cmd_channel)
         self.cut_after = None
+        self.hold = None
+        self.holding = False
         for kind in cmd_channel.server.peer.switches.take("ftp-data"):
             if kind.startswith("cut:"):
                 self.cut_after = int(kind[4:])
+            elif kind.startswith("hold:"):
+                self.hold = kind
+
+    def _held(self):
+        peer = self.cmd_channel.server.peer
+        if self.hold is None or self.tot_bytes_received < int(self.hold[5:]):
+            return False
+        if not peer.switches.has("ftp-data", self.hold):
+            self.hold = None
+            return False
+        if not self.holding:
+            self.holding = True
+            peer.record(f"FTP-HOLD {self.tot_bytes_received}")
+        # Each session has its own thread: waiting here holds this transfer alone.
+        time.sleep(0.05)
+        return True
 
     def handle_read(self):
+        if self._held():
+            return
         if self.cut_after is not None and self.tot_bytes_received >= self.cut_after:
             # Closed by us mid-way: the transfer did not finish, whatever the client sent.
             self.transfer_finished = False

@@ -6,7 +6,8 @@
 "on" names a request ("StartOfRoll.asp", "ContinueRoll.asp", "EndOfHeader.asp",
 "EndOfImage.asp", "EndOfRoll.asp", "PUT", the upload control's "UpAuth"), "ftp",
 "ftp-login" ("refuse-login", "delay:MS"), "ftp-store" ("full": 451 for the disk),
-"ftp-data" ("cut:BYTES"), "help" (every
+"ftp-data" ("cut:BYTES" drops the connection there, "hold:BYTES" stops reading
+there until the fault is taken away; the log then holds "FTP-HOLD <bytes>"), "help" (every
 help page and the manifest) or "help:<name>" (one of them). A roll request's
 "drop" closes its connection unanswered, "lose-answer" does so once the request
 was carried out. Help faults: "truncated", "delay:<ms>". A fault without "times"
@@ -39,6 +40,12 @@ class Switches:
     def setting(self, name, default):
         with _lock:
             return str(self._load().get(name, default))
+
+    def has(self, on, kind):
+        """Whether a fault of this kind is still set for request `on`, using nothing up."""
+        with _lock:
+            return any(f.get("on") == on and str(f.get("kind", "")) == kind and f.get("times", 1) > 0
+                       for f in self._load().get("faults", []))
 
     def take(self, on):
         """The kinds of the faults set for request `on`, using up counted ones."""
