@@ -12,6 +12,7 @@
 #include "gqxclipboard.h"
 #include "gqcprogressdlg.h"
 #include "gqxappframewindow.h"
+#include "gqxprintdialog.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
 #include "gqmidleeventhandler.h"
@@ -398,6 +399,8 @@ void GQXApplication::SetStatusTextById(int pane, unsigned id)
     const char* text = platform::LoadResourceString(id);
     SetStatusText(pane, text ? text : "");
 }
+
+GQXPrintDialog* GQXApplication::CreatePrintDialog() { return new GQXPrintDialog; }
 
 void GQXApplication::ShowAboutBox()
 {

@@ -19,6 +19,7 @@
 class FrameworkDocumentFile;
 class GQXClipboard;
 class GQXImage;
+class GQXPrintDialog;
 class QWidget;
 
 namespace platform {
@@ -83,6 +84,8 @@ public:
     // byUser: a user action or a failed start-up ends the splash time; false when the idle timer ran out.
     virtual void HideSplash(bool byUser) {}
     virtual void ShowAboutBox();
+    // A new print dialog for one print command (the caller owns it), or null.
+    virtual GQXPrintDialog* CreatePrintDialog();
     // The print-setup dialog; the printer and settings chosen become the program's. The dialog's result.
     // Keeps owner as the object behind the clipboard's contents. The one held
     // before is released and deleted (unless it is owner); the system
