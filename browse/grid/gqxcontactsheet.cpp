@@ -1,5 +1,6 @@
 #include "gqxcontactsheet.h"
 
+#include "application.h"
 #include "feedbackdrawing.h"
 #include "gqpathstring.h"
 #include "gqrectconvert.h"
@@ -273,6 +274,8 @@ void GQXContactSheet::OnIdle()
     // scrolling, making stops once the thumbnail cache is full.
     if (drawn || !document_->RequestThumbnail(item) || (!shown && ThumbnailCache::Shared().IsFull()))
         pending_.erase(pending_.begin());
+    if (!pending_.empty())
+        platform::Application::RequestPromptIdle();
 }
 
 void GQXContactSheet::OnLButtonDblClk(GQPoint, unsigned, unsigned)

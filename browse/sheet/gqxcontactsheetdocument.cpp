@@ -1,5 +1,6 @@
 #include "gqxcontactsheetdocument.h"
 
+#include "application.h"
 #include "childframe.h"
 #include "commandupdate.h"
 #include "gqxcontactsheet.h"
@@ -181,4 +182,10 @@ void GQXContactSheetDocument::SetTitles(const std::string& title)
         frame->setWindowTitle(QString::fromStdString(title));
     SetTitle(title);
     SetName(title);
+}
+
+void GQXContactSheetDocument::OnIdle()
+{
+    if (OnIdleStep())
+        platform::Application::RequestPromptIdle();
 }

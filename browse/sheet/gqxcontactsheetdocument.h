@@ -56,8 +56,9 @@ public:
 
     // Shows the view of mode (ignored while a switch runs).
     void SetViewMode(int mode) override;
-    // One idle step of thumbnail making.
-    virtual void OnIdle() { OnIdleStep(); }
+    // One idle step of thumbnail making; while requests remain, the next
+    // idle pass follows promptly.
+    virtual void OnIdle();
 
     // What the views are told.
     void RecalcActiveLayout() override;

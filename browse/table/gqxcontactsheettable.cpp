@@ -363,6 +363,8 @@ void GQXContactSheetTable::OnLButtonUp(GQPoint point, unsigned flags)
         int oldRight = ColumnLeft(std::size_t(resizeColumn_)) + 1 + column.width;
         int move = ResizeX() - oldRight;
         if (move > 4 || move < -4) {
+            GQRect before = VisibleRect();
+            ScrollHeader(oldRight - 1, move);
             if (-move >= column.width - 3) {
                 Column removed = column;
                 columns_.erase(columns_.begin() + resizeColumn_);
@@ -371,7 +373,9 @@ void GQXContactSheetTable::OnLButtonUp(GQPoint point, unsigned flags)
                 column.width += move;
             }
             RecalcSizes();
-            Invalidate();
+            // A recalculation scrolls back to the top-left corner.
+            if (VisibleRect().left != before.left || VisibleRect().top != before.top)
+                Invalidate();
         }
         resizeColumn_ = -1;
         return;
@@ -382,6 +386,18 @@ void GQXContactSheetTable::OnLButtonUp(GQPoint point, unsigned flags)
     }
     mouseMode_ = 0;
     ReleaseBand(flags, rowHeight_, 1, VisibleRect().Height() * rowHeight_);
+}
+
+void GQXContactSheetTable::ScrollHeader(int x, int move)
+{
+    QRect client = viewport()->rect();
+    ScrollWindow(move, 0, QRect(QPoint(x, 0), client.bottomRight()));
+    // The resized column's cells are laid out anew (right-aligned and
+    // shortened texts), and the header strip around the new border.
+    int left = std::min(ColumnLeft(std::size_t(resizeColumn_)), x + move);
+    int right = std::max(x, x + move);
+    Invalidate(ToGQRect(QRect(QPoint(left, 0), QPoint(right + 5, client.bottom()))));
+    Invalidate(ToGQRect(QRect(0, 0, client.width(), headerHeight_)));
 }
 
 void GQXContactSheetTable::SelectInBand(const QRect& band, int first, int last, unsigned flags)

@@ -68,6 +68,10 @@ private:
     // The column whose right border lies under point in the header, or -1.
     int BorderAt(const QPoint& point, int& minimum) const;
     void DrawResizeLine();
+    // After a border moved by move: the columns right of the old border
+    // (at x) slide with it, and only the resized column and what the slide
+    // uncovers are drawn again.
+    void ScrollHeader(int x, int move);
     int ResizeX() const;
     // Left edge of column index in client coordinates.
     int ColumnLeft(std::size_t index) const;

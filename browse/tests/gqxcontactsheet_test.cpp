@@ -1,6 +1,7 @@
 #include "sheettesting.h"
 #include "gqxmemoryimage.h"
 #include "gqxscreenxdc.h"
+#include "thumbnailcache.h"
 #include "thumbnaildrawing.h"
 
 #include <QPainter>
@@ -151,6 +152,28 @@ TEST_F(GridTest, OneCellPerIdlePassAndEveryThumbnailMade)
     EXPECT_TRUE(grid->PendingItems().empty());
     for (GQXDocumentFile* item : document->DisplayItems())
         EXPECT_TRUE(item->GetLoadedImage());
+}
+
+TEST_F(GridTest, IdlePassesArePromptWhileCellsWaitThenReturnToThePeriod)
+{
+    for (int i = 0; i < 50; ++i)
+        Picture("p" + std::to_string(100 + i) + ".jpg", 320, 240);
+    ASSERT_TRUE(zvtest::WriteFile(folder + "p000.jpg", browsetest::Undecodable(zvtest::ReadFile(folder + "p100.jpg"))));
+    ThumbnailCache::Shared().Clear();
+    Show(1000, 1400);
+    int passes = 0;
+    while ((!grid->PendingItems().empty() || !document->ThumbnailRequests().empty()) && passes < 500) {
+        Idle();
+        ++passes;
+        if (!grid->PendingItems().empty() || !document->ThumbnailRequests().empty()) {
+            EXPECT_EQ(app.IdleInterval(), 0) << "work waits: the next pass follows promptly";
+        }
+    }
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_TRUE(document->GetItem(i)->GetLoadedImage()) << i;
+    EXPECT_FALSE(document->GetItem(0)->GetLoadedImage()) << "the corrupt picture keeps its placeholder";
+    Idle();
+    EXPECT_EQ(app.IdleInterval(), platform::Application::kIdlePeriodMs) << "nothing left: back to the period";
 }
 
 TEST_F(GridTest, DraggingTheOneSelectedPictureMovesIt)

@@ -50,6 +50,41 @@ TEST_F(TableTest, HeaderBordersResizeAndDropColumns)
     EXPECT_EQ(Columns(), (Widths {{10, 180}, {2, 15}, {9, 200}}));
 }
 
+TEST_F(TableTest, AResizedBorderRedrawsOnlyWhatMovedAndShowsWhatAFullRepaintWould)
+{
+    shell.columns = {10, 3, 2, 9};
+    Pictures(6);
+    Show(600, 300, 2);
+    auto shown = [&] {
+        QApplication::processEvents();
+        return table->viewport()->grab().toImage();
+    };
+    // Borders at 150 (Name), 225, 300 and 500.
+    struct Drag {
+        int x, dx;
+        bool name;
+    } drags[] = {{225, 20, false}, {150, 30, true}, {350, -15, false}, {275, -60, false}, {275, -75, false}};
+    for (const Drag& d : drags) {
+        Paint();
+        // A mark left of the resized column: a partial redraw leaves it alone.
+        QImage* surface = table->WindowSurface();
+        ASSERT_TRUE(surface);
+        surface->setPixelColor(2, 150, Qt::magenta);
+        DragBorder(d.x, d.dx);
+        QImage partial = shown();
+        if (!d.name) {
+            EXPECT_EQ(partial.pixelColor(2, 150), QColor(Qt::magenta)) << d.x << " whole window drawn again";
+        }
+        surface->setPixelColor(2, 150, partial.pixelColor(3, 150));
+        table->Invalidate();
+        Paint();
+        QImage full = shown();
+        partial.setPixelColor(2, 150, full.pixelColor(2, 150));
+        EXPECT_EQ(partial, full) << "border " << d.x << " moved by " << d.dx;
+    }
+    EXPECT_EQ(table->Columns().size(), 3u);
+}
+
 TEST_F(TableTest, PictureColumnMakesRowsAtLeast36High)
 {
     Pictures(2);

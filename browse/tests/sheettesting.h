@@ -2,6 +2,7 @@
 // The window tests' fixture: a Qt application, a disk sheet document with
 // its grid and table in a window of a chosen size over a folder of pictures,
 // idle passes run by hand, and screenshots into the build folder.
+#include "application.h"
 #include "browsefixtures.h"
 #include "displaytesting.h"
 #include "gqmidleeventhandler.h"
@@ -16,15 +17,29 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace browsetest {
+
+// The program object, so idle passes run through its rhythm: a pass is what
+// the program's would be (the views, then the documents).
+struct SheetApp : platform::Application {
+    using platform::Application::Application;
+    std::function<void()> idle;
+    bool OnIdle(long count) override
+    {
+        if (idle)
+            idle();
+        return platform::Application::OnIdle(count);
+    }
+};
 
 struct SheetTest : ::testing::Test {
     int argc = 1;
     char name[8] = "browse";
     char* argv[2] = {name, nullptr};
-    QApplication app {argc, argv};
+    SheetApp app {argc, argv};
     displaytest::TileMemory tiles;
     QuelvarStrings strings;
     RecordingShell shell;
@@ -39,6 +54,11 @@ struct SheetTest : ::testing::Test {
     void SetUp() override
     {
         RegisterPictureTypes();
+        app.idle = [this] {
+            GQMIdleEventHandler::DispatchIdle();
+            if (document)
+                document->OnIdle();
+        };
         QApplication::setFont(QFont("DejaVu Sans", 9), "QMenu");
     }
     void TearDown() override { host.reset(); }
@@ -86,11 +106,7 @@ struct SheetTest : ::testing::Test {
         QApplication::processEvents();
     }
     // One idle pass of the program: the views, then the documents.
-    void Idle()
-    {
-        GQMIdleEventHandler::DispatchIdle();
-        document->OnIdle();
-    }
+    void Idle() { app.RunIdlePass(); }
     void IdleUntilQuiet(int limit = 500)
     {
         for (int i = 0; i < limit && (!grid->PendingItems().empty() || !document->ThumbnailRequests().empty()); ++i)

@@ -95,6 +95,23 @@ QImage* GQXView::WindowSurface()
 
 void GQXView::SurfaceChanged(const QRect& rect) { viewport()->update(rect); }
 
+void GQXView::ScrollWindow(int dx, int dy, const QRect& area)
+{
+    QRect clip = area & viewport()->rect();
+    if (clip.isEmpty() || !WindowSurface())
+        return;
+    QImage moved = surface_.copy(clip);
+    {
+        QPainter painter(&surface_);
+        painter.setClipRect(clip);
+        painter.drawImage(clip.topLeft() + QPoint(dx, dy), moved);
+    }
+    QRegion uncovered(clip);
+    uncovered -= clip.translated(dx, dy);
+    stale_ += uncovered;
+    viewport()->update(clip);
+}
+
 void GQXView::ComposeStale()
 {
     QRegion stale = stale_;
@@ -106,6 +123,8 @@ void GQXView::ComposeStale()
 void GQXView::Compose(const QRect& rect)
 {
     QPainter painter(&surface_);
+    // Views draw whole rows and cells; what lies outside rect is current already.
+    painter.setClipRect(rect);
     if (IsScrollView()) {
         // Outside the scrollable extent only the background colour shows.
         QRegion outside(rect);

@@ -93,6 +93,9 @@ public:
     // client area. Drawing on it shows once SurfaceChanged is called.
     QImage* WindowSurface();
     void SurfaceChanged(const QRect& rect);
+    // Moves what the window shows inside area by (dx, dy), as a scroll of
+    // that part of the window; only the part it uncovers is drawn again.
+    void ScrollWindow(int dx, int dy, const QRect& area);
 
     // Where a scroll-bar action leaves the visible rectangle's top (vertical) or
     // left (horizontal) with the view's own scroll bars.

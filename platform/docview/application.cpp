@@ -73,7 +73,19 @@ bool Application::OnIdle(long)
     return false;
 }
 
-void Application::RunIdlePass() { OnIdle(idleCount_++); }
+void Application::RunIdlePass()
+{
+    promptRequested_ = false;
+    OnIdle(idleCount_++);
+    // A zero interval fires once the queue is empty, so input still comes first.
+    idleTimer_.setInterval(promptRequested_ ? 0 : kIdlePeriodMs);
+}
+
+void Application::RequestPromptIdle()
+{
+    if (current)
+        current->promptRequested_ = true;
+}
 
 void Application::SetMainFrame(MainFrame* frame)
 {

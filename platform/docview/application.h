@@ -26,6 +26,12 @@ public:
     // Idle passes run this often while the event loop runs; between them the
     // process sleeps unless events arrive.
     static constexpr int kIdlePeriodMs = 50;
+    // Idle work that has more to do (thumbnails still to make or draw) asks
+    // for the next pass as soon as the event queue is empty, input first;
+    // once a pass asks nothing, the period returns. Safe without a program.
+    static void RequestPromptIdle();
+    // The wait before the next idle pass: 0 (prompt) or kIdlePeriodMs.
+    int IdleInterval() const { return idleTimer_.interval(); }
     // The string that names the program.
     static constexpr unsigned kAppNameString = 57344;
 
@@ -102,6 +108,7 @@ private:
     QtMessagePresenter presenter_;
     QTimer idleTimer_;
     long idleCount_ = 0;
+    bool promptRequested_ = false;
     MainFrame* mainFrame_ = nullptr;
     std::vector<std::unique_ptr<DocTemplate>> templates_;
     std::string appName_;

@@ -268,3 +268,30 @@ TEST(DocView, ATerminationSignalBecomesACallFromTheEventLoop)
     ::sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, before.sa_handler);
 }
+
+TEST(DocView, IdlePassesFollowPromptlyWhileWorkRemainsThenReturnToThePeriod)
+{
+    struct BusyApp : platform::Application {
+        using platform::Application::Application;
+        int workLeft = 2;
+        bool OnIdle(long count) override
+        {
+            if (workLeft > 0) {
+                --workLeft;
+                RequestPromptIdle();
+            }
+            return platform::Application::OnIdle(count);
+        }
+    };
+    int argc = 1;
+    char name[] = "idle";
+    char* argv[] = {name, nullptr};
+    BusyApp app(argc, argv);
+    EXPECT_EQ(app.IdleInterval(), platform::Application::kIdlePeriodMs);
+    app.RunIdlePass();
+    EXPECT_EQ(app.IdleInterval(), 0);
+    app.RunIdlePass();
+    EXPECT_EQ(app.IdleInterval(), 0);
+    app.RunIdlePass(); // nothing left: the pass asked nothing
+    EXPECT_EQ(app.IdleInterval(), platform::Application::kIdlePeriodMs);
+}
