@@ -90,13 +90,17 @@ std::string RuntimeFolder()
     return CacheFolder();
 }
 
-std::string DocumentsFolder()
+// A user folder named by an XDG variable, else the one of that name in home, else home.
+std::string UserFolder(const char* variable, const char* name)
 {
-    const char* value = std::getenv("XDG_DOCUMENTS_DIR");
+    const char* value = std::getenv(variable);
     if (value && value[0] == '/' && IsFolder(value))
         return WithSlash(value);
-    std::string documents = Home() + "Documents/";
-    return IsFolder(documents) ? documents : Home();
+    std::string folder = Home() + name;
+    return IsFolder(folder) ? folder : Home();
 }
+
+std::string DocumentsFolder() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents/"); }
+std::string DesktopFolder() { return UserFolder("XDG_DESKTOP_DIR", "Desktop/"); }
 
 } // namespace platform

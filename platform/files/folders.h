@@ -23,6 +23,9 @@ std::string RuntimeFolder();
 // The user's personal documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents when it
 // exists, else the home folder.
 std::string DocumentsFolder();
+// The user's desktop folder, found as the documents folder is: $XDG_DESKTOP_DIR, else
+// ~/Desktop when it exists, else the home folder.
+std::string DesktopFolder();
 
 // Creates path and its missing parents with mode 0700; true when it exists afterwards.
 bool MakeFolders(const std::string& path);

@@ -1,12 +1,12 @@
 #include "volumes.h"
 
+#include "mounttable.h"
+
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
 #include <memory>
 #include <sys/statvfs.h>
-#include <sstream>
 
 namespace platform {
 
@@ -31,21 +31,6 @@ std::string ExistingRealPath(std::string path)
         path = slash == 0 ? "/" : path.substr(0, slash);
     }
     return RealPath(".");
-}
-
-// Mount tables escape blanks and the like as \ooo.
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size()) {
-            out += static_cast<char>(std::strtol(s.substr(i + 1, 3).c_str(), nullptr, 8));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
 }
 
 // The label links name labels with \xHH escapes.
@@ -80,21 +65,10 @@ Mount MountOf(const std::string& path)
     std::string real = ExistingRealPath(path);
     Mount best;
     std::size_t bestLength = 0;
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        // id parent major:minor root mount-point options ... - type source options
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point, field;
-        fields >> id >> parent >> device >> root >> point;
-        point = Unescape(point);
-        while (fields >> field && field != "-") {
-        }
-        std::string type, source;
-        fields >> type >> source;
-        if (Under(real, point) && point.size() >= bestLength) {
-            bestLength = point.size();
-            best = Mount{point, Unescape(source)};
+    for (const MountEntry& entry : ReadMountTable()) {
+        if (Under(real, entry.point) && entry.point.size() >= bestLength) {
+            bestLength = entry.point.size();
+            best = Mount{entry.point, entry.source};
         }
     }
     return best;

@@ -16,7 +16,8 @@ public:
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     // The next box is answered with this; without a script a box gets Ok,
-    // No to a yes/no question and Cancel to one that can be cancelled.
+    // No to a yes/no question and Cancel to one that can be cancelled (so a
+    // Retry loop ends).
     void Answer(platform::MessageAnswer answer) { script_.push_back(answer); }
 
     platform::MessageAnswer Present(const platform::MessageRequest& request) override
@@ -31,6 +32,7 @@ public:
         case platform::MessageButtons::YesNo:
             return platform::MessageAnswer::No;
         case platform::MessageButtons::YesNoCancel:
+        case platform::MessageButtons::RetryCancel:
             return platform::MessageAnswer::Cancel;
         default:
             return platform::MessageAnswer::Ok;

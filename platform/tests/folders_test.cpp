@@ -38,12 +38,27 @@ TEST(Folders, UnsetXdgFallsBackToHome)
     EXPECT_EQ(platform::CacheFolder(), home + ".cache/Zentova/");
 }
 
-TEST(Folders, DocumentsFolderPrefersDocuments)
+TEST(Folders, DocumentsAndDesktopPreferTheirVariableThenTheirFolderThenHome)
 {
     const std::string& home = zvtest::TestHome();
-    EXPECT_EQ(platform::DocumentsFolder(), home);
-    ASSERT_TRUE(platform::MakeFolders(home + "Documents"));
-    EXPECT_EQ(platform::DocumentsFolder(), home + "Documents/");
+    struct Case {
+        std::string (*folder)();
+        const char* variable;
+        const char* name;
+    };
+    for (const Case& c : {Case{platform::DocumentsFolder, "XDG_DOCUMENTS_DIR", "Documents"},
+                          Case{platform::DesktopFolder, "XDG_DESKTOP_DIR", "Desktop"}}) {
+        ::unsetenv(c.variable);
+        EXPECT_EQ(c.folder(), home) << c.name;
+        ASSERT_TRUE(platform::MakeFolders(home + c.name));
+        EXPECT_EQ(c.folder(), home + c.name + "/");
+        std::string elsewhere = home + "elsewhere-" + c.name;
+        ASSERT_TRUE(platform::MakeFolders(elsewhere));
+        ::setenv(c.variable, elsewhere.c_str(), 1);
+        EXPECT_EQ(c.folder(), elsewhere + "/");
+        ::setenv(c.variable, (home + "missing").c_str(), 1);
+        EXPECT_EQ(c.folder(), home + c.name + "/") << "a variable naming no folder is passed over";
+    }
 }
 
 TEST(Folders, ProgramFolderHoldsTheRunningExecutable)

@@ -56,7 +56,10 @@ TEST(MessageBox, ScriptAnswersAndRecordsWhatWasShown)
     EXPECT_EQ(platform::ShowMessage(3), platform::MessageAnswer::Ok);
     EXPECT_EQ(platform::ShowMessage(3, {}, platform::MessageButtons::YesNo), platform::MessageAnswer::No);
     EXPECT_EQ(platform::ShowMessage(3, {}, platform::MessageButtons::YesNoCancel), platform::MessageAnswer::Cancel);
-    ASSERT_EQ(messages.shown.size(), 4u);
+    EXPECT_EQ(platform::ShowMessage(3, {}, platform::MessageButtons::RetryCancel), platform::MessageAnswer::Cancel);
+    messages.Answer(platform::MessageAnswer::Retry);
+    EXPECT_EQ(platform::ShowMessage(3, {}, platform::MessageButtons::RetryCancel), platform::MessageAnswer::Retry);
+    ASSERT_EQ(messages.shown.size(), 6u);
     EXPECT_EQ(messages.shown[0].id, 1u);
     EXPECT_EQ(messages.shown[0].text, "Cannot open b.tif.");
     EXPECT_EQ(messages.shown[0].args, std::vector<std::string>{"b.tif"});
@@ -76,6 +79,7 @@ TEST(MessageBox, WithoutPresenterQuestionsAreAnsweredToChangeNothing)
         {platform::MessageButtons::OkCancel, platform::MessageAnswer::Cancel},
         {platform::MessageButtons::YesNo, platform::MessageAnswer::No},
         {platform::MessageButtons::YesNoCancel, platform::MessageAnswer::Cancel},
+        {platform::MessageButtons::RetryCancel, platform::MessageAnswer::Cancel},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::ShowMessage(3, {}, c.buttons), c.answer) << static_cast<int>(c.buttons);

@@ -33,6 +33,7 @@ MessageAnswer PresentOnStandardError(const MessageRequest& request)
         return MessageAnswer::No;
     case MessageButtons::OkCancel:
     case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel:
         return MessageAnswer::Cancel;
     }
     return MessageAnswer::Cancel;
