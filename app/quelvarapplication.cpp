@@ -1,6 +1,7 @@
 #include "quelvarapplication.h"
 
 #include "filetyperegistry.h"
+#include "folders.h"
 #include "gqxbasicconfig.h"
 #include "gqxbmpimagedocfile.h"
 #include "gqxexifimagedocfiles.h"
@@ -8,6 +9,7 @@
 #include "gqxnvqimagedocfile.h"
 #include "imagefiledialogs.h"
 #include "toolbarresource.h"
+#include "uploadprogram.h"
 
 QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
 {
@@ -31,15 +33,23 @@ bool QuelvarApplication::InitHook()
 {
     config_ = std::make_unique<GQXQuelvarConfig>();
     config_->Load();
+    if (!StartUploadProgram())
+        return false;
     return GQXImageApplication::InitHook() && CreateRecentFilters(kRecentFilterCount);
 }
 
 bool QuelvarApplication::ExitHook()
 {
+    link_.reset();
     if (config_)
         config_->Save();
     config_.reset();
     return GQXImageApplication::ExitHook();
+}
+
+bool QuelvarApplication::StartUploadProgram()
+{
+    return uploadprogram::StartUploadProgram(platform::ProgramFolder(), link_);
 }
 
 bool QuelvarApplication::RegisterFormats()

@@ -2,6 +2,7 @@
 // Quelvar's application object: the main program's start-up and shut-down hooks.
 #include "gqximageapplication.h"
 #include "gqxquelvarconfig.h"
+#include "nvqcommclient.h"
 
 #include <memory>
 
@@ -24,7 +25,12 @@ public:
 
     // The customer's settings, loaded at start-up; null before.
     GQXQuelvarConfig* Config() const { return config_.get(); }
+    // Starts Uplinker unless it runs and binds it; false when it never showed.
+    virtual bool StartUploadProgram();
+    // Uplinker's automation object; null when it could not be bound.
+    NVQCommClient* UploadLink() const { return link_.get(); }
 
 private:
     std::unique_ptr<GQXQuelvarConfig> config_;
+    std::unique_ptr<NVQCommClient> link_;
 };

@@ -3,7 +3,7 @@
 #include "gqxbmpimagedocfile.h"
 #include "gqxdiskfile.h"
 #include "gqxmemoryimage.h"
-#include "quelvarapplication.h"
+#include "quelvartesting.h"
 #include "resourcestrings.h"
 #include "testhome.h"
 
@@ -28,7 +28,7 @@ struct QuelvarMainFrame : ::testing::Test {
     char name[8] = "quelvar";
     char* argv[2] = {name, nullptr};
     bool strings = (platform::SetCurrentStringTable(&quelvar_strings()), true);
-    QuelvarApplication app {argc, argv};
+    QuelvarApplicationWithoutUplinker app {argc, argv};
 
     void SetUp() override { ASSERT_TRUE(app.InitInstance()); }
 };

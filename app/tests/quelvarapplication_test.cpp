@@ -6,7 +6,7 @@
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryimage.h"
 #include "memorystatus.h"
-#include "quelvarapplication.h"
+#include "quelvartesting.h"
 #include "resourcestrings.h"
 #include "testhome.h"
 #include "tilememorystartup.h"
@@ -27,7 +27,7 @@ TEST(QuelvarApplication, StartsTileMemoryForThisMachineAndLeavesNoSpillFile)
     int argc = 1;
     char name[] = "quelvar";
     char* argv[] = {name, nullptr};
-    QuelvarApplication app(argc, argv);
+    QuelvarApplicationWithoutUplinker app(argc, argv);
     ASSERT_TRUE(app.InitInstance());
     EXPECT_TRUE(TmmGetStats().started);
     EXPECT_EQ(TmmGetStats().residentLimit, TileMemoryBudgetKB(platform::UsableMemoryBytes()) / 48);
@@ -48,7 +48,7 @@ TEST(QuelvarApplication, RegistersThePictureFormatsAndTheirSettings)
     int argc = 1;
     char name[] = "quelvar";
     char* argv[] = {name, nullptr};
-    QuelvarApplication app(argc, argv);
+    QuelvarApplicationWithoutUplinker app(argc, argv);
     ASSERT_TRUE(app.InitInstance());
 
     const FileTypeEntry* jpeg = FindFileType(FileTypeJPEG);

@@ -1,5 +1,6 @@
 #include "nvqcommdlg.h"
 
+#include "filenames.h"
 #include "gqcsystemtray.h"
 #include "nvqcomm.h"
 #include "processes.h"
@@ -11,6 +12,7 @@
 #include <QDBusMessage>
 #include <QMenu>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -26,10 +28,13 @@ bool IsFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The folder's file of string id's name, whatever the case of its letters
+// ("quelvar" is "Quelvar"); empty when there is none.
 std::string Named(const std::string& folder, unsigned id)
 {
     const char* name = platform::LoadResourceString(id);
-    return name ? folder + name : std::string();
+    std::optional<std::string> found = name ? platform::FindNameInFolder(folder, name) : std::nullopt;
+    return found ? folder + *found : std::string();
 }
 
 } // namespace

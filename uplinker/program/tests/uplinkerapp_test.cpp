@@ -40,11 +40,12 @@ protected:
     // The records of an order's "order.log".
     std::size_t Attempts(const std::string& folder) { return OrderLog(folder).size(); }
     static void RunPosted() { QCoreApplication::processEvents(); }
-    // Quelvar: a copy of sleep under that name in the program folder, made
-    // before the automation object fixes its path.
+    // Quelvar: a copy of sleep under the name the program has here, "quelvar"
+    // (string 105 is "Quelvar"), in the program folder, made before the
+    // automation object fixes its path.
     std::string PlaceQuelvar()
     {
-        std::string quelvar = programFolder + "Quelvar";
+        std::string quelvar = programFolder + "quelvar";
         EXPECT_TRUE(zvtest::WriteFile(quelvar, zvtest::ReadFile("/bin/sleep")));
         ::chmod(quelvar.c_str(), 0700);
         return quelvar;

@@ -1,10 +1,12 @@
 // Uplinker as a process, end to end: on a bus of its own, against the local
 // service peer, driven over the bus as Quelvar drives it.
+#include "childprocess.h"
 #include "folders.h"
 #include "gqxprofile.h"
 #include "nvqcomm.h"
 #include "orderfolders.h"
 #include "orderlogfile.h"
+#include "privatebus.h"
 #include "rollstatefile.h"
 #include "runprogram.h"
 #include "servicepeer.h"
@@ -33,113 +35,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A session bus for this test alone, so no other test's program answers. The
-// daemon is a child that dies with the test, also when the test is killed at
-// its time limit, and it keeps none of the test's other open files.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(pipeFds[1], 3);
-            for (int fd = 4; fd < 1024; ++fd)
-                ::close(fd);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=3", nullptr);
-            ::_exit(127);
-        }
-        ::close(pipeFds[1]);
-        std::string line;
-        char c;
-        while (pid_ > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(pipeFds[0]);
-        address_ = line;
-        if (!address_.empty())
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    }
-    ~PrivateBus()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Ready() const { return !address_.empty() && pid_ > 0; }
-
-private:
-    std::string address_;
-    pid_t pid_ = -1;
-};
-
-class Process {
-public:
-    // The program dies with the test, also when the test is killed at its time limit.
-    explicit Process(const std::string& path)
-    {
-        const char* program = path.c_str();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::execl(program, program, nullptr);
-            ::_exit(127);
-        }
-    }
-    ~Process() { Stop(); }
-    bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    // A program that does not end on SIGTERM within 10 s is killed, so a stop never hangs the test.
-    void Stop() { Terminate(std::chrono::seconds(10)); }
-    // Ends it at once, as a crash would.
-    void Kill()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    // Sends SIGTERM and waits up to limit for the end: the wait status, or -1
-    // when the process had to be killed.
-    int Terminate(std::chrono::seconds limit)
-    {
-        if (pid_ <= 0)
-            return -1;
-        ::kill(pid_, SIGTERM);
-        int status = -1;
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-                status = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 TEST(UplinkerProcessAlone, WithoutABusItEndsAtOnceWithAFailure)
 {
@@ -226,7 +121,7 @@ protected:
             QDBusReply<bool> sending = comm.call("IsSendingOrder");
             return sending.isValid() && !sending.value();
         };
-        return WaitFor(idle, 30s) && QDBusReply<bool>(comm.call("SendAllOrders")).value();
+        return zvtest::WaitFor(idle, 30s) && QDBusReply<bool>(comm.call("SendAllOrders")).value();
     }
 
     // Points the settings at the peer after it started again, and tells a
@@ -247,7 +142,7 @@ protected:
     // Waits until the order folder keeps only its log.
     bool Emptied(const std::string& folder, std::chrono::seconds limit = 40s)
     {
-        return WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, limit);
+        return zvtest::WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, limit);
     }
 
     // The peer holds the order once, as the roll its log names, byte for byte.
@@ -289,7 +184,7 @@ protected:
         return texts;
     }
 
-    PrivateBus bus;
+    zvtest::PrivateBus bus;
     int argc = 1;
     const char* argv[2] = {"uplinker_process_test", nullptr};
     QCoreApplication qt{argc, const_cast<char**>(argv)};
@@ -301,8 +196,8 @@ protected:
 
 TEST_F(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
 {
-    Process uplinker(UPLINKER_PROGRAM);
-    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    zvtest::ChildProcess uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
 
     // A second start ends at once and leaves the first one serving.
     auto started = std::chrono::steady_clock::now();
@@ -330,7 +225,7 @@ TEST_F(UplinkerProcess, SendsADroppedOrderWhenQuelvarAsks)
         QDBusReply<bool> reply = comm.call("IsSendingOrder");
         return reply.isValid() && reply.value();
     };
-    ASSERT_TRUE(WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"} && !sending(); },
+    ASSERT_TRUE(zvtest::WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"} && !sending(); },
                         120s))
         << "left in the order folder: " << zvtest::FilesIn(folder).size();
 
@@ -363,11 +258,11 @@ TEST_F(UplinkerProcess, ATerminationSignalEndsItMidUploadWithTheOrderLeftToGoOn)
     std::string folder = DropOrder("ORDER.20240110.0002", header, pictures);
     RollState state;
     {
-        Process uplinker(UPLINKER_PROGRAM);
-        ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+        zvtest::ChildProcess uplinker(UPLINKER_PROGRAM);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
         QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
         ASSERT_TRUE(QDBusReply<bool>(comm.call("SendAllOrders")).value());
-        ASSERT_TRUE(WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
+        ASSERT_TRUE(zvtest::WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
                             120s));
         int status = uplinker.Terminate(30s);
         ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -385,11 +280,11 @@ TEST_F(UplinkerProcess, ATerminationSignalEndsItMidUploadWithTheOrderLeftToGoOn)
 
     // The next start goes on with the same roll, and a signal while idle ends it at once.
     ASSERT_TRUE(peer.SetSwitches("{}"));
-    Process uplinker(UPLINKER_PROGRAM);
-    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    zvtest::ChildProcess uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
     QDBusInterface comm(nvqcomm::kServiceName, nvqcomm::kObjectPath, nvqcomm::kInterface, session);
     ASSERT_TRUE(QDBusReply<bool>(comm.call("SendAllOrders")).value());
-    ASSERT_TRUE(WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, 120s));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return zvtest::FilesIn(folder) == std::vector<std::string>{"order.log"}; }, 120s));
     ExpectPicturesArrived(state.rollId, pictures);
     EXPECT_NE(peer.RequestLog().find("ContinueRoll.asp?ID=" + std::to_string(state.rollId)), std::string::npos);
     int status = uplinker.Terminate(30s);
@@ -424,14 +319,14 @@ TEST_F(UplinkerProcess, OrdersSurviveCrashesOfEitherSideStoredOnce)
         std::vector<std::string> pictures(4, std::string(100000 + serial, '\0'));
         std::string folder = DropOrder("ORDER.20240110.00" + std::to_string(++serial), header, pictures);
         ASSERT_TRUE(peer.SetSwitches(row.switches));
-        auto uplinker = std::make_unique<Process>(UPLINKER_PROGRAM);
-        ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+        auto uplinker = std::make_unique<zvtest::ChildProcess>(UPLINKER_PROGRAM);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
         ASSERT_TRUE(SendAll());
         RollState state;
         if (*row.waitForRequest) {
-            ASSERT_TRUE(WaitFor([&] { return peer.RequestLog().find(row.waitForRequest) != std::string::npos; }, 120s));
+            ASSERT_TRUE(zvtest::WaitFor([&] { return peer.RequestLog().find(row.waitForRequest) != std::string::npos; }, 120s));
         } else {
-            ASSERT_TRUE(WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
+            ASSERT_TRUE(zvtest::WaitFor([&] { return rollstatefile::Read(folder + "roll.dat", state) && state.numUploaded >= 1; },
                                 120s));
         }
         rollstatefile::Read(folder + "roll.dat", state);
@@ -455,8 +350,8 @@ TEST_F(UplinkerProcess, OrdersSurviveCrashesOfEitherSideStoredOnce)
             FollowService();
         }
         if (row.crash != Crash::Service) {
-            uplinker = std::make_unique<Process>(UPLINKER_PROGRAM);
-            ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+            uplinker = std::make_unique<zvtest::ChildProcess>(UPLINKER_PROGRAM);
+            ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
         }
         ASSERT_TRUE(SendAll());
         ASSERT_TRUE(Emptied(folder)) << "left in the order folder: " << zvtest::FilesIn(folder).size();
@@ -467,8 +362,8 @@ TEST_F(UplinkerProcess, OrdersSurviveCrashesOfEitherSideStoredOnce)
 
 TEST_F(UplinkerProcess, AServiceStartedAgainNumbersOnAndOverwritesNothing)
 {
-    Process uplinker(UPLINKER_PROGRAM);
-    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    zvtest::ChildProcess uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
     std::vector<int> rolls;
     std::vector<std::string> headers;
     for (int round = 0; round < 3; ++round) {
@@ -493,8 +388,8 @@ TEST_F(UplinkerProcess, AServiceStartedAgainNumbersOnAndOverwritesNothing)
 
 TEST_F(UplinkerProcess, AChangedServiceAddressIsUsedOnceUploadOptionsChangedSaysSo)
 {
-    Process uplinker(UPLINKER_PROGRAM);
-    ASSERT_TRUE(WaitFor([&] { return Serving(); }, 60s));
+    zvtest::ChildProcess uplinker(UPLINKER_PROGRAM);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Serving(); }, 60s));
     // The service moves (as after a restart on another port) and Quelvar's settings follow it.
     zvtest::ServicePeer moved;
     ASSERT_TRUE(moved.Ready());

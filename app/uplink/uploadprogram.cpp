@@ -1,0 +1,65 @@
+#include "uploadprogram.h"
+
+#include "clock.h"
+#include "messagebox.h"
+#include "nvqcomm.h"
+#include "nvqcommclient.h"
+#include "processes.h"
+#include "resourcestrings.h"
+
+#include <QDBusConnectionInterface>
+
+namespace uploadprogram {
+
+namespace {
+
+bool WaitForProcess(const std::string& path)
+{
+    for (int check = 1;; ++check) {
+        if (platform::IsProgramRunning(path))
+            return true;
+        if (check == kProcessChecks)
+            return false;
+        platform::CurrentClock().SleepMs(kProcessCheckPauseMs);
+    }
+}
+
+// Whether someone owns the object's name before the wait is over.
+bool WaitForName(const QDBusConnection& bus)
+{
+    if (!bus.isConnected())
+        return false;
+    platform::Clock& clock = platform::CurrentClock();
+    uint64_t deadline = clock.TickMs() + kNameWaitMs;
+    while (!bus.interface()->isServiceRegistered(nvqcomm::kServiceName).value()) {
+        if (clock.TickMs() >= deadline)
+            return false;
+        clock.SleepMs(kNameCheckPauseMs);
+    }
+    return true;
+}
+
+} // namespace
+
+bool StartUploadProgram(const std::string& programFolder, std::unique_ptr<NVQCommClient>& link)
+{
+    link.reset();
+    const char* name = platform::LoadResourceString(kProgramName);
+    std::string path = programFolder + (name ? name : "");
+    if (!platform::IsProgramRunning(path)) {
+        // A failed start shows as a process never seen.
+        platform::StartProgram(path);
+        if (!WaitForProcess(path)) {
+            platform::ShowMessage(kCannotConnect);
+            return false;
+        }
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (WaitForName(bus))
+        link = NVQCommClient::Bind(bus);
+    if (!link)
+        platform::ShowMessage(kCannotConnect);
+    return true;
+}
+
+} // namespace uploadprogram
