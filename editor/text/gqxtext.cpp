@@ -1,0 +1,237 @@
+#include "gqxtext.h"
+
+#include "gqxtmmimage.h"
+#include "messagebox.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr unsigned kRenderFailedString = 7001;
+// Rows of the grey band the text is drawn into before it becomes bits.
+constexpr int64_t kBandBytes = int64_t(4) << 20;
+
+int16_t Clamp16(int64_t value) { return int16_t(std::clamp<int64_t>(value, -32768, 32767)); }
+
+QString FromText(const GQString& text) { return QString::fromUtf8(text.CStr()); }
+
+} // namespace
+
+GQXText::GQXText() = default;
+
+void GQXText::Offset(int dx, int dy)
+{
+    rect_ = GQRect{Clamp16(rect_.left + dx), Clamp16(rect_.top + dy), Clamp16(rect_.right + dx),
+                   Clamp16(rect_.bottom + dy)};
+    layout_ = GQRect{Clamp16(layout_.left + dx), Clamp16(layout_.top + dy), Clamp16(layout_.right + dx),
+                     Clamp16(layout_.bottom + dy)};
+}
+
+void GQXText::SetSize(int width, int height)
+{
+    rect_.right = Clamp16(rect_.left + width);
+    rect_.bottom = Clamp16(rect_.top + height);
+}
+
+void GQXText::SetColour(const uint8_t rgb[3]) { std::copy(rgb, rgb + 3, colour_); }
+
+int GQXText::LineCount() const
+{
+    const char* text = text_.CStr();
+    return 1 + int(std::count(text, text + text_.GetLength(), '\r'));
+}
+
+GQString GQXText::GetLine(int index) const
+{
+    if (index < 0 || index >= LineCount())
+        return GQString();
+    const std::string_view text(text_.CStr(), std::size_t(text_.GetLength()));
+    std::size_t start = 0;
+    for (int line = 0; line < index; ++line) {
+        start = text.find('\r', start) + 1;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    const std::size_t end = std::min(text.find('\r', start), text.size());
+    return GQString(std::string(text.substr(start, end - start)).c_str());
+}
+
+QString GQXText::DrawnText() const
+{
+    QStringList lines;
+    for (int i = 0; i < LineCount(); ++i)
+        lines << FromText(GetLine(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QFont GQXText::FontFrom(const LOGFONT& record)
+{
+    QFont font(QString::fromUtf8(record.lfFaceName));
+    font.setPixelSize(std::max(1, std::abs(record.lfHeight)));
+    font.setWeight(QFont::Weight(std::clamp(record.lfWeight ? record.lfWeight : 400, 1, 1000)));
+    font.setItalic(record.lfItalic != 0);
+    font.setUnderline(record.lfUnderline != 0);
+    font.setStrikeOut(record.lfStrikeOut != 0);
+    return font;
+}
+
+void GQXText::Layout(QWidget* window)
+{
+    if (!window)
+        return;
+    const QFontMetrics metrics(FontFrom(font_.LogFont()), window);
+    int widest = 0, tallest = 0;
+    QStringList lines;
+    for (int i = 0; i < LineCount(); ++i) {
+        QString line = FromText(GetLine(i));
+        if (line.isEmpty())
+            line = QStringLiteral(" ");
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+        tallest = std::max(tallest, metrics.height());
+        lines << line;
+    }
+    // Word-wrapped to the widest line, the lines only stack; each break is one.
+    const QRect needed = metrics.boundingRect(QRect(0, 0, widest, tallest), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                              lines.join(QLatin1Char('\n')));
+    int right = std::max(widest, needed.width());
+    if (font_.LogFont().lfItalic)
+        right += metrics.averageCharWidth() / 2;
+    layout_ = GQRect{0, 0, Clamp16(right), Clamp16(std::max(tallest, needed.height()))};
+}
+
+void GQXText::LayoutFor(QWidget* window)
+{
+    Layout(window);
+    rect_ = layout_;
+}
+
+void GQXText::DrawLinesWith(QPainter& painter, const QFont& font, const QRectF& rect, const uint8_t colour[3],
+                            const QString& text)
+{
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor(colour[0], colour[1], colour[2]));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs, text);
+    painter.restore();
+}
+
+void GQXText::DrawLines(QPainter& painter, const LOGFONT& font, const QRectF& rect, const uint8_t colour[3]) const
+{
+    DrawLinesWith(painter, FontFrom(font), rect, colour, DrawnText());
+}
+
+int GQXText::RenderBits(GQXImage* image, TextRenderRecord& record)
+{
+    const int32_t q = std::max(1, record.scale);
+    const int64_t width = int64_t(image->Width()) * q, height = int64_t(image->Height()) * q;
+    if (width < 1 || height < 1 || width > kTextRenderMaxSide || height > kTextRenderMaxSide ||
+        width * height > kTextRenderMaxSubpixels)
+        return 1;
+    record.width = int32_t(width);
+    record.height = int32_t(height);
+    record.bytesPerRow = int32_t((width + 7) / 8);
+    try {
+        record.bits.assign(std::size_t(record.bytesPerRow) * std::size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    LOGFONT scaled = font_.LogFont();
+    scaled.lfHeight *= q;
+    QFont font = FontFrom(scaled);
+    // Hard glyph edges: the coverage comes from the subpixels, not from the font's own smoothing.
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QString text = DrawnText();
+    const uint8_t black[3] = {0, 0, 0};
+    const int band = int(std::clamp<int64_t>(kBandBytes / width, 1, height));
+    QImage grey(int(width), band, QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return 1;
+    for (int top = 0; top < height; top += band) {
+        grey.fill(255);
+        {
+            QPainter painter(&grey);
+            painter.translate(0, -top);
+            DrawLinesWith(painter, font, QRectF(0, 0, qreal(width), qreal(height)), black, text);
+        }
+        const int rows = int(std::min<int64_t>(band, height - top));
+        for (int y = 0; y < rows; ++y) {
+            const uchar* from = grey.constScanLine(y);
+            uint8_t* to = &record.bits[std::size_t(top + y) * std::size_t(record.bytesPerRow)];
+            for (int x = 0; x < width; ++x)
+                if (from[x] < 128)
+                    to[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+    }
+    return 0;
+}
+
+bool GQXText::WriteCoverageMask(GQXImage* image, const TextRenderRecord& record) const
+{
+    const int q = std::max(1, record.scale);
+    const int w = std::min(record.width / q, int(image->Width())), h = std::min(record.height / q, int(image->Height()));
+    const bool packed = image->Mode() == ModeBilevel && q == 1;
+    std::vector<uint8_t> row(std::size_t(std::max(w, 1)));
+    for (int y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const uint8_t* src = &record.bits[std::size_t(y) * q * std::size_t(record.bytesPerRow)];
+        if (packed) {
+            std::copy(src, src + (w + 7) / 8, row.begin());
+        } else {
+            // Coverage: the share of the q x q subpixels that the glyphs set.
+            for (int x = 0; x < w; ++x) {
+                int set = 0;
+                for (int sy = 0; sy < q; ++sy) {
+                    const uint8_t* bits = src + std::size_t(sy) * std::size_t(record.bytesPerRow);
+                    for (int sx = x * q; sx < x * q + q; ++sx)
+                        set += (bits[sx >> 3] >> (7 - (sx & 7))) & 1;
+                }
+                row[std::size_t(x)] = uint8_t(set * 255 / (q * q));
+            }
+        }
+        const GQRect line{0, int16_t(y), int16_t(w), int16_t(y + 1)};
+        if (image->WriteRect(row.data(), int32_t(row.size()), &line, ChannelMaskPlane, 1, 0) != ImageOk)
+            return false;
+    }
+    image->SetSelectionActive(true);
+    return true;
+}
+
+GQXImage* GQXText::RenderToImage(GQXImage* current, const GQRect& rect)
+{
+    if (!current)
+        return nullptr;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    auto image = std::make_unique<GQXTmmImage>();
+    if (width < 1 || height < 1 || image->Create(current->Mode(), int16_t(width), int16_t(height), current->Palette()) != ImageOk)
+        return nullptr;
+    // Bilevel and Indexed pictures take hard edges; others the largest
+    // supersampling that keeps the bitmap within its bounds.
+    int q = current->Mode() == ModeBilevel || current->Mode() == ModeIndexed ? 1 : supersampling_;
+    while (q > 1 && (int64_t(width) * q > kTextRenderMaxSide || int64_t(height) * q > kTextRenderMaxSide ||
+                     int64_t(width) * height * q * q > kTextRenderMaxSubpixels))
+        --q;
+    TextRenderRecord record;
+    record.scale = q;
+    std::copy(colour_, colour_ + 3, record.colour);
+    if (RenderBits(image.get(), record) != 0) {
+        platform::ShowMessage(kRenderFailedString);
+        return nullptr;
+    }
+    const GQRect whole = image->Bounds();
+    if (image->FillRectColor(colour_, &whole, image->ColourChannels(), 0) != ImageOk ||
+        !WriteCoverageMask(image.get(), record))
+        return nullptr;
+    return image.release();
+}
