@@ -1,6 +1,8 @@
 #include "gqxcontactsheet.h"
 
 #include "application.h"
+#include "commandupdate.h"
+#include "contactsheetprint.h"
 #include "feedbackdrawing.h"
 #include "gqpathstring.h"
 #include "gqrectconvert.h"
@@ -51,6 +53,9 @@ GQXContactSheet::GQXContactSheet() : GQXView(Scrolling::OwnBars)
 {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    OnCommand(ContactSheetPrint::kCmdFilePrint, [this] { ContactSheetPrint::OnFilePrint(*this); });
+    OnUpdateCommand(ContactSheetPrint::kCmdFilePrint,
+                    [this](platform::CommandUpdate& u) { u.Enable(ContactSheetPrint::CanPrint(*this)); });
 }
 
 GQXContactSheet::~GQXContactSheet()
@@ -503,3 +508,5 @@ GQString GQXContactSheet::GetItemDateText(Item* item)
         image->GetDateText(text, false);
     return text;
 }
+
+GQString GQXContactSheet::GetItemCaption(const Item* item) const { return GetItemFolder(item); }

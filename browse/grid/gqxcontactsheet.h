@@ -89,6 +89,12 @@ public:
     virtual bool GetItemRangeInRect(const QRect& rect, int& first, int& last) const;
     QRect CenteredBox(const QRect& cell) const;
 
+    // Printing (File Print): the point sizes of page titles and of captions.
+    int16_t PrintTitleSize() const { return printTitleSize_; }
+    int16_t PrintCaptionSize() const { return printCaptionSize_; }
+    // The page title of item's page when printing.
+    virtual GQString GetItemCaption(const Item* item) const;
+
     // Paths and texts of an item.
     static GQString GetItemFolder(const Item* item);
     static GQString GetItemPath(const Item* item);
@@ -133,4 +139,6 @@ private:
     int visibleRows_ = 0;
     int totalRows_ = 0;
     int columns_ = 1;
+    int16_t printTitleSize_ = 8;
+    int16_t printCaptionSize_ = 8;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What the contact sheets ask of the application around them: the status
 // bar, editing, the properties dialog, the refresh of the visible browser,
-// the order sheet, the settings and the disk browser. The program installs
+// the order sheet, the settings, the disk browser and printing. The program installs
 // its own; tests install a fake. Without one, nothing is shown or opened.
 #include "gqstring.h"
 
@@ -12,6 +12,7 @@
 
 class GQXBasicConfig;
 class GQXDocumentFile;
+class GQXPrintDialog;
 class ContactSheetModel;
 
 // The order sheet that pictures are added to.
@@ -45,6 +46,10 @@ public:
     virtual GQXBasicConfig* Settings() { return nullptr; }
     // The disk browser's sheet, or null.
     virtual ContactSheetModel* GetDiskDocument() { return nullptr; }
+    // A new print dialog for one print command (the caller deletes it), or null.
+    virtual GQXPrintDialog* CreatePrintDialog() { return nullptr; }
+    // Whether a printer is set up (File Print is offered only then).
+    virtual bool IsPrinterConfigured() const { return false; }
 };
 
 // The installed shell (a default one that does nothing when none is).

@@ -18,6 +18,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,6 +139,8 @@ public:
     bool IsPromotionActive() const override { return promotion; }
     void ShowProperties(GQXDocumentFile& item) override { properties.push_back(&item); }
     void RefreshVisibleBrowser() override { ++refreshes; }
+    GQXPrintDialog* CreatePrintDialog() override { return makePrintDialog ? makePrintDialog() : nullptr; }
+    bool IsPrinterConfigured() const override { return printer; }
 
     GQXBasicConfig settings {"Software", "Zentova", "Quelvar", "", "Settings"};
     std::vector<int32_t> columns {10, 3, 2};
@@ -145,6 +148,8 @@ public:
     bool promotion = false;
     std::vector<GQXDocumentFile*> properties;
     int refreshes = 0;
+    std::function<GQXPrintDialog*()> makePrintDialog;
+    bool printer = false;
     std::map<int, std::string> status;
     std::vector<std::string> edited;
     std::vector<uint32_t> families;

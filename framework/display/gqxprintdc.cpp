@@ -4,6 +4,7 @@
 #include "memory.h"
 #include "pixeltables.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPrinter>
@@ -203,6 +204,9 @@ int GQXPrintDC::EndDoc(bool abort)
     if (abort) {
         printer_->abort();
         painter_.end();
+        // A file printer has written the pages so far: an aborted document leaves no file that looks whole.
+        if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+            QFile::remove(printer_->outputFileName());
         return 1;
     }
     return painter_.end() ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "displaytesting.h"
 #include "gqxprintdc.h"
+#include "pdftesting.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,10 @@
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
-
-#include <sstream>
 
 using namespace displaytest;
+using pdftest::ImagesOf;
+using pdftest::RunTool;
 
 namespace {
 
@@ -31,33 +31,6 @@ struct Printing : testing::Test {
         return printer;
     }
 };
-
-std::string RunTool(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().toStdString();
-}
-
-// The lines of `pdfimages -list` after its two header lines.
-std::vector<std::vector<std::string>> ImagesOf(const std::string& pdf)
-{
-    std::istringstream lines(RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf)}));
-    std::vector<std::vector<std::string>> images;
-    std::string line;
-    for (int n = 0; std::getline(lines, line); ++n) {
-        if (n < 2)
-            continue;
-        std::istringstream words(line);
-        std::vector<std::string> fields;
-        for (std::string w; words >> w;)
-            fields.push_back(w);
-        images.push_back(fields);
-    }
-    return images;
-}
 
 } // namespace
 

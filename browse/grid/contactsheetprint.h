@@ -1,0 +1,50 @@
+#pragma once
+// Printing a contact sheet's pictures (File Print): the selected ones in the
+// order they were selected, or all in display order. The print dialog gives
+// the printer and the layout: one picture a page at its printed size, a grid
+// of small pictures, or 3, 4 or 6 a page with captions. Each picture is
+// decoded in full, one at a time, with progress and Cancel; a failure aborts
+// the document, a cancel keeps the pages printed so far.
+#include <cstdint>
+#include <vector>
+
+class GQXContactSheet;
+class GQXDocumentFile;
+class GQXPrintDialog;
+class GQXPrintDC;
+
+class ContactSheetPrint {
+public:
+    using Item = GQXDocumentFile;
+    static constexpr unsigned kCmdFilePrint = 57607;
+    static constexpr unsigned kProgressString = 34021;      // picture %d of %d
+    static constexpr unsigned kAfterPictureString = 33556;
+    static constexpr unsigned kReadSizeString = 34026;
+    static constexpr unsigned kPageNumberString = 33555;
+    static constexpr unsigned kNoCommentString = 8010;      // "n/a"
+
+    ContactSheetPrint(GQXContactSheet& view, GQXPrintDialog& dialog, std::vector<Item*> items);
+
+    // The whole command on view: dialog, document, layout. Nothing happens
+    // without a document, a print dialog or the user's OK.
+    static void OnFilePrint(GQXContactSheet& view);
+    // Items and a configured printer.
+    static bool CanPrint(GQXContactSheet& view);
+
+    // The layouts: 0 when the pages were printed (or the user cancelled), else an error code.
+    int PrintOnePerPage();
+    int PrintGrid(int32_t density);
+    int PrintLayout(int16_t perPage);
+
+private:
+    struct Picture;
+    // The common walk over the items: each layout's step for every item.
+    template <class Step>
+    void ForEachItem(Step step);
+
+    GQXContactSheet& view_;
+    GQXPrintDialog& dialog_;
+    GQXPrintDC& dc_;
+    std::vector<Item*> items_;
+    bool cancelled_ = false;
+};
