@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include "messagebox.h"
+#include "pathparts.h"
 #include "trash.h"
 
 #include <algorithm>
@@ -41,32 +42,6 @@ struct Failure {
     std::string path;
 };
 
-std::string WithoutSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string NameOf(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 bool IsPattern(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 bool Lstat(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
@@ -83,8 +58,8 @@ bool Inside(const std::string& inner, const std::string& outer)
         b.reset(::realpath(probe.c_str(), nullptr));
         if (b)
             break;
-        rest = "/" + NameOf(probe) + rest;
-        std::string up = FolderOf(probe);
+        rest = "/" + LastPathPart(probe) + rest;
+        std::string up = ParentPath(probe);
         if (up == probe)
             break;
         probe = up;
@@ -139,7 +114,7 @@ private:
             } else {
                 reason = std::strerror(failure_.error);
             }
-            ShowMessage(id, {NameOf(failure_.path), reason});
+            ShowMessage(id, {LastPathPart(failure_.path), reason});
         }
         return failure_.error;
     }
@@ -155,25 +130,25 @@ private:
                 return Fail(EINVAL, op_.from.front());
         }
         for (std::size_t i = 0; i < op_.from.size(); ++i) {
-            std::string from = WithoutSlash(op_.from[i]);
-            std::string folder = op_.kind == FileOperationKind::Delete ? std::string() : WithoutSlash(op_.to[multi ? i : 0]);
-            if (!IsPattern(NameOf(from))) {
-                pairs.emplace_back(from, multi ? folder : Join(folder, NameOf(from)));
+            std::string from = WithoutTrailingSlash(op_.from[i]);
+            std::string folder = op_.kind == FileOperationKind::Delete ? std::string() : WithoutTrailingSlash(op_.to[multi ? i : 0]);
+            if (!IsPattern(LastPathPart(from))) {
+                pairs.emplace_back(from, multi ? folder : JoinPath(folder, LastPathPart(from)));
                 continue;
             }
-            std::string sourceFolder = FolderOf(from);
-            std::vector<std::string> names = ListFolder(sourceFolder, NameOf(from));
+            std::string sourceFolder = ParentPath(from);
+            std::vector<std::string> names = ListFolder(sourceFolder, LastPathPart(from));
             std::sort(names.begin(), names.end());
             for (const std::string& name : names) {
-                std::string path = Join(sourceFolder, name);
+                std::string path = JoinPath(sourceFolder, name);
                 struct stat st {};
                 if ((op_.flags & kFofFilesOnly) && Lstat(path, st) && S_ISDIR(st.st_mode))
                     continue;
-                pairs.emplace_back(path, multi ? Join(folder, name) : Join(folder, name));
+                pairs.emplace_back(path, multi ? JoinPath(folder, name) : JoinPath(folder, name));
             }
         }
         if (op_.kind != FileOperationKind::Delete && !multi) {
-            std::string folder = WithoutSlash(op_.to[0]);
+            std::string folder = WithoutTrailingSlash(op_.to[0]);
             struct stat st {};
             if (Lstat(folder, st) && !S_ISDIR(st.st_mode))
                 return Fail(ENOTDIR, folder);
@@ -201,7 +176,7 @@ private:
         bool trash = op_.flags & kFofAllowUndo;
         MessageAnswer answer =
             pairs.size() == 1
-                ? ShowMessage(trash ? kConfirmTrash : kConfirmDelete, {NameOf(pairs[0].first)}, MessageButtons::YesNo)
+                ? ShowMessage(trash ? kConfirmTrash : kConfirmDelete, {LastPathPart(pairs[0].first)}, MessageButtons::YesNo)
                 : ShowMessage(trash ? kConfirmTrashMany : kConfirmDeleteMany, {std::to_string(pairs.size())},
                               MessageButtons::YesNo);
         if (answer == MessageAnswer::Yes)
@@ -215,7 +190,7 @@ private:
     {
         if (op_.flags & kFofNoConfirmation)
             return Step::Done;
-        switch (ShowMessage(kReplaceQuestion, {NameOf(to)}, MessageButtons::YesNoCancel)) {
+        switch (ShowMessage(kReplaceQuestion, {LastPathPart(to)}, MessageButtons::YesNoCancel)) {
         case MessageAnswer::Yes:
             return Step::Done;
         case MessageAnswer::No:
@@ -338,7 +313,7 @@ private:
             std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            std::string childFrom = Join(from, name), childTo = Join(to, name);
+            std::string childFrom = JoinPath(from, name), childTo = JoinPath(to, name);
             struct stat child {};
             if (!Lstat(childFrom, child))
                 return Fail(errno, childFrom);
@@ -367,7 +342,7 @@ private:
         if (in < 0)
             return Fail(errno, from);
         // A new file is written in place; a replaced one aside, then renamed over the old.
-        std::string written = replace ? Join(FolderOf(to), "." + NameOf(to) + ".copying") : to;
+        std::string written = replace ? JoinPath(ParentPath(to), "." + LastPathPart(to) + ".copying") : to;
         if (replace)
             ::unlink(written.c_str());
         int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);

@@ -1,5 +1,7 @@
 #include "folderwatch.h"
 
+#include "pathparts.h"
+
 #include <QMetaObject>
 #include <dirent.h>
 #include <memory>
@@ -18,30 +20,6 @@ namespace {
 
 constexpr uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
-
-std::string WithoutSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string ParentOf(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
@@ -73,8 +51,8 @@ bool FolderWatch::Start(const std::string& path)
 {
     Stop();
     auto watches = std::make_unique<Watches>();
-    watches->folder = WithoutSlash(path);
-    watches->parent = ParentOf(watches->folder);
+    watches->folder = WithoutTrailingSlash(path);
+    watches->parent = ParentPath(watches->folder);
     int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return false;
@@ -90,7 +68,7 @@ bool FolderWatch::Start(const std::string& path)
                 std::string name = entry->d_name;
                 if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
                     continue;
-                std::string sub = Join(watches->parent, name);
+                std::string sub = JoinPath(watches->parent, name);
                 if (sub != watches->folder && !watches->AddSubfolder(fd, sub) &&
                     int(watches->subfolderWds.size()) >= kMaxSubfolderWatches)
                     break;
@@ -158,14 +136,14 @@ void FolderWatch::Run(Watches* raw, int fd, int stopFd)
                     going = false;
                 } else if (isFolder) {
                     treeChanged = true;
-                } else if (IsFolder(watches->folder)) {
+                } else if (IsFolderPath(watches->folder)) {
                     folderChanged = true;
                 } else {
                     treeChanged = true;
                     going = false;
                 }
             } else if (event->wd == watches->parentWd) {
-                if ((event->mask & kGone) || !IsFolder(watches->parent)) {
+                if ((event->mask & kGone) || !IsFolderPath(watches->parent)) {
                     going = false;
                     continue;
                 }
@@ -173,7 +151,7 @@ void FolderWatch::Run(Watches* raw, int fd, int stopFd)
                     continue;
                 treeChanged = true;
                 if (event->mask & (IN_CREATE | IN_MOVED_TO) && event->len)
-                    watches->AddSubfolder(fd, Join(watches->parent, event->name));
+                    watches->AddSubfolder(fd, JoinPath(watches->parent, event->name));
             } else if (event->mask & IN_IGNORED) {
                 watches->subfolderWds.erase(event->wd);
             } else if (isFolder && watches->subfolderWds.count(event->wd)) {
