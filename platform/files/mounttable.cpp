@@ -1,5 +1,7 @@
 #include "mounttable.h"
 
+#include "pathparts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,24 +48,11 @@ bool IsPseudoType(const std::string& type)
     return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The nearest existing folder of path.
 std::string ExistingFolder(std::string path)
 {
     path = WithoutTrailingSlash(path);
-    while (!path.empty() && !IsFolder(path)) {
+    while (!path.empty() && !IsFolderPath(path)) {
         std::size_t slash = path.find_last_of('/');
         if (slash == std::string::npos)
             return ".";
@@ -110,7 +99,7 @@ std::vector<MountEntry> Drives()
 {
     std::map<std::string, MountEntry> byPoint;
     for (MountEntry& entry : ReadMountTable()) {
-        if (!IsPseudoType(entry.type) && IsFolder(entry.point))
+        if (!IsPseudoType(entry.type) && IsFolderPath(entry.point))
             byPoint[entry.point] = std::move(entry);
         else
             byPoint.erase(entry.point);  // a pseudo file system mounted over a drive hides it

@@ -2,6 +2,7 @@
 
 #include "folders.h"
 #include "mounttable.h"
+#include "pathparts.h"
 #include "resourcestrings.h"
 #include "volumes.h"
 
@@ -31,30 +32,6 @@ std::string Text(unsigned id)
 {
     const char* text = LoadResourceString(id);
     return text ? text : "";
-}
-
-std::string WithoutSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::string BaseName(const std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry is a folder, not a link to one.
@@ -121,7 +98,7 @@ ShellItem SpecialItem(ShellItemKind kind, const std::string& id, std::string nam
 ShellItem DocumentsItem()
 {
     ShellItem item = SpecialItem(ShellItemKind::Documents, kDocumentsId, Text(kDocumentsTitle),
-                                 WithoutSlash(DocumentsFolder()), ShellIcon::Documents);
+                                 WithoutTrailingSlash(DocumentsFolder()), ShellIcon::Documents);
     item.attributes = kShellFileSystem | kShellFolder | kShellFileSystemAncestor;
     if (HasSubfolders(item.path))
         item.attributes |= kShellHasSubfolder;
@@ -151,7 +128,7 @@ ShellItem DriveItem(const MountEntry& drive)
     item.path = drive.point;
     item.name = VolumeLabelOf(drive.point);
     if (item.name.empty())
-        item.name = drive.point == "/" ? Text(kRootDriveTitle) : BaseName(drive.point);
+        item.name = drive.point == "/" ? Text(kRootDriveTitle) : LastPathPart(drive.point);
     item.relative = ItemIdListOf({drive.point});
     item.absolute = ItemIdListOf({kComputerId, drive.point});
     item.icon = item.openIcon = IsRemovablePlace(drive.point) ? ShellIcon::RemovableDrive : ShellIcon::Drive;
@@ -170,7 +147,7 @@ std::vector<ShellItem> FolderItems(const ShellItem& parent, const std::string& s
         return items;
     for (std::string& name : SubfolderNames(parent.path)) {
         ShellItem item;
-        item.path = Join(parent.path, name);
+        item.path = JoinPath(parent.path, name);
         if (item.path == skipPath)
             continue;
         item.kind = ShellItemKind::Folder;
@@ -214,10 +191,10 @@ ShellItem DesktopItem()
 {
     ShellItem item;
     item.kind = ShellItemKind::Desktop;
-    item.path = WithoutSlash(DesktopFolder());
+    item.path = WithoutTrailingSlash(DesktopFolder());
     const char* home = std::getenv("HOME");
-    bool ownFolder = !home || WithoutSlash(home) != item.path;
-    item.name = ownFolder ? BaseName(item.path) : std::string();
+    bool ownFolder = !home || WithoutTrailingSlash(home) != item.path;
+    item.name = ownFolder ? LastPathPart(item.path) : std::string();
     if (item.name.empty())
         item.name = Text(kDesktopTitle);
     item.relative = item.absolute = ItemIdListOf({});
@@ -253,7 +230,7 @@ bool IdListFromPath(const std::string& path, ItemIdList& list)
         list = ItemIdListOf({});
         return true;
     }
-    if (path[0] != '/' || !IsFolder(path))
+    if (path[0] != '/' || !IsFolderPath(path))
         return false;
     std::vector<std::string> parts = Components(path);
     std::string tidy;
@@ -281,7 +258,7 @@ std::string PathFromIdList(const ItemIdList& list)
 {
     std::vector<std::string> items = ItemIdsOf(list);
     if (items.empty())
-        return list.size() >= 2 ? WithoutSlash(DesktopFolder()) : std::string();
+        return list.size() >= 2 ? WithoutTrailingSlash(DesktopFolder()) : std::string();
     std::string path;
     std::size_t next = 1;
     if (items[0] == kComputerId) {
@@ -290,16 +267,16 @@ std::string PathFromIdList(const ItemIdList& list)
         path = items[1];
         next = 2;
     } else if (items[0] == kDocumentsId) {
-        path = WithoutSlash(DocumentsFolder());
+        path = WithoutTrailingSlash(DocumentsFolder());
     } else {
-        path = WithoutSlash(DesktopFolder());
+        path = WithoutTrailingSlash(DesktopFolder());
         next = 0;
     }
     for (; next < items.size(); ++next) {
         const std::string& name = items[next];
         if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
             return {};
-        path = Join(path, name);
+        path = JoinPath(path, name);
     }
     return path;
 }
@@ -320,7 +297,7 @@ int CompareShellItems(const ShellItem& a, const ShellItem& b)
 
 bool HasSubfolders(const std::string& path)
 {
-    std::string tidy = WithoutSlash(path);
+    std::string tidy = WithoutTrailingSlash(path);
     std::size_t slash = tidy.find_last_of('/');
     if (tidy == "/" || slash == std::string::npos)
         return !SubfolderNames(tidy).empty();
@@ -341,7 +318,7 @@ bool RenameShellItem(const ShellItem& item, const std::string& newName, ShellIte
     }
     std::size_t slash = item.path.find_last_of('/');
     std::string folder = slash == 0 ? "/" : item.path.substr(0, slash);
-    std::string target = Join(folder, newName);
+    std::string target = JoinPath(folder, newName);
     if (target != item.path) {
         // renameat2's RENAME_NOREPLACE is not on every file system; a link-free check first keeps
         // the common case, and the flag closes the race where it is supported.

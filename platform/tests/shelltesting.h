@@ -10,6 +10,12 @@
 
 const platform::StringTable& shell_test_strings();
 
+// Makes the shell's texts current for as long as it lives.
+struct ScopedStrings {
+    ScopedStrings() { platform::SetCurrentStringTable(&shell_test_strings()); }
+    ~ScopedStrings() { platform::SetCurrentStringTable(nullptr); }
+};
+
 namespace shelltest {
 
 // Makes the shell's texts current and points the mount table at a file of the
