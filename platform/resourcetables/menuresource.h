@@ -9,6 +9,7 @@ struct MenuItem {
     const char* text;  // "&Open...\tCtrl+O": the label, then the shortcut after a tab; null: a separator
     unsigned command = 0;
     std::vector<MenuItem> popup = {}; // a popup's items (command 0)
+    bool disabled = false;            // greyed: shown, cannot be chosen
 };
 
 // Command ids that stand for lists rather than single items.

@@ -3,6 +3,7 @@
 // it runs out) and keeps which menus were asked for and what they held.
 #include "popupmenu.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -23,19 +24,26 @@ public:
     {
         shown.push_back(menuId);
         std::vector<std::string> texts;
-        for (const platform::MenuItem& item : items)
+        std::vector<unsigned> off;
+        for (const platform::MenuItem& item : items) {
             texts.push_back(item.text ? item.text : "-");
+            if (item.text && item.disabled)
+                off.push_back(item.command);
+        }
         labels.push_back(texts);
+        disabled.push_back(off);
         points.push_back(point);
         if (script_.empty())
             return 0;
         unsigned command = script_.front();
         script_.pop_front();
-        return command;
+        // A greyed item cannot be chosen: the menu closes without a command.
+        return std::find(off.begin(), off.end(), command) == off.end() ? command : 0;
     }
 
     std::vector<unsigned> shown;
     std::vector<std::vector<std::string>> labels;
+    std::vector<std::vector<unsigned>> disabled; // the greyed commands of each menu shown
     std::vector<QPoint> points;
 
 private:

@@ -1,5 +1,7 @@
 #include "popupmenu.h"
 
+#include "commandupdate.h"
+
 #include <QMenu>
 
 namespace platform {
@@ -19,6 +21,7 @@ void AddItems(QMenu& menu, const std::vector<MenuItem>& items)
             QString text = QString::fromUtf8(item.text);
             QAction* action = menu.addAction(text.section('\t', 0, 0));
             action->setData(item.command);
+            action->setEnabled(!item.disabled);
         }
     }
 }
@@ -32,13 +35,22 @@ PopupMenuPresenter* SetPopupMenuPresenter(PopupMenuPresenter* presenter)
     return before;
 }
 
-unsigned TrackPopupMenu(unsigned menuId, const QPoint& globalPoint, QWidget* parent)
+unsigned TrackPopupMenu(unsigned menuId, const QPoint& globalPoint, QWidget* parent, CommandTarget* updater)
 {
     const std::vector<MenuItem>* menu = FindMenuResource(menuId);
     if (!menu || menu->empty())
         return 0;
     // A context menu resource holds one popup; its items are what is shown.
-    const std::vector<MenuItem>& items = menu->front().popup.empty() ? *menu : menu->front().popup;
+    std::vector<MenuItem> items = menu->front().popup.empty() ? *menu : menu->front().popup;
+    if (updater) {
+        for (MenuItem& item : items) {
+            if (!item.text || !item.popup.empty())
+                continue;
+            CommandUpdate update(item.command);
+            update.DoUpdate(*updater);
+            item.disabled = !update.IsEnabled();
+        }
+    }
     if (installed)
         return installed->Track(menuId, items, globalPoint, parent);
     QMenu popup(parent);

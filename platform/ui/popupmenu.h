@@ -11,6 +11,8 @@ class QWidget;
 
 namespace platform {
 
+class CommandTarget;
+
 class PopupMenuPresenter {
 public:
     virtual ~PopupMenuPresenter() = default;
@@ -22,6 +24,9 @@ public:
 // Installs presenter (not owned; null restores the real menus); returns the one before.
 PopupMenuPresenter* SetPopupMenuPresenter(PopupMenuPresenter* presenter);
 // The first popup of menu resource menuId at globalPoint; 0 when none was chosen or there is no such menu.
-unsigned TrackPopupMenu(unsigned menuId, const QPoint& globalPoint, QWidget* parent);
+// With updater, each item's update handler along updater's route decides whether it is enabled, as when a
+// menu opens; a disabled item cannot be chosen.
+unsigned TrackPopupMenu(unsigned menuId, const QPoint& globalPoint, QWidget* parent,
+                        CommandTarget* updater = nullptr);
 
 } // namespace platform

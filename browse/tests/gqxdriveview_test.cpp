@@ -1,0 +1,391 @@
+#include "gqxdriveview.h"
+
+#include "browsefixtures.h"
+#include "folders.h"
+#include "gqxdisktreedoc.h"
+#include "mounttable.h"
+#include "scriptedmessages.h"
+#include "scriptedpopupmenus.h"
+#include "testhome.h"
+#include "trash.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using browsetest::QuelvarStrings;
+using browsetest::RecordingShell;
+
+namespace {
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A private home: a desktop holding Alpha (only a hidden folder inside), Beta
+// (with Inner) and a file; a documents folder with Letters; a card mounted as
+// a second drive beside the root.
+struct DriveViewTest : ::testing::Test {
+    int argc = 1;
+    char name[8] = "tree";
+    char* argv[2] = {name, nullptr};
+    QApplication app {argc, argv};
+    QuelvarStrings strings;
+    RecordingShell shell;
+    zvtest::ScriptedMessages messages;
+    zvtest::ScriptedPopupMenus menus;
+    const std::string home = zvtest::TestHome();
+    const std::string desktop = home + "Desktop";
+    std::string mountinfo = home + "mountinfo";
+    GQXDiskTreeDoc document;
+    std::vector<std::pair<std::string, bool>> reports;
+    std::unique_ptr<GQXDriveView> tree;
+
+    DriveViewTest()
+    {
+        for (const char* folder : {"Desktop", "Desktop/Alpha", "Desktop/Alpha/.x", "Desktop/Beta", "Desktop/Beta/Inner",
+                                   "Documents", "Documents/Letters", "card", "card/DCIM"})
+            ::mkdir((home + folder).c_str(), 0755);
+        zvtest::WriteFile(home + "Desktop/note.txt", "x");
+        Mounts({{home + "card", "vfat"}});
+        platform::SetMountTableFile(mountinfo);
+        document.SetFolderReceiver([this](const std::string& path, bool force) { reports.push_back({path, force}); });
+    }
+    ~DriveViewTest() override
+    {
+        tree.reset();
+        platform::SetMountTableFile({});
+    }
+    void Mounts(const std::vector<std::pair<std::string, std::string>>& mounts)
+    {
+        std::string table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+        for (std::size_t i = 0; i < mounts.size(); ++i)
+            table += std::to_string(i + 2) + " 1 8:" + std::to_string(i + 2) + " / " + mounts[i].first + " rw - " +
+                     mounts[i].second + " /dev/sdb" + std::to_string(i) + " rw\n";
+        zvtest::WriteFile(mountinfo, table);
+    }
+    void Show()
+    {
+        tree = std::make_unique<GQXDriveView>(&document);
+        tree->resize(400, 600);
+        tree->show();
+        QApplication::processEvents();
+    }
+    DriveTreeItem* Child(QTreeWidgetItem* parent, const std::string& label)
+    {
+        for (int i = 0; parent && i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0).toStdString() == label)
+                return static_cast<DriveTreeItem*>(parent->child(i));
+        }
+        return nullptr;
+    }
+    std::vector<std::string> Labels(QTreeWidgetItem* parent)
+    {
+        std::vector<std::string> labels;
+        for (int i = 0; i < parent->childCount(); ++i)
+            labels.push_back(parent->child(i)->text(0).toStdString());
+        return labels;
+    }
+    // Runs the queued report and answers what reached the frame since the last call.
+    std::vector<std::pair<std::string, bool>> Reports()
+    {
+        QApplication::processEvents();
+        return std::exchange(reports, {});
+    }
+    QPoint LabelPoint(QTreeWidgetItem* item) { return tree->visualItemRect(item).topLeft() + QPoint(12, 6); }
+    // The open label editor (closed ones linger until deleted later).
+    QLineEdit* Editor()
+    {
+        for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+    // Types text into the open label editor and presses Return.
+    void Type(const QString& text)
+    {
+        QApplication::processEvents();
+        QLineEdit* editor = Editor();
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(DriveViewTest, DesktopHoldsDocumentsComputerWithItsDrivesAndTheDesktopsFolders)
+{
+    Show();
+    DriveTreeItem* root = tree->RootItem();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(root->text(0).toStdString(), "Desktop");
+    EXPECT_EQ(Labels(root), (std::vector<std::string> {"Documents", "Computer", "Alpha", "Beta"}));
+    ASSERT_TRUE(tree->ComputerItem());
+    EXPECT_EQ(tree->DocumentsItem(), Child(root, "Documents"));
+    EXPECT_EQ(tree->ComputerItem()->childCount(), 0) << "listed on first expansion";
+    tree->ComputerItem()->setExpanded(true);
+    EXPECT_EQ(Labels(tree->ComputerItem()), (std::vector<std::string> {"card", "File System"}));
+    DriveTreeItem* card = Child(tree->ComputerItem(), "card");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(tree->GetTreeItemPath(card), home + "card");
+    EXPECT_TRUE(tree->IsDriveItem(card));
+    EXPECT_FALSE(tree->IsDriveItem(tree->ComputerItem()));
+
+    // A folder holding only a hidden folder still shows a button; one with none does not.
+    DriveTreeItem* alpha = Child(root, "Alpha");
+    EXPECT_EQ(alpha->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    DriveTreeItem* beta = Child(root, "Beta");
+    beta->setExpanded(true);
+    EXPECT_EQ(Child(beta, "Inner")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+    // Every item's path finds it again: file-system paths in the drive branch, label paths elsewhere.
+    card->setExpanded(true);
+    EXPECT_EQ(tree->GetItemFullPath(tree->ComputerItem()), "Desktop/Computer");
+    EXPECT_EQ(tree->GetItemFullPath(alpha), "Desktop/Alpha");
+    EXPECT_EQ(tree->GetItemFullPath(root), "Desktop");
+    for (QTreeWidgetItemIterator it(tree.get()); *it; ++it) {
+        auto* item = static_cast<DriveTreeItem*>(*it);
+        if (item->parent() == tree->ComputerItem() && tree->GetTreeItemPath(item) == "/")
+            continue; // the whole disk is more than this test needs
+        std::string path = tree->GetItemFullPath(item);
+        EXPECT_EQ(tree->FindItemByPath(path), item) << path;
+    }
+    EXPECT_EQ(tree->FindItemByPath("Desktop/cOMPUTER"), tree->ComputerItem()) << "labels ignore case";
+    EXPECT_EQ(tree->FindItemByPath(home + "card/DCIM"), Child(card, "DCIM"));
+    EXPECT_FALSE(tree->FindItemByPath(home + "card/missing"));
+    EXPECT_TRUE(tree->FolderExists("Desktop/Computer")) << "the computer has no folder, yet it exists";
+    EXPECT_FALSE(tree->FolderExists(home + "gone"));
+}
+
+TEST_F(DriveViewTest, SelectFolderSelectsAndReportsWithForce)
+{
+    const std::string samples = platform::ProgramFolder() + "SAMPLES";
+    ::mkdir(samples.c_str(), 0755); // as the program's installation holds it
+    Show();
+    struct Case {
+        const char* path;
+        std::string reported;
+        std::string selected; // label or path of the item selected afterwards; empty: none checked
+    } cases[] = {
+        {nullptr, samples, samples},
+        {"/no/such/folder", samples, samples},
+        {"dESKTOP", desktop, "Desktop"},
+        {"Desktop/Computer", "", "Desktop"},
+    };
+    const std::string beta = desktop + "/Beta";
+    for (const Case& c : cases) {
+        tree->SelectFolder(c.path);
+        auto got = Reports();
+        if (c.reported.empty()) {
+            EXPECT_TRUE(got.empty() || got.back().second) << (c.path ? c.path : "null");
+        } else {
+            ASSERT_EQ(got.size(), 1u) << (c.path ? c.path : "null");
+            EXPECT_EQ(got[0], (std::pair<std::string, bool> {c.reported, true})) << (c.path ? c.path : "null");
+        }
+        if (!c.selected.empty()) {
+            ASSERT_TRUE(tree->SelectedItem());
+            EXPECT_EQ(tree->GetItemFullPath(tree->SelectedItem()), c.selected);
+        }
+    }
+    tree->SelectFolder(beta.c_str());
+    auto got = Reports();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (std::pair<std::string, bool> {beta, true}));
+    EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), beta);
+    EXPECT_EQ(std::string(shell.settings.GetLastFolder().CStr()), beta);
+}
+
+TEST_F(DriveViewTest, KeysReportTheFolderTheSelectionRestsOnAClickReportsAtRelease)
+{
+    Show();
+    tree->SelectFolder("Desktop");
+    Reports();
+    tree->setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(tree.get(), Qt::Key_Down);
+        EXPECT_TRUE(tree->IsTimerRunning(GQXDriveView::kTimerSettle));
+    }
+    EXPECT_TRUE(Reports().empty()) << "nothing before the selection rests";
+    EXPECT_EQ(tree->GetItemFullPath(tree->SelectedItem()), "Desktop/Alpha");
+    tree->FireTimer(GQXDriveView::kTimerSettle);
+    auto got = Reports();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (std::pair<std::string, bool> {desktop + "/Alpha", false}));
+
+    DriveTreeItem* beta = Child(tree->RootItem(), "Beta");
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, LabelPoint(beta));
+    EXPECT_FALSE(tree->IsTimerRunning(GQXDriveView::kTimerSettle)) << "a press does not wait";
+    EXPECT_TRUE(Reports().empty());
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, LabelPoint(beta));
+    got = Reports();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (std::pair<std::string, bool> {desktop + "/Beta", false}));
+
+    // A click on the computer (no folder of its own) changes nothing.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, LabelPoint(tree->ComputerItem()));
+    EXPECT_EQ(tree->SelectedItem(), beta);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(DriveViewTest, LabelEditTrimsLeadingBlanksAndRefusesEmptyAndDeviceNames)
+{
+    Show();
+    DriveTreeItem* beta = Child(tree->RootItem(), "Beta");
+    tree->editItem(beta);
+    Type("   Gamma");
+    EXPECT_EQ(beta->text(0).toStdString(), "Gamma");
+    EXPECT_TRUE(Exists(desktop + "/Gamma"));
+    EXPECT_FALSE(Exists(desktop + "/Beta"));
+    EXPECT_EQ(tree->GetTreeItemPath(beta), desktop + "/Gamma");
+    EXPECT_TRUE(tree->IsWatchSuppressed()) << "its own rename is no outside change";
+
+    struct Refused {
+        QString text;
+        std::size_t messages; // 84 for an empty name, nothing else
+    } refused[] = {{"   ", 1}, {"con", 0}, {"LPT1.txt", 0}};
+    for (const Refused& r : refused) {
+        messages.shown.clear();
+        tree->editItem(beta);
+        Type(r.text);
+        EXPECT_EQ(beta->text(0).toStdString(), "Gamma") << r.text.toStdString();
+        EXPECT_TRUE(Exists(desktop + "/Gamma")) << "the folder keeps its name on disk";
+        EXPECT_FALSE(Exists(desktop + "/" + r.text.trimmed().toStdString()) && !r.text.trimmed().isEmpty());
+        ASSERT_EQ(messages.shown.size(), r.messages) << r.text.toStdString();
+        if (r.messages) {
+            EXPECT_EQ(messages.shown[0].id, 84u);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(Editor()) << "the editor opens again for a correction";
+        QTest::keyClick(Editor(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    // Special items keep their names.
+    tree->editItem(tree->DocumentsItem());
+    QApplication::processEvents();
+    EXPECT_FALSE(Editor());
+}
+
+TEST_F(DriveViewTest, RefreshSubtreeKeepsExpandedItemsAndTheSelection)
+{
+    Show();
+    DriveTreeItem* beta = Child(tree->RootItem(), "Beta");
+    beta->setExpanded(true);
+    tree->SelectFolder((desktop + "/Beta/Inner").c_str());
+    Reports();
+    ::mkdir((desktop + "/Beta/Added").c_str(), 0755);
+    ::mkdir((desktop + "/Delta").c_str(), 0755);
+    ASSERT_TRUE(tree->RefreshSubtree(beta));
+    EXPECT_EQ(Labels(beta), (std::vector<std::string> {"Added", "Inner"}));
+    EXPECT_TRUE(beta->isExpanded());
+    EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), desktop + "/Beta/Inner");
+
+    // The whole tree, from the root: the expanded branches come back open.
+    ASSERT_TRUE(tree->RefreshSubtree(tree->RootItem()));
+    EXPECT_EQ(Labels(tree->RootItem()), (std::vector<std::string> {"Documents", "Computer", "Alpha", "Beta", "Delta"}));
+    EXPECT_TRUE(tree->FindItemByPath(desktop + "/Beta/Inner"));
+    EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), desktop + "/Beta/Inner");
+}
+
+TEST_F(DriveViewTest, DeleteAndRenameApplyOnlyWhereTheirRulesAllow)
+{
+    ::mkdir((home + "cd").c_str(), 0755);
+    ::mkdir((home + "cd/Photos").c_str(), 0755);
+    ::mkdir((home + "tagged").c_str(), 0755);
+    ::mkdir((home + "tagged/Photos").c_str(), 0755);
+    zvtest::WriteFile(home + "tagged/cl30clik.tag", "");
+    ::mkdir((desktop + "/recycled").c_str(), 0755);
+    ::mkdir((desktop + "/Locked").c_str(), 0555);
+    Mounts({{home + "card", "vfat"}, {home + "cd", "iso9660"}, {home + "tagged", "vfat"}});
+    Show();
+    tree->ComputerItem()->setExpanded(true);
+    tree->SelectFolder((desktop + "/Beta/Inner").c_str());
+    Reports();
+    DriveTreeItem* root = tree->RootItem();
+    auto drive = [&](const std::string& mount) {
+        DriveTreeItem* item = tree->FindItemByPath(home + mount);
+        item->setExpanded(true);
+        return item;
+    };
+    struct Case {
+        const char* what;
+        DriveTreeItem* item;
+        bool remove, rename;
+    } cases[] = {
+        {"a folder", Child(root, "Alpha"), true, true},
+        {"the root", root, false, false},
+        {"the computer", tree->ComputerItem(), false, false},
+        {"a drive", drive("card"), false, false},
+        {"recycled in any case", Child(root, "recycled"), false, false},
+        {"read-only", Child(root, "Locked"), false, true},
+        {"on a disc", Child(drive("cd"), "Photos"), false, false},
+        {"on a tagged drive", Child(drive("tagged"), "Photos"), true, false},
+        {"the shown folder's parent", tree->FindItemByPath(desktop + "/Beta"), true, false},
+        {"the shown folder", tree->SelectedItem(), true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.item) << c.what;
+        tree->SetContextItem(c.item);
+        EXPECT_EQ(tree->CanDelete(), c.remove) << c.what;
+        EXPECT_EQ(tree->CanRename(), c.rename) << c.what;
+    }
+    // The menu greys what does not apply, so it cannot be chosen.
+    menus.Choose(GQXDriveView::kCmdDelete);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(Child(root, "Locked")));
+    ASSERT_EQ(menus.shown, std::vector<unsigned> {611});
+    EXPECT_EQ(menus.disabled[0], (std::vector<unsigned> {GQXDriveView::kCmdDelete}));
+    EXPECT_TRUE(Exists(desktop + "/Locked"));
+    ::chmod((desktop + "/Locked").c_str(), 0755);
+}
+
+TEST_F(DriveViewTest, NewFolderTwiceNamesTheSecondWithOneAndOpensEachForEditing)
+{
+    Show();
+    DriveTreeItem* beta = Child(tree->RootItem(), "Beta");
+    for (const char* expected : {"New Folder", "New Folder(1)"}) {
+        menus.Choose(GQXDriveView::kCmdNewFolder);
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(beta));
+        QApplication::processEvents();
+        EXPECT_TRUE(Exists(desktop + "/Beta/" + expected)) << expected;
+        DriveTreeItem* made = Child(beta, expected);
+        ASSERT_TRUE(made) << expected;
+        ASSERT_TRUE(Editor()) << expected;
+        EXPECT_EQ(Editor()->text().toStdString(), expected);
+        QTest::keyClick(Editor(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Labels(beta), (std::vector<std::string> {"Inner", "New Folder", "New Folder(1)"}));
+    EXPECT_TRUE(tree->IsWatchSuppressed());
+    tree->FireTimer(GQXDriveView::kTimerSuppress);
+    EXPECT_FALSE(tree->IsWatchSuppressed());
+
+    // On the desktop itself, sorted in among its folders after the special items.
+    menus.Choose(GQXDriveView::kCmdNewFolder);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(tree->RootItem()));
+    QApplication::processEvents();
+    EXPECT_EQ(Labels(tree->RootItem()),
+              (std::vector<std::string> {"Documents", "Computer", "Alpha", "Beta", "New Folder"}));
+}
+
+TEST_F(DriveViewTest, DeletingTheShownFolderSelectsItsParentAndTrashesIt)
+{
+    Show();
+    const std::string inner = desktop + "/Beta/Inner";
+    tree->SelectFolder(inner.c_str());
+    Reports();
+    DriveTreeItem* item = tree->SelectedItem();
+    menus.Choose(GQXDriveView::kCmdDelete);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(item));
+    EXPECT_FALSE(Exists(inner));
+    EXPECT_TRUE(Exists(platform::TrashFolderFor(inner) + "files/Inner"));
+    ASSERT_TRUE(tree->SelectedItem());
+    EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), desktop + "/Beta");
+    EXPECT_FALSE(tree->ContextItem());
+    EXPECT_TRUE(Child(tree->SelectedItem(), "Inner") == nullptr);
+}
