@@ -1,9 +1,11 @@
 #include "answermodal.h"
 #include "dialogtestbase.h"
 #include "fakedialler.h"
-#include "ordersendshell.h"
+#include "nvqcommclient.h"
+#include "privatebus.h"
 #include "quelvarpreferences.h"
 #include "quelvarprefsconnection.h"
+#include "recordingcommservice.h"
 #include "scramblekey.h"
 #include "scriptedmessages.h"
 
@@ -21,14 +23,6 @@ namespace {
 
 using Prefs = QuelvarPrefsConnection;
 
-class RecordingLink : public UploaderLink {
-public:
-    void SetCheckForDrders(bool) override {}
-    void Log(int, const std::string&) override {}
-    void UploadOptionsChanged() override { ++optionsChanged; }
-    int optionsChanged = 0;
-};
-
 class QuelvarPreferencesTest : public dialogtest::DialogTest {
 protected:
     static void ClickOk(QuelvarPreferences* sheet)
@@ -45,12 +39,27 @@ protected:
         emit combo->activated(index);
     }
     // Runs the Preferences command, answering the sheet with answer.
-    bool RunCommand(std::function<void(QuelvarPreferences*)> answer, RecordingLink* link = nullptr)
+    bool RunCommand(std::function<void(QuelvarPreferences*)> answer, UploaderLink* link = nullptr)
     {
         zvtest::AnswerNextModal<QuelvarPreferences>(std::move(answer));
         return RunPreferences(config, false, link, [this](int type) { created.push_back(type); });
     }
     std::vector<int> created;
+};
+
+// Uplinker is a recording stand-in on a bus of the test's own.
+class QuelvarPreferencesLinkTest : public QuelvarPreferencesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.Registered());
+        link = NVQCommClient::Bind(QDBusConnection::sessionBus());
+        ASSERT_TRUE(link);
+    }
+
+    zvtest::PrivateBus bus;
+    RecordingCommService service;
+    std::unique_ptr<NVQCommClient> link;
 };
 
 TEST_F(QuelvarPreferencesTest, UploadTimeShowsAndSavesBack)
@@ -248,9 +257,8 @@ TEST_F(QuelvarPreferencesTest, DiallingNeedsUserNameAndPassword)
     EXPECT_EQ(config.dialMode, 0);
 }
 
-TEST_F(QuelvarPreferencesTest, OkWritesUploadValuesAtOnceAndTellsUplinker)
+TEST_F(QuelvarPreferencesLinkTest, OkWritesUploadValuesAtOnceAndTellsUplinker)
 {
-    RecordingLink link;
     config.uploadDelay = 0;
     config.installedCameraIndex = 0;
     EXPECT_TRUE(RunCommand(
@@ -262,8 +270,8 @@ TEST_F(QuelvarPreferencesTest, OkWritesUploadValuesAtOnceAndTellsUplinker)
             Choose(FindControl<QComboBox>(sheet->Camera(), QuelvarPrefsCamera::kModelId), 1);
             ClickOk(sheet);
         },
-        &link));
-    EXPECT_EQ(link.optionsChanged, 1);
+        link.get()));
+    EXPECT_EQ(service.Object().Calls(), std::vector<std::string> {"UploadOptionsChanged()"});
     GQXQuelvarConfig stored;
     stored.Load();
     EXPECT_EQ(stored.uploadDelay, 1);
@@ -274,11 +282,10 @@ TEST_F(QuelvarPreferencesTest, OkWritesUploadValuesAtOnceAndTellsUplinker)
     EXPECT_EQ(created, std::vector<int>{1});
 }
 
-TEST_F(QuelvarPreferencesTest, CancelChangesNothing)
+TEST_F(QuelvarPreferencesLinkTest, CancelChangesNothing)
 {
     zvtest::FakeDialler dialler;
     dialler.phoneBook = {"Home", "Work"};
-    RecordingLink link;
     config.uploadTime = "14:30";
     config.uploadConnection = "Home";
     config.uploadDelay = 0;
@@ -294,8 +301,8 @@ TEST_F(QuelvarPreferencesTest, CancelChangesNothing)
             FindControl<QComboBox>(sheet->Connection(), Prefs::kConnectionId)->setCurrentIndex(1);
             ClickCancel(sheet);
         },
-        &link));
-    EXPECT_EQ(link.optionsChanged, 0);
+        link.get()));
+    EXPECT_TRUE(service.Object().Calls().empty());
     EXPECT_TRUE(created.empty());
     auto unchanged = [](const GQXQuelvarConfig& seen) {
         EXPECT_STREQ(seen.uploadTime.CStr(), "14:30");
