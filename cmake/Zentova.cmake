@@ -12,13 +12,13 @@ function(zv_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ZV_TEST_TIME_LIMIT})
 endfunction()
 
-# zv_resource_table(<target> <generator> <source> <kind>)
+# zv_resource_table(<target> <generator> <source> <kind> [<files the source names>...])
 # Compiles a resource source with cmake/<generator>.py into the library <target>.
 function(zv_resource_table target generator file kind)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${kind}.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/${generator}.py ${target} ${file} ${out}
-    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/${generator}.py
+    DEPENDS ${file} ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/${generator}.py
     COMMENT "${kind} table ${target}")
   add_library(${target} STATIC ${out})
   target_link_libraries(${target} PUBLIC zvplatform)
@@ -49,4 +49,12 @@ endfunction()
 # packed device-independent bitmaps through platform/resourcetables/bitmapresources.h.
 function(zv_bitmap_table target file)
   zv_resource_table(${target} bitmaptable ${file} bitmaps)
+endfunction()
+
+# zv_raw_table(<target> <raw.txt> <files...>)
+# Embeds the files a raw resource list names (lines of: <type> <id> <file>)
+# into <target>, which then offers them through
+# platform/resourcetables/rawresources.h.
+function(zv_raw_table target file)
+  zv_resource_table(${target} rawtable ${file} raw ${ARGN})
 endfunction()

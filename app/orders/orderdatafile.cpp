@@ -27,13 +27,7 @@ std::string Clean(const char* value)
     return out;
 }
 
-std::string Unscrambled(const GQString& stored)
-{
-    GQString text = stored;
-    if (!text.IsEmpty())
-        text.UnscrambleWithKey(SettingsScrambleKey().CStr());
-    return text.CStr();
-}
+std::string Unscrambled(const GQString& stored) { return UnscrambledSetting(stored).CStr(); }
 
 class Lines {
 public:

@@ -19,3 +19,19 @@ GQString SettingsScrambleKey()
     profile.SetBinaryString(kValueName, kInitialKey);
     return GQString(kInitialKey);
 }
+
+GQString ScrambledSetting(const GQString& text)
+{
+    GQString stored = text;
+    if (!stored.IsEmpty())
+        stored.ScrambleWithKey(SettingsScrambleKey().CStr());
+    return stored;
+}
+
+GQString UnscrambledSetting(const GQString& stored)
+{
+    GQString text = stored;
+    if (!text.IsEmpty())
+        text.UnscrambleWithKey(SettingsScrambleKey().CStr());
+    return text;
+}

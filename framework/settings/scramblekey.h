@@ -7,3 +7,8 @@
 
 // The settings key, or the initial one when the store cannot be used.
 GQString SettingsScrambleKey();
+
+// A clear text scrambled with the settings key, as the settings keep it.
+GQString ScrambledSetting(const GQString& text);
+// The clear text of a value the settings keep scrambled; empty stays empty.
+GQString UnscrambledSetting(const GQString& stored);

@@ -6,6 +6,11 @@ namespace {
 class NotInstalled final : public Dialler {
 public:
     bool IsInstalled() override { return false; }
+    int PhoneBookEntries(std::vector<std::string>& entries) override
+    {
+        entries.clear();
+        return kNotInstalled;
+    }
     int ActiveEntries(std::vector<std::string>& entries) override
     {
         entries.clear();

@@ -1,6 +1,6 @@
 #pragma once
-// Dial-up connections: the phone-book entries that are connected, dialling an
-// entry and hanging up. The default backend answers "not installed", so the
+// Dial-up connections: the phone book's entries, those that are connected,
+// dialling an entry and hanging up. The default backend answers "not installed", so the
 // programs run on machines without dial-up; tests install a fake
 // (platform/testing/fakedialler.h).
 #include <cstdint>
@@ -23,6 +23,8 @@ public:
     virtual ~Dialler() = default;
     // Whether a dial-up service exists on this machine.
     virtual bool IsInstalled() = 0;
+    // The entry names of the phone book, in its order; 0 or an error code.
+    virtual int PhoneBookEntries(std::vector<std::string>& entries) = 0;
     // The entry names of the active dial-up connections; 0 or an error code.
     virtual int ActiveEntries(std::vector<std::string>& entries) = 0;
     // Dials an entry and waits for the outcome. 0 on success; otherwise the

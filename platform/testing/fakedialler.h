@@ -1,5 +1,5 @@
 #pragma once
-// A dialler for tests: installed, with the active entries, dial outcome and
+// A dialler for tests: installed, with the phone book, active entries, dial outcome and
 // hang-up delay the test sets, counting what it was asked.
 #include "dialup/dialler.h"
 
@@ -13,6 +13,11 @@ public:
     FakeDialler& operator=(const FakeDialler&) = delete;
 
     bool IsInstalled() override { return installed; }
+    int PhoneBookEntries(std::vector<std::string>& entries) override
+    {
+        entries = phoneBookError == 0 ? phoneBook : std::vector<std::string>{};
+        return phoneBookError;
+    }
     int ActiveEntries(std::vector<std::string>& entries) override
     {
         entries = active;
@@ -56,6 +61,8 @@ public:
 
     // What the test sets.
     bool installed = true;
+    std::vector<std::string> phoneBook;
+    int phoneBookError = 0;
     std::vector<std::string> active;
     int listError = 0;
     int dialResult = 0;

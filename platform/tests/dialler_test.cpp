@@ -12,6 +12,9 @@ TEST(Dialler, DefaultIsNotInstalled)
     std::vector<std::string> entries{"x"};
     EXPECT_EQ(d.ActiveEntries(entries), kNotInstalled);
     EXPECT_TRUE(entries.empty());
+    entries = {"x"};
+    EXPECT_EQ(d.PhoneBookEntries(entries), kNotInstalled);
+    EXPECT_TRUE(entries.empty());
     Handle h = 99;
     EXPECT_EQ(d.Dial("Home", "u", "p", h), kNotInstalled);
     EXPECT_EQ(h, kNoHandle);

@@ -1,0 +1,101 @@
+#include "cquelvarpropdlg.h"
+
+#include "colourmode.h"
+#include "filetypecodes.h"
+#include "gqmimagedoc.h"
+#include "gqpalette.h"
+#include "gqxdocumentfile.h"
+#include "qttext.h"
+#include "quelvarprintruledlg.h"
+#include "resourcetext.h"
+
+namespace {
+constexpr unsigned kFileSizeFormat = 628;
+constexpr unsigned kPixelSizeFormat = 629;
+} // namespace
+
+CQuelvarPropDlg::CQuelvarPropDlg(GQXDocumentFile& file, bool editable, QWidget* parent)
+    : CQuelvarPropertiesDlg(editable, parent), file_(file)
+{
+}
+
+QString CQuelvarPropDlg::FormatText(uint32_t fileType)
+{
+    switch (fileType) {
+    case FileTypeExifJPEG: return platform::ResourceText(8008);
+    case FileTypeExifTIFF: return platform::ResourceText(8009);
+    case FileTypeJPEG:
+    case FileTypeCameraTemplate: return platform::ResourceText(8040);
+    case FileTypeTIFF: return platform::ResourceText(8042);
+    case FileTypeBMP:
+    case 0x10005: return platform::ResourceText(8033);
+    default: return {};
+    }
+}
+
+QString CQuelvarPropDlg::ColorDepthText(uint32_t mode, int paletteEntries)
+{
+    switch (mode) {
+    case ModeBilevel: return platform::ResourceText(8059);
+    case ModeGray: return platform::ResourceText(8056);
+    case ModeIndexed: return platform::ResourceText(paletteEntries == 16 ? 8057 : 8058);
+    case ModeRGB16: return platform::ResourceText(8062);
+    default: return platform::ResourceText(8001);
+    }
+}
+
+QString CQuelvarPropDlg::FileSizeText(uint32_t bytes)
+{
+    GQString text;
+    text.Format(kFileSizeFormat, int((uint64_t(bytes) + 1023) / 1024));
+    return ToQString(text);
+}
+
+bool CQuelvarPropDlg::OnInitDialog()
+{
+    SetPreview(ItemThumbnail(&file_));
+    GQString name;
+    if (file_.GetFileName(name) == 0)
+        SetName(ToQString(name));
+    uint32_t bytes = 0;
+    if (file_.GetFileSize(bytes) == 0)
+        SetFileSize(FileSizeText(bytes));
+    uint32_t type = 0;
+    if (file_.QueryFormatId(type) == 0)
+        SetFormat(FormatText(type));
+    if (auto* image = dynamic_cast<GQMImageDoc*>(&file_)) {
+        uint32_t mode = 0;
+        if (image->QueryColorMode(mode) == 0) {
+            const GQPalette* palette = image->GetPalette();
+            SetColorDepth(ColorDepthText(mode, palette ? palette->Count() : 0));
+        }
+        uint16_t height = 0;
+        uint16_t width = 0;
+        if (image->QuerySize(height, width) == 0 && width > 0 && height > 0) {
+            GQString size;
+            size.Format(kPixelSizeFormat, int(width), int(height));
+            SetPixelSize(ToQString(size));
+        }
+        if (IsEditable()) {
+            GQString model;
+            if (image->GetCameraId(model) == 0)
+                SetModel(ToQString(model));
+            GQString make;
+            if (image->GetMake(make) == 0)
+                SetManufacturer(ToQString(make));
+        }
+    }
+    GQString date;
+    if (file_.GetModificationDateText(date, false) == 0)
+        SetUpdatedDate(ToQString(date));
+    GQString path;
+    if (IsEditable() && file_.GetPath(path) == 0)
+        SetLocation(ToQString(path));
+    return CQuelvarPropertiesDlg::OnInitDialog();
+}
+
+void ShowPictureProperties(GQXDocumentFile& file, QWidget* parent)
+{
+    CQuelvarPropDlg dialog(file, true, parent);
+    dialog.DoModal();
+}
