@@ -139,12 +139,14 @@ public:
     bool IsPromotionActive() const override { return promotion; }
     void ShowProperties(GQXDocumentFile& item) override { properties.push_back(&item); }
     void RefreshVisibleBrowser() override { ++refreshes; }
+    ContactSheetModel* GetDiskDocument() override { return disk; }
     GQXPrintDialog* CreatePrintDialog() override { return makePrintDialog ? makePrintDialog() : nullptr; }
     bool IsPrinterConfigured() const override { return printer; }
 
     GQXBasicConfig settings {"Software", "Zentova", "Quelvar", "", "Settings"};
     std::vector<int32_t> columns {10, 3, 2};
     BrowseOrderSheet* order = nullptr;
+    ContactSheetModel* disk = nullptr;
     bool promotion = false;
     std::vector<GQXDocumentFile*> properties;
     int refreshes = 0;

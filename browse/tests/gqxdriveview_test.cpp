@@ -1,6 +1,8 @@
 #include "gqxdriveview.h"
 
 #include "browsefixtures.h"
+#include "cdiskcatalogmanager.h"
+#include "contactsheetmodel.h"
 #include "folders.h"
 #include "gqxdisktreedoc.h"
 #include "mounttable.h"
@@ -15,6 +17,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +29,25 @@ using browsetest::RecordingShell;
 namespace {
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// The disk browser's sheet, as far as the watch reaches it.
+class DiskSheet : public ContactSheetModel {
+public:
+    void CreateCatalogManager() override
+    {
+        if (!Catalog())
+            SetCatalog(std::make_unique<CDiskCatalogManager>());
+    }
+};
+
+// Runs events until done says so or seconds pass; whether it did.
+bool EventsUntil(const std::function<bool()>& done, double seconds = 5)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // A private home: a desktop holding Alpha (only a hidden folder inside), Beta
 // (with Inner) and a file; a documents folder with Letters; a card mounted as
@@ -388,4 +412,69 @@ TEST_F(DriveViewTest, DeletingTheShownFolderSelectsItsParentAndTrashesIt)
     EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), desktop + "/Beta");
     EXPECT_FALSE(tree->ContextItem());
     EXPECT_TRUE(Child(tree->SelectedItem(), "Inner") == nullptr);
+}
+
+TEST_F(DriveViewTest, FilesWrittenByAnotherProgramGiveOneRescan)
+{
+    browsetest::RegisterPictureTypes();
+    const std::string shown = desktop + "/Beta";
+    browsetest::WriteJpeg(shown + "/a.jpg", 16, 12);
+    DiskSheet sheet;
+    sheet.Open(shown.c_str(), false);
+    ASSERT_EQ(sheet.ItemCount(), 1);
+    shell.disk = &sheet;
+    Show();
+    tree->SelectFolder(shown.c_str());
+    Reports();
+    ASSERT_TRUE(tree->IsWatching());
+
+    ASSERT_EQ(std::system(("cd '" + shown + "' && for i in $(seq 1 20); do cp a.jpg n$i.jpg; done").c_str()), 0);
+    ASSERT_TRUE(EventsUntil([&] { return tree->IsTimerRunning(GQXDriveView::kTimerFiles); }));
+    EventsUntil([] { return false; }, 0.3); // the rest of the burst
+    EXPECT_FALSE(tree->IsTimerRunning(GQXDriveView::kTimerFolders)) << "file changes take precedence";
+    EXPECT_EQ(sheet.ItemCount(), 1) << "nothing before the timer";
+    tree->FireTimer(GQXDriveView::kTimerFiles);
+    EXPECT_EQ(sheet.ItemCount(), 21) << "one rescan for the burst";
+    EventsUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(tree->IsTimerRunning(GQXDriveView::kTimerFiles));
+}
+
+TEST_F(DriveViewTest, TheShownFolderDeletedOutsideMovesTheSelectionToItsNearestAncestor)
+{
+    ::mkdir((desktop + "/Beta/Inner/Deep").c_str(), 0755);
+    Show();
+    const std::string deep = desktop + "/Beta/Inner/Deep";
+    tree->SelectFolder(deep.c_str());
+    Reports();
+    ASSERT_TRUE(tree->IsWatching());
+    ASSERT_EQ(std::system(("rm -r '" + desktop + "/Beta/Inner'").c_str()), 0);
+    ASSERT_TRUE(EventsUntil([&] { return tree->IsTimerRunning(GQXDriveView::kTimerFolders); }));
+    tree->FireTimer(GQXDriveView::kTimerFolders);
+    ASSERT_TRUE(tree->SelectedItem());
+    EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), desktop + "/Beta");
+    EXPECT_EQ(Labels(tree->SelectedItem()), std::vector<std::string> {}) << "the branch is read again";
+}
+
+TEST_F(DriveViewTest, TheTreesOwnNewFolderIsNoOutsideChange)
+{
+    browsetest::RegisterPictureTypes();
+    const std::string shown = desktop + "/Beta";
+    DiskSheet sheet;
+    sheet.Open(shown.c_str(), false);
+    shell.disk = &sheet;
+    Show();
+    tree->SelectFolder(shown.c_str());
+    Reports();
+    menus.Choose(GQXDriveView::kCmdNewFolder);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(tree->SelectedItem()));
+    browsetest::WriteJpeg(shown + "/b.jpg", 16, 12);
+    ASSERT_TRUE(EventsUntil([&] {
+        return tree->IsTimerRunning(GQXDriveView::kTimerFiles) || tree->IsTimerRunning(GQXDriveView::kTimerFolders);
+    }));
+    ASSERT_TRUE(Editor());
+    tree->FireTimer(GQXDriveView::kTimerFiles);
+    tree->FireTimer(GQXDriveView::kTimerFolders);
+    EXPECT_EQ(sheet.ItemCount(), 0) << "no rescan within 3 s of its own change";
+    EXPECT_TRUE(Editor()) << "no rebuild either: the new folder is still being named";
+    EXPECT_TRUE(tree->IsTimerRunning(GQXDriveView::kTimerSuppress));
 }

@@ -1,5 +1,6 @@
 #include "gqxdriveview.h"
 
+#include "folderwatch.h"
 #include "gqxdisktreedoc.h"
 #include "gqxwaitcursor.h"
 #include "mounttable.h"
@@ -63,12 +64,31 @@ GQXDriveView::GQXDriveView(GQXDiskTreeDoc* document, QWidget* parent)
     // A drive arriving or leaving rebuilds the tree at once.
     mounts_ = std::make_unique<platform::MountTableWatch>();
     connect(mounts_.get(), &platform::MountTableWatch::changed, this, [this] { RefreshTree({}, false); });
+    watch_ = std::make_unique<platform::FolderWatch>(
+        this, [this](platform::FolderWatch::Change change) { OnWatchChange(change == platform::FolderWatch::Change::TreeChanged); });
     RegisterCommands();
     InstallLabelEditor();
     FillTree();
 }
 
-GQXDriveView::~GQXDriveView() = default;
+GQXDriveView::~GQXDriveView() { StopWatch(); }
+
+void GQXDriveView::StartWatch(const std::string& path) { watch_->Start(path); }
+
+void GQXDriveView::StopWatch() { watch_->Stop(); }
+
+bool GQXDriveView::IsWatching() const { return watch_->IsRunning(); }
+
+void GQXDriveView::OnWatchChange(bool treeChanged)
+{
+    // Bursts give one reaction 1.5 s after their first change; file changes take precedence.
+    if (!treeChanged) {
+        if (!TimerOf(kTimerFiles).isActive())
+            TimerOf(kTimerFiles).start();
+    } else if (!TimerOf(kTimerFolders).isActive() && !TimerOf(kTimerFiles).isActive()) {
+        TimerOf(kTimerFolders).start();
+    }
+}
 
 bool GQXDriveView::FillTree()
 {

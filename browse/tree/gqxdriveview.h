@@ -21,6 +21,7 @@
 class GQXDiskTreeDoc;
 
 namespace platform {
+class FolderWatch;
 class MountTableWatch;
 }
 
@@ -122,6 +123,11 @@ public:
     bool IsEditingLabel() const { return editingLabel_; }
     // Starts the suppression of watch reactions for 3 s (the tree's own changes).
     void SuppressWatch();
+    // The folder watch on the selected folder: started at every selection change, stopped
+    // before rebuilds and deletes and with the tree.
+    void StartWatch(const std::string& path);
+    void StopWatch();
+    bool IsWatching() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -138,6 +144,7 @@ private:
     void OnSelectionSettled();
     void OnReportFolder(bool force);
     void OnFoldersChanged();
+    void OnWatchChange(bool treeChanged);
     // The label editor closed with text; false keeps it open for a correction.
     bool EndLabelEdit(DriveTreeItem* item, const QString& text);
     void EditLabelLater(DriveTreeItem* item);
@@ -177,4 +184,5 @@ private:
     bool refuseLabelEdit_ = false;
     bool editingLabel_ = false;
     std::unique_ptr<platform::MountTableWatch> mounts_;
+    std::unique_ptr<platform::FolderWatch> watch_;
 };

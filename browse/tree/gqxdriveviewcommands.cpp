@@ -155,6 +155,7 @@ void GQXDriveView::RefreshTree(const std::string& fallback, bool deferred)
 
 void GQXDriveView::RebuildNow()
 {
+    StopWatch();
     FillTree();
     if (reselectDocuments_ && documents_) {
         reselectDocuments_ = false;
@@ -234,6 +235,8 @@ void GQXDriveView::OnDelete()
         return;
     std::string path = GetTreeItemPath(item);
     SuppressWatch();
+    // No watch may hold the folder while it goes; the next selection starts one.
+    StopWatch();
     if (platform::MoveToTrash(path)) {
         if (item == selected_ && item->parent())
             Select(AsDrive(item->parent()));

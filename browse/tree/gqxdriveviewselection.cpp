@@ -98,6 +98,10 @@ void GQXDriveView::OnSelectionChanged(QTreeWidgetItem* current)
         TimerOf(kTimerSettle).stop();
         TimerOf(kTimerSettle).start();
     }
+    StopWatch();
+    std::string path = GetTreeItemPath(selected_);
+    if (!path.empty())
+        StartWatch(path);
     selecting_ = false;
 }
 
