@@ -1,5 +1,6 @@
 #pragma once
-// A sound player for tests: plays nothing and keeps every path it was asked to play.
+// A sound player for tests: plays nothing, keeps every path it was asked to
+// play and counts the beeps.
 #include "sound.h"
 
 #include <string>
@@ -20,7 +21,10 @@ public:
         return true;
     }
 
+    void Beep() override { ++beeps; }
+
     std::vector<std::string> played;
+    int beeps = 0;
 };
 
 } // namespace zvtest

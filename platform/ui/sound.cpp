@@ -1,5 +1,6 @@
 #include "sound.h"
 
+#include <QApplication>
 #include <QProcess>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
         return process_->waitForStarted(1000);
     }
 
+    void Beep() override { QApplication::beep(); }
+
 private:
     std::unique_ptr<QProcess> process_;
 };
@@ -51,5 +54,7 @@ bool PlaySoundFile(const std::string& path)
 {
     return (installed ? *installed : SystemPlayer()).PlayFile(path);
 }
+
+void MessageBeep() { (installed ? *installed : SystemPlayer()).Beep(); }
 
 } // namespace platform
