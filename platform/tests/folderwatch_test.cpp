@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 using platform::FolderWatch;
@@ -26,10 +27,15 @@ struct FolderWatchTest : ::testing::Test {
     {
         ASSERT_EQ(zvtest::RunProgram("/bin/sh", {"-c", command}).exitCode, 0) << command;
     }
-    // The changes that arrive within wait (fewer when the thread has ended and they are in).
-    std::vector<Change> Collect(std::chrono::milliseconds wait = 400ms)
+    // The changes that arrive until done says they are in (a loaded machine may
+    // be seconds late; at most 10 s), and then within a quiet time, so that
+    // changes that should not come have had their chance.
+    std::vector<Change> Collect(const std::function<bool()>& done = nullptr, std::chrono::milliseconds quiet = 400ms)
     {
-        auto end = std::chrono::steady_clock::now() + wait;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (done && !done() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const auto end = std::chrono::steady_clock::now() + quiet;
         while (std::chrono::steady_clock::now() < end)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::vector<Change> got;
@@ -58,7 +64,7 @@ TEST_F(FolderWatchTest, FilesInTheFolderAndFoldersNearItAreReported)
     ASSERT_TRUE(watch.Start(home + "parent/shown/"));
     const std::string shown = home + "parent/shown";
     Outside("for i in $(seq 1 20); do echo x > '" + shown + "'/IMG_$i.JPG; done");
-    std::vector<Change> got = Collect();
+    std::vector<Change> got = Collect([&] { return Has(changes, Change::FolderChanged); });
     EXPECT_TRUE(Has(got, Change::FolderChanged));
     EXPECT_FALSE(Has(got, Change::TreeChanged));
 
@@ -77,7 +83,9 @@ TEST_F(FolderWatchTest, FilesInTheFolderAndFoldersNearItAreReported)
     };
     for (const Case& c : cases) {
         Outside(c.command);
-        got = Collect();
+        got = Collect([&] {
+            return (!c.folder || Has(changes, Change::FolderChanged)) && (!c.tree || Has(changes, Change::TreeChanged));
+        });
         EXPECT_EQ(Has(got, Change::FolderChanged), c.folder) << c.command;
         EXPECT_EQ(Has(got, Change::TreeChanged), c.tree) << c.command;
     }
@@ -88,7 +96,7 @@ TEST_F(FolderWatchTest, TheFolderDeletedFromOutsideEndsTheWatch)
 {
     ASSERT_TRUE(watch.Start(home + "parent/shown"));
     Outside("echo x > '" + home + "parent/shown/a.jpg'; rm -r '" + home + "parent/shown'");
-    std::vector<Change> got = Collect();
+    std::vector<Change> got = Collect([&] { return Has(changes, Change::TreeChanged) && !watch.IsRunning(); });
     EXPECT_TRUE(Has(got, Change::TreeChanged));
     EXPECT_FALSE(watch.IsRunning());
     watch.Stop();  // joins the ended thread
@@ -105,7 +113,7 @@ TEST_F(FolderWatchTest, StopEndsTheThreadAtOnceAndNothingMoreArrives)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     EXPECT_FALSE(watch.IsRunning());
     Outside("echo x > '" + home + "parent/sibling/a.jpg'; echo x > '" + home + "parent/shown/a.jpg'");
-    EXPECT_TRUE(Collect(200ms).empty());
+    EXPECT_TRUE(Collect(nullptr, 200ms).empty());
 }
 
 TEST_F(FolderWatchTest, TheRootOfADriveIsWatchedAsAnyFolder)
@@ -117,5 +125,5 @@ TEST_F(FolderWatchTest, TheRootOfADriveIsWatchedAsAnyFolder)
     Outside("cd '" + home + "parent' && mkdir $(seq -f 'many%g' 1 1100)");
     ASSERT_TRUE(watch.Start(home + "parent/shown"));
     Outside("echo x > '" + home + "parent/shown/a.jpg'");
-    EXPECT_TRUE(Has(Collect(), Change::FolderChanged));
+    EXPECT_TRUE(Has(Collect([&] { return Has(changes, Change::FolderChanged); }), Change::FolderChanged));
 }
