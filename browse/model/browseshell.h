@@ -11,6 +11,7 @@
 #include <vector>
 
 class GQXBasicConfig;
+class GQXCameraCtrl;
 class GQXDocumentFile;
 class GQXPrintDialog;
 class ContactSheetModel;
@@ -50,6 +51,27 @@ public:
     virtual GQXPrintDialog* CreatePrintDialog() { return nullptr; }
     // Whether a printer is set up (File Print is offered only then).
     virtual bool IsPrinterConfigured() const { return false; }
+
+    // The camera. The control the camera-type setting names, or null.
+    virtual GQXCameraCtrl* GetCameraProxy() { return nullptr; }
+    // Set after every connection; false tells the user that the camera is not connected (16011).
+    virtual bool IsCameraConnected() const { return cameraConnected_; }
+    virtual void SetCameraConnected(bool connected);
+    virtual void HideSplash() {}
+    // The report of a failed camera call: shows nothing.
+    virtual void ReportCameraError(int code) {}
+    // A copy of a picture file just written from the camera, where the settings ask for one.
+    virtual void BackupCameraDownload(const std::string& path) {}
+    // The day's folder inside "Camera Downloads" of the data folder, made when missing;
+    // with a trailing '/', empty when it cannot be made.
+    virtual std::string GetCameraDownloadFolder();
+    // The column ids of the "Camera Details" setting.
+    virtual std::vector<int32_t> CameraDetailsColumns() const;
+
+    static constexpr unsigned kCameraNotConnected = 16011;
+
+private:
+    bool cameraConnected_ = false;
 };
 
 // The installed shell (a default one that does nothing when none is).
