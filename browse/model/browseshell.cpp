@@ -1,6 +1,8 @@
 #include "browseshell.h"
 
 #include "folders.h"
+#include "gqxdiskfile.h"
+#include "gqxdocumentfile.h"
 #include "messagebox.h"
 
 #include <ctime>
@@ -46,4 +48,14 @@ std::vector<int32_t> BrowseShell::CameraDetailsColumns() const
 {
     // The default of "Camera Details": the columns Name, Size and Created.
     return {10, 3, 5};
+}
+
+bool BrowseShell::OpenNewForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family, const std::string& savePath)
+{
+    GQXDocumentFile* opened = file.get();
+    if (!OpenForEditing(std::move(file), family))
+        return false;
+    GQXDiskFile target {GQPathString(savePath.c_str())};
+    opened->SetFile(&target);
+    return true;
 }

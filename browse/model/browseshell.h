@@ -25,6 +25,9 @@ public:
     virtual bool AddPicture(const GQString& path, bool copy) = 0;
     // The order sheet's window takes the refresh command.
     virtual void Refresh() = 0;
+    // The next free picture path of the order working folder: "PIC", two
+    // digits and the extension of name; empty when there is none.
+    virtual std::string MakePictureName(const std::string& name) { return {}; }
 };
 
 class BrowseShell {
@@ -35,6 +38,9 @@ public:
     virtual void SetStatusText(int pane, const std::string& text) {}
     // Opens file (a copy the shell now owns) in a new editor window; false when it did not open.
     virtual bool OpenForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family) { return false; }
+    // Opens file as a new, never saved picture that is saved to savePath:
+    // the editor keeps the document file, whose file then names savePath.
+    virtual bool OpenNewForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family, const std::string& savePath);
     // The picture properties dialog, modal.
     virtual void ShowProperties(GQXDocumentFile& item) {}
     // The refresh command: the visible browser scans its folder again.
