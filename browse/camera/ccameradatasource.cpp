@@ -128,9 +128,17 @@ CameraDropPlace* CQuelvarCameraDataSource::PlaceOf(QWidget* widget)
 
 CameraDropPlace* CQuelvarCameraDataSource::PlaceUnderPointer() const { return PlaceOf(WidgetUnderPointer()()); }
 
+CameraDragRunner& CameraDragLoop()
+{
+    static CameraDragRunner run = [](QWidget* source, std::unique_ptr<QMimeData> data) {
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data.release());
+        return drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    };
+    return run;
+}
+
 Qt::DropAction RunCameraDrag(QWidget* source, std::vector<GQXCameraDocFile*> items)
 {
-    auto* drag = new QDrag(source);
-    drag->setMimeData(new CQuelvarCameraDataSource(std::move(items)));
-    return drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    return CameraDragLoop()(source, std::make_unique<CQuelvarCameraDataSource>(std::move(items)));
 }

@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,3 +65,7 @@ protected:
 
 // Runs a drag of camera pictures from source; the drop action.
 Qt::DropAction RunCameraDrag(QWidget* source, std::vector<GQXCameraDocFile*> items);
+// What runs the drag (the system's drag loop); tests replace it with a drop
+// of their own. The runner owns the data.
+using CameraDragRunner = std::function<Qt::DropAction(QWidget* source, std::unique_ptr<QMimeData> data)>;
+CameraDragRunner& CameraDragLoop();
