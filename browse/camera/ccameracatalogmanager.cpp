@@ -3,17 +3,15 @@
 #include "gqxcameractrl.h"
 #include "gqxcameradocfile.h"
 
-int CCameraCatalogManager::SelectFolder(const std::string& path)
+int SelectCameraFolder(GQXCameraCtrl& camera, const std::string& path)
 {
-    // The camera takes one folder name at a time, below its current folder:
-    // a path from the tree ("DCIM\\100ABC") is walked from the root.
-    int r = control_->SetFolderName("\\");
+    int r = camera.SetFolderName("\\");
     for (std::size_t start = 0; r == 0 && start < path.size();) {
         std::size_t end = path.find_first_of("\\/", start);
         if (end == std::string::npos)
             end = path.size();
         if (end > start)
-            r = control_->SetFolderName(path.substr(start, end - start).c_str());
+            r = camera.SetFolderName(path.substr(start, end - start).c_str());
         start = end + 1;
     }
     return r;
@@ -26,7 +24,7 @@ int CCameraCatalogManager::Scan(const GQString& folder, bool)
     if (!control_->IsDeviceEnabled())
         return 0;
     if (control_->CameraSupportsFolders() && !folder.IsEmpty())
-        if (int r = SelectFolder(folder.CStr()))
+        if (int r = SelectCameraFolder(*control_, folder.CStr()))
             return r;
     int16_t count = 0;
     if (control_->GetPhotoCount(&count) != 0)

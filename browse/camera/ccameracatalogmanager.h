@@ -8,6 +8,11 @@
 
 class GQXCameraCtrl;
 
+// Makes the camera folder a path names from the camera's root ("DCIM\\100ABC";
+// empty: the root) current; 0 or the control's code. The camera takes one
+// folder name at a time, below its current folder.
+int SelectCameraFolder(GQXCameraCtrl& camera, const std::string& path);
+
 class CCameraCatalogManager : public CCatalogManager {
 public:
     // No control to ask.
@@ -26,9 +31,6 @@ public:
     GQXCameraCtrl* Control() const { return control_; }
 
 private:
-    // Makes the folder a path names (from the camera's root) current; 0 or the control's code.
-    int SelectFolder(const std::string& path);
-
     GQXCameraCtrl* control_;
 };
 

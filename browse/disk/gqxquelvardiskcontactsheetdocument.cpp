@@ -21,19 +21,7 @@ GQXQuelvarDiskContactSheetDocument::GQXQuelvarDiskContactSheetDocument()
 
 bool GQXQuelvarDiskContactSheetDocument::InitNewDocument()
 {
-    auto* grid = dynamic_cast<GQXContactSheet*>(GetFirstView());
-    SetGridView(grid);
-    if (grid) {
-        auto* table = new GQXQuelvarDiskContactSheetTable;
-        table->setParent(grid->parentWidget());
-        table->setObjectName(QString::number(kDetailsControlId));
-        table->setEnabled(false);
-        table->hide();
-        AddView(table);
-        table->SetDocument(this);
-        grid->SetDocument(this);
-        SetDetailsView(table);
-    }
+    SetUpViews([] { return new GQXQuelvarDiskContactSheetTable; });
     GQXBasicConfig* settings = CurrentBrowseShell().Settings();
     SetViewMode(settings && settings->GetThumbnailSize() == 1 ? kModeSmall : kModeDetails);
     return true;

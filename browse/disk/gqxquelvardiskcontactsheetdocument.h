@@ -6,7 +6,6 @@
 
 class GQXQuelvarDiskContactSheetDocument : public GQXQuelvarContactSheetDocument {
 public:
-    static constexpr int kDetailsControlId = 17458;
 
     GQXQuelvarDiskContactSheetDocument();
 

@@ -41,7 +41,7 @@ void RegisterSheetMenus()
                                                       {"Select &None", GQXContactSheetDocument::kCmdSelectNone}}}});
 }
 
-void ShowSheetMenu(GQXContactSheet& view, const QPoint& point, GQXDocumentFile* hit)
+void ShowSheetMenu(GQXContactSheet& view, const QPoint& point, GQXDocumentFile* hit, const SheetMenus& menus)
 {
     GQXContactSheetDocument* document = view.Document();
     if (!document)
@@ -51,7 +51,9 @@ void ShowSheetMenu(GQXContactSheet& view, const QPoint& point, GQXDocumentFile* 
         document->SelectNone();
         document->Select(hit);
     }
-    unsigned menu = !hit ? kMenuNoPicture : document->GetSelectedCount() == 1 ? kMenuOnePicture : kMenuSeveralPictures;
+    unsigned menu = !hit                                   ? menus.noPicture
+                    : document->GetSelectedCount() == 1 ? menus.onePicture
+                                                        : menus.severalPictures;
     unsigned command = platform::TrackPopupMenu(menu, view.viewport()->mapToGlobal(point), &view);
     // The view's route reaches the view, then its document, as the main window's would.
     if (command != 0)

@@ -25,12 +25,21 @@ constexpr unsigned kNotAddedString = 200;
 constexpr int kPromotionLimit = 24;
 constexpr int kOrderLimit = 96;
 
+// The context menus of a sheet: one picture, several, none.
+struct SheetMenus {
+    unsigned onePicture;
+    unsigned severalPictures;
+    unsigned noPicture;
+};
+inline constexpr SheetMenus kDiskSheetMenus {kMenuOnePicture, kMenuSeveralPictures, kMenuNoPicture};
+
 // Registers the three context menus (once).
 void RegisterSheetMenus();
 // A right press at point on hit (null: on no item): an unselected item
 // becomes the selection, the menu that fits is tracked, and the chosen
 // command goes along the view's command route.
-void ShowSheetMenu(GQXContactSheet& view, const QPoint& point, GQXDocumentFile* hit);
+void ShowSheetMenu(GQXContactSheet& view, const QPoint& point, GQXDocumentFile* hit,
+                   const SheetMenus& menus = kDiskSheetMenus);
 // Adds the selected pictures to the order sheet; false when nothing was added.
 void AddSelectionToOrder(GQXContactSheetDocument& document);
 

@@ -1,5 +1,12 @@
 #include "browseshell.h"
 
+#include "folders.h"
+#include "gqxdiskfile.h"
+#include "gqxdocumentfile.h"
+#include "messagebox.h"
+
+#include <ctime>
+
 namespace {
 
 BrowseShell* installed = nullptr;
@@ -17,4 +24,38 @@ BrowseShell* SetBrowseShell(BrowseShell* shell)
     BrowseShell* before = installed;
     installed = shell;
     return before;
+}
+
+void BrowseShell::SetCameraConnected(bool connected)
+{
+    cameraConnected_ = connected;
+    if (!connected)
+        platform::ShowMessage(kCameraNotConnected);
+}
+
+std::string BrowseShell::GetCameraDownloadFolder()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char day[32];
+    std::snprintf(day, sizeof day, "%d-%d-%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    std::string folder = platform::DataFolder() + "Camera Downloads/" + day + "/";
+    return platform::MakeFolders(folder) ? folder : std::string();
+}
+
+std::vector<int32_t> BrowseShell::CameraDetailsColumns() const
+{
+    // The default of "Camera Details": the columns Name, Size and Created.
+    return {10, 3, 5};
+}
+
+bool BrowseShell::OpenNewForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family, const std::string& savePath)
+{
+    GQXDocumentFile* opened = file.get();
+    if (!OpenForEditing(std::move(file), family))
+        return false;
+    GQXDiskFile target {GQPathString(savePath.c_str())};
+    opened->SetFile(&target);
+    return true;
 }

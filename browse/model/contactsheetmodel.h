@@ -93,7 +93,7 @@ public:
 
     // Editing and deleting.
     virtual void EditItem(Item* item);
-    void EditSelectedItems();
+    virtual void EditSelectedItems();
     // Asks first; the number of files moved to the Trash.
     int DeleteSelected();
 

@@ -2,6 +2,7 @@
 
 #include "browseshell.h"
 #include "gqxbasicconfig.h"
+#include "gqxcontactsheet.h"
 #include "gqxwaitcursor.h"
 
 int GQXQuelvarContactSheetDocument::GetViewMode()
@@ -44,4 +45,21 @@ void GQXQuelvarContactSheetDocument::OnIdle()
         return;
     GQXWaitCursor wait;
     GQXContactSheetDocument::OnIdle();
+}
+
+void GQXQuelvarContactSheetDocument::SetUpViews(const std::function<GQXContactSheet*()>& makeTable)
+{
+    auto* grid = dynamic_cast<GQXContactSheet*>(GetFirstView());
+    SetGridView(grid);
+    if (!grid)
+        return;
+    GQXContactSheet* table = makeTable();
+    table->setParent(grid->parentWidget());
+    table->setObjectName(QString::number(kDetailsControlId));
+    table->setEnabled(false);
+    table->hide();
+    AddView(table);
+    table->SetDocument(this);
+    grid->SetDocument(this);
+    SetDetailsView(table);
 }

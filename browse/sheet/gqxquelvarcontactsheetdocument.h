@@ -4,8 +4,16 @@
 // and a thumbnail is made under a wait cursor.
 #include "gqxcontactsheetdocument.h"
 
+#include <functional>
+
 class GQXQuelvarContactSheetDocument : public GQXContactSheetDocument {
 public:
+    // The details table's control id.
+    static constexpr int kDetailsControlId = 17458;
+
+    // Takes the first view as the grid and, when there is one, makes the
+    // details table beside it (hidden, in the grid's parent window).
+    void SetUpViews(const std::function<GQXContactSheet*()>& makeTable);
     // 2 when "ThumbNail Size" is 1, else 4 (until a mode is chosen).
     int GetViewMode() override;
     void SetViewMode(int mode) override;

@@ -10,6 +10,7 @@
 #include "littleendian.h"
 #include "samplecamera.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -50,6 +51,12 @@ public:
     std::map<DispId, std::vector<Value>> script;
     // Asked at every call: whether the main window takes input.
     std::function<bool()> mainWindowEnabled = [] { return true; };
+
+    // The camera's folders: the subfolder names of each folder path ("" the
+    // root, "DCIM\\100ABC" a folder inside DCIM); the pictures of a folder path.
+    std::map<std::string, std::vector<std::string>> subfolders;
+    std::map<std::string, std::vector<Picture>> folderPictures;
+    std::string current;
 
     std::vector<Call> calls;
     std::vector<std::string> foldersSet;
@@ -116,9 +123,13 @@ private:
                 return off;
             *args[0].AsShortRef() = int16_t(pictures.size());
             return ok;
-        case C::kGetTotalImagesInCamera:
-            *args[0].AsShortRef() = int16_t(pictures.size());
+        case C::kGetTotalImagesInCamera: {
+            std::size_t total = folderPictures.empty() ? pictures.size() : 0;
+            for (const auto& [path, inside] : folderPictures)
+                total += inside.size();
+            *args[0].AsShortRef() = int16_t(total);
             return connected ? ok : off;
+        }
         case C::kGetNativePhoto:
         case C::kGetNativeThumbnail: {
             Picture* p = At(args[1].AsShort());
@@ -150,9 +161,33 @@ private:
             return Value::Bool(fileNames);
         case C::kGetLastError:
             return Value::Long(0);
-        case C::kSetFolderName:
-            foldersSet.push_back(args[0].AsText());
+        case C::kSetFolderName: {
+            const std::string& name = args[0].AsText();
+            foldersSet.push_back(name);
+            if (!connected)
+                return off;
+            if (subfolders.empty())
+                return ok;
+            std::string next = name == "\\" ? "" : current.empty() ? name : current + "\\" + name;
+            const auto& inside = subfolders[current];
+            if (name != "\\" && std::find(inside.begin(), inside.end(), name) == inside.end())
+                return Value::Short(33);
+            current = next;
+            pictures = folderPictures[current];
+            return ok;
+        }
+        case C::kGetFolderNumber:
+            *args[0].AsLongRef() = int32_t(subfolders[current].size());
             return connected ? ok : off;
+        case C::kGetFolderName: {
+            auto buffer = args[0].AsTextBuffer();
+            const auto& inside = subfolders[current];
+            int32_t n = args[1].AsLong();
+            if (!connected || n < 1 || std::size_t(n) > inside.size())
+                return Value::Short(4);
+            std::snprintf(buffer.data, buffer.size, "%s", inside[n - 1].c_str());
+            return ok;
+        }
         case C::kGetDeviceIdentifier: {
             auto buffer = args[0].AsTextBuffer();
             if (!connected)

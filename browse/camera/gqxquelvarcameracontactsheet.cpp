@@ -1,0 +1,60 @@
+#include "gqxquelvarcameracontactsheet.h"
+
+#include "browseshell.h"
+#include "camerasheetcommands.h"
+#include "ccameradatasource.h"
+#include "commandupdate.h"
+#include "gqxcameractrl.h"
+#include "gqxcameradocfile.h"
+#include "gqxcontactsheetdocument.h"
+#include "messagebox.h"
+
+#include <QAbstractScrollArea>
+
+GQXQuelvarCameraContactSheet::GQXQuelvarCameraContactSheet()
+{
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    OnCommand(browse::kCmdAddToOrder, [this] {
+        if (Document())
+            browse::AddCameraSelectionToOrder(*Document());
+    });
+    OnUpdateCommand(browse::kCmdAddToOrder, [this](platform::CommandUpdate& u) {
+        u.Enable(Document() && Document()->GetSelectedCount() > 0);
+    });
+}
+
+GQXQuelvarCameraContactSheet::Item* GQXQuelvarCameraContactSheet::ItemAt(const QPoint& point) const
+{
+    int first = -1, last = -1;
+    if (!Document() || !GetItemRangeInRect(QRect(point, QSize(1, 1)), first, last))
+        return nullptr;
+    return Document()->GetItem(last);
+}
+
+void GQXQuelvarCameraContactSheet::OnRightClick(GQPoint point)
+{
+    browse::RegisterCameraSheetMenus();
+    QPoint at(point.x, point.y);
+    browse::ShowSheetMenu(*this, at, ItemAt(at), browse::kCameraSheetMenus);
+}
+
+void GQXQuelvarCameraContactSheet::StopAutoScroll()
+{
+    // Neither the reordering within the sheet nor the grid's file drag applies to camera pictures.
+    GQXView::StopAutoScroll();
+    if (!dragArmed_ || !Document())
+        return;
+    dragArmed_ = false;
+    GQXCameraCtrl* camera = CurrentBrowseShell().GetCameraProxy();
+    if (!camera || !camera->IsDeviceEnabled()) {
+        platform::ShowMessage(BrowseShell::kCameraNotConnected);
+        return;
+    }
+    std::vector<GQXCameraDocFile*> items;
+    for (Item* item : Document()->Selection())
+        if (auto* picture = dynamic_cast<GQXCameraDocFile*>(item))
+            items.push_back(picture);
+    if (!items.empty())
+        RunCameraDrag(this, std::move(items));
+}

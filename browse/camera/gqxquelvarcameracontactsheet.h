@@ -1,0 +1,16 @@
+#pragma once
+// The camera browser's thumbnail sheet: the context menus, "Add to Order",
+// and dragging pictures out, which downloads them only where they are
+// dropped. Nothing can be dropped on it.
+#include "gqxquelvarcontactsheet.h"
+
+class GQXQuelvarCameraContactSheet : public GQXQuelvarContactSheet {
+public:
+    GQXQuelvarCameraContactSheet();
+
+    void OnRightClick(GQPoint point) override;
+    // Ends the auto-scroll; an armed drag of the selection starts here.
+    void StopAutoScroll() override;
+    // The item under point, or null.
+    Item* ItemAt(const QPoint& point) const;
+};
