@@ -23,16 +23,15 @@ GQHtmlFrame::GQHtmlFrame() : toolBar_(new QToolBar(Client()))
 {
     toolBar_->setObjectName(QStringLiteral("toolbar%1").arg(kToolBarId));
     toolBar_->setIconSize(QSize(16, 15));
-    const std::pair<unsigned, QStyle::StandardPixmap> buttons[] = {{kCmdBack, QStyle::SP_ArrowBack},
-                                                                   {kCmdForward, QStyle::SP_ArrowForward}};
+    const std::pair<unsigned, QStyle::StandardPixmap> buttons[] = {{GQHtmlView::kCmdBack, QStyle::SP_ArrowBack},
+                                                                   {GQHtmlView::kCmdForward, QStyle::SP_ArrowForward}};
     for (auto [command, icon] : buttons) {
         QAction* action = toolBar_->addAction(style()->standardIcon(icon),
-                                              command == kCmdBack ? QStringLiteral("Back") : QStringLiteral("Forward"));
+                                              command == GQHtmlView::kCmdBack ? QStringLiteral("Back")
+                                                                              : QStringLiteral("Forward"));
         action->setObjectName(QStringLiteral("command%1").arg(command));
-        connect(action, &QAction::triggered, this, [this, command] {
-            if (auto* view = dynamic_cast<GQHtmlView*>(GetActiveView()))
-                command == kCmdBack ? view->GoBack() : view->GoForward();
-        });
+        // Through the command chain, so the view's handlers answer.
+        connect(action, &QAction::triggered, this, [this, command] { RouteCommand(command); });
     }
     resize(NextSize());
 }

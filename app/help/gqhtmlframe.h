@@ -10,8 +10,6 @@ class QToolBar;
 class GQHtmlFrame : public platform::ChildFrame {
 public:
     static constexpr unsigned kToolBarId = 130;
-    static constexpr unsigned kCmdBack = 32771;
-    static constexpr unsigned kCmdForward = 32772;
 
     GQHtmlFrame();
 

@@ -1,6 +1,7 @@
 #include "gqhtmlview.h"
 
 #include "childframe.h"
+#include "commandupdate.h"
 #include "document.h"
 #include "helplinks.h"
 
@@ -36,6 +37,10 @@ GQHtmlView::GQHtmlView() : browser_(new HelpBrowser(helpFolder_))
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) { OnNavigateComplete2(url); });
+    OnCommand(kCmdBack, [this] { GoBack(); });
+    OnCommand(kCmdForward, [this] { GoForward(); });
+    for (unsigned id : {kCmdBack, kCmdForward})
+        OnUpdateCommand(id, [](platform::CommandUpdate& update) { update.Enable(true); });
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { OnLinkClicked(url); });
 }
 

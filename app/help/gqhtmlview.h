@@ -13,6 +13,9 @@ class QTextBrowser;
 class GQHtmlView : public platform::View {
 public:
     static constexpr int kLocationPeriodMs = 500;
+    // Back and Forward, never disabled: without history the browser does nothing.
+    static constexpr unsigned kCmdBack = 32771;
+    static constexpr unsigned kCmdForward = 32772;
 
     GQHtmlView();
     ~GQHtmlView() override;
