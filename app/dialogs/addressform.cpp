@@ -104,7 +104,7 @@ void AddressForm::Load(const GQXQuelvarConfig& config)
 {
     for (int i = 0; i < kTextCount; ++i)
         edits_[i]->setText(ToQString(config.*(fields_.*kTextFields[i]).setting));
-    state_->setCurrentIndex(state_->findText(ToQString(config.*fields_.state.setting), Qt::MatchExactly));
+    state_->setCurrentIndex(state_->findText(ToQString(config.*fields_.state.setting), Qt::MatchFixedString));
 }
 
 void AddressForm::StoreAs(GQXQuelvarConfig& config, const Fields& into) const

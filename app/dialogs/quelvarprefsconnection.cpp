@@ -129,7 +129,7 @@ QuelvarPrefsConnection::QuelvarPrefsConnection(GQXQuelvarConfig& config, QWidget
     for (std::size_t i = 0; i < entries_.size(); ++i)
         connection_->addItem(QString::fromStdString(entries_[i]), int(i));
     if (!entries_.empty()) {
-        int found = connection_->findText(QString::fromStdString(connectionName_), Qt::MatchExactly);
+        int found = connection_->findText(QString::fromStdString(connectionName_), Qt::MatchFixedString);
         connection_->setCurrentIndex(found >= 0 ? found : 0);
     } else {
         dialMode = 0;

@@ -176,6 +176,7 @@ TEST_F(QuelvarPreferencesTest, ConnectionListFromThePhoneBook)
     };
     const Case cases[] = {
         {true, {"Home", "Work"}, "Work", 2, 2, "Work", true},
+        {true, {"Home", "Work"}, "work", 2, 2, "Work", true}, // names compare without regard to case
         {true, {"Home", "Work"}, "Gone", 1, 1, "Home", true}, // no longer an entry: the first
         {true, {"Home", "Work"}, "Work", 7, 0, "Work", true}, // an unknown mode is manual
         {true, {}, "Work", 2, 0, "", false},                  // an empty phone book leaves manual only

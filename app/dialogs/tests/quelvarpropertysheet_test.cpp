@@ -193,6 +193,13 @@ TEST_F(QuelvarPropertySheetTest, CopyToShippingOnceAndSurvivesCancel)
     // Cancel stores nothing else.
     EXPECT_STREQ(config.billLastName.CStr(), "Quill");
 
+    // A stored state in lower case still finds its entry.
+    config.billState = "or";
+    QuelvarPropertySheet sheet(config, false, false);
+    sheet.show();
+    EXPECT_EQ(FindControl<QComboBox>(sheet.Billing(), 2089)->currentText(), "OR");
+    sheet.hide();
+
     // With a shipping name already there, nothing is copied.
     config.shipLastName = "Kept";
     config.shipCity = "Kept City";
