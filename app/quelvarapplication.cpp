@@ -1,5 +1,7 @@
 #include "quelvarapplication.h"
 
+#include "editorfilterregistry.h"
+#include "editorfilters.h"
 #include "filetyperegistry.h"
 #include "folders.h"
 #include "gqxbasicconfig.h"
@@ -8,8 +10,11 @@
 #include "gqxjpegimagedocfile.h"
 #include "gqxnvqimagedocfile.h"
 #include "imagefiledialogs.h"
+#include "quelvartoolmanager.h"
 #include "toolbarresource.h"
 #include "uploadprogram.h"
+
+#include <new>
 
 QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
 {
@@ -69,4 +74,22 @@ bool QuelvarApplication::RegisterFormats()
     InstallImageFileDialogs();
     GQXBasicConfig::SetJPEGQualityHook(GQXJPEGImageDocFile::SetDefaultQuality);
     return registered;
+}
+
+bool QuelvarApplication::CreateFilters()
+{
+    auto* registry = new (std::nothrow) EditorFilterRegistry;
+    if (!registry)
+        return false;
+    filters_ = registry;
+    return RegisterEditorFilters(*registry);
+}
+
+bool QuelvarApplication::CreateToolManager()
+{
+    auto* manager = new (std::nothrow) QuelvarToolManager;
+    if (!manager)
+        return false;
+    toolManager_ = manager;
+    return manager->RegisterTools();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Quelvar's application object: the main program's start-up and shut-down hooks.
+#include "editorservices.h"
 #include "gqximageapplication.h"
 #include "gqxquelvarconfig.h"
 #include "nvqcommclient.h"
@@ -21,7 +22,12 @@ public:
     // document-file services and lets the settings set the JPEG quality.
     bool RegisterFormats() override;
     std::string GetRegistryCompany() override { return "Zentova"; }
-    bool CreateDocTemplates() override { return true; }
+    // The editor's template.
+    bool CreateDocTemplates() override { return GQXImageApplication::CreateDocTemplates(); }
+    // Every filter of the editor under its command, in the order of lookup.
+    bool CreateFilters() override;
+    // The editing tools.
+    bool CreateToolManager() override;
 
     // The customer's settings, loaded at start-up; null before.
     GQXQuelvarConfig* Config() const { return config_.get(); }
@@ -33,4 +39,5 @@ public:
 private:
     std::unique_ptr<GQXQuelvarConfig> config_;
     std::unique_ptr<NVQCommClient> link_;
+    EditorServices editor_;
 };

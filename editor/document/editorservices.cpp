@@ -3,7 +3,7 @@
 #include "gqmundocontroller.h"
 #include "gqxdocframewindow.h"
 #include "gqximagedocument.h"
-#include "view.h"
+#include "gqximageview.h"
 
 EditorServices::EditorServices() { SetImageEditorServices(this); }
 
@@ -22,4 +22,4 @@ platform::Document* EditorServices::NewDocument() { return new GQXImageDocument;
 
 platform::ChildFrame* EditorServices::NewFrame() { return new GQXDocFrameWindow; }
 
-platform::View* EditorServices::NewView() { return new platform::View; }
+platform::View* EditorServices::NewView() { return new GQXImageView; }

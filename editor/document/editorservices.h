@@ -1,7 +1,7 @@
 #pragma once
 // The picture editor as the image application sees it: its documents (the
 // frame and view are the framework's plain ones until the editor's own
-// come), the next new document's picture, and the undo chains' low-memory
+// comes), the next new document's picture, and the undo chains' low-memory
 // handler. Installed while the object lives.
 #include "imageeditorservices.h"
 

@@ -10,12 +10,15 @@
 #include "gqxframedimage.h"
 #include "gqximageapplication.h"
 #include "gqximagefilter.h"
+#include "gqximagetool.h"
+#include "gqximageview.h"
 #include "gqxmaskselect.h"
 #include "gqxmemoryimage.h"
 #include "gqxmodechangedimage.h"
 #include "gqxprogress.h"
 #include "gqxpropertyset.h"
 #include "gqxsaveasdialog.h"
+#include "gqxtoolmanager.h"
 #include "gqxuicontext.h"
 #include "gqxview.h"
 #include "imagecopy.h"
@@ -166,6 +169,7 @@ GQXImage* GQXImageDocument::CreateImage() { return App() ? App()->CreateImage() 
 
 int GQXImageDocument::SaveToFile(FrameworkDocumentFile& target)
 {
+    CancelToolOnView();
     auto* file = dynamic_cast<GQXDocumentFile*>(&target);
     auto* imageDoc = dynamic_cast<GQMImageDoc*>(&target);
     if (!file || !imageDoc || (file->GetFormatId() & 0xFFFF0000) != 0x10000)
@@ -227,6 +231,60 @@ bool GQXImageDocument::IsOrderPicture() const
 {
     OrderPictureHook* hook = GetOrderPictureHook();
     return hook && hook->IsInOrderFolder(GetPathName());
+}
+
+// ---- tools
+
+bool GQXImageDocument::SelectToolCommand(unsigned commandId)
+{
+    GQXToolManager* manager = GQXToolManager::GetInstance();
+    GQXImageTool* tool = manager ? manager->FindByCommand(int(commandId)) : nullptr;
+    if (!tool)
+        return false;
+    manager->SelectTool(tool);
+    return true;
+}
+
+bool GQXImageDocument::UpdateToolUI(unsigned commandId, platform::CommandUpdate& update)
+{
+    GQXToolManager* manager = GQXToolManager::GetInstance();
+    GQXImageTool* tool = manager ? manager->FindByCommand(int(commandId)) : nullptr;
+    if (!tool)
+        return false;
+    update.Enable(tool->IsEnabled(GetCurrentImage()));
+    update.SetCheck(manager->GetCurrentTool() == tool ? 1 : 0);
+    return true;
+}
+
+void GQXImageDocument::CancelToolOnView()
+{
+    if (GQXToolManager* manager = GQXToolManager::GetInstance())
+        manager->CancelOnView(dynamic_cast<GQXImageView*>(GetView()));
+}
+
+void GQXImageDocument::SelectSelectionTool()
+{
+    GQXToolManager* manager = GQXToolManager::GetInstance();
+    if (!manager)
+        return;
+    GQXImageTool* current = manager->GetCurrentTool();
+    if (current && current->GetCategory() == kToolCategorySelection)
+        return;
+    if (GQXImageTool* rectangle = manager->FindByTypeWord(kToolCategorySelection))
+        manager->SelectTool(rectangle);
+}
+
+GQRect GQXImageDocument::PlaceOnView(int16_t width, int16_t height) const
+{
+    GQRect placed{0, 0, width, height};
+    auto* view = dynamic_cast<GQXImageView*>(GetView());
+    if (!view)
+        return placed;
+    GQRect shown;
+    view->ClientRectToImage(view->ClientRect(), shown);
+    if (placed.AlignTo(shown, 2, 2) == 0)
+        placed.Offset(view->VisibleRect().left, view->VisibleRect().top);
+    return placed;
 }
 
 // ---- command routing
@@ -307,6 +365,8 @@ bool GQXImageDocument::ApplyFilter(unsigned commandId, const void* parameters, b
         return false;
     if (alternate)
         return true;
+    if (!(filter->Flags2() & kFilterToolOnly))
+        CancelToolOnView();
     const bool wasModified = IsModified();
     lastFilterResult_ = RunFilter(*filter, commandId, nameId, parameters, record, fromTool);
     if (lastFilterResult_ != 0)
@@ -388,12 +448,12 @@ int GQXImageDocument::RunFilter(GQXImageFilter& filter, unsigned commandId, unsi
             return fail(3);
         if (ownedDestination.get() == destination)
             ownedDestination.release();
-        GQRect rect{0, 0, destination->Width(), destination->Height()};
-        item->SetRect(rect);
+        item->SetRect(PlaceOnView(destination->Width(), destination->Height()));
         if (!CurrentList()->Append(item)) {
             delete item;
             return fail(3);
         }
+        SelectSelectionTool();
     }
     SetModified(true);
     if (done2 & kFilterSizeChanged) {
@@ -555,12 +615,14 @@ void GQXImageDocument::RedoStep() { Step(false); }
 
 void GQXImageDocument::Undo()
 {
+    CancelToolOnView();
     UndoStep();
     RecordJournal(GetCurrentImage(), kCmdUndo, nullptr);
 }
 
 void GQXImageDocument::Redo()
 {
+    CancelToolOnView();
     RedoStep();
     RecordJournal(GetCurrentImage(), kCmdRedo, nullptr);
 }

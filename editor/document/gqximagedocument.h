@@ -61,9 +61,12 @@ public:
     // n = 1 is the most recent.
     virtual void ApplyRecentFilter(int n);
     virtual void UpdateRecentFilterUI(int n, platform::CommandUpdate& update);
-    // The editing tools come with the editor's view; until then no command is a tool's.
-    virtual bool SelectToolCommand(unsigned commandId) { return false; }
-    virtual bool UpdateToolUI(unsigned commandId, platform::CommandUpdate& update) { return false; }
+    // Makes the tool of the command current: false when no tool has it.
+    virtual bool SelectToolCommand(unsigned commandId);
+    // Enables the tool's command and checks it while the tool is current: false when no tool has it.
+    virtual bool UpdateToolUI(unsigned commandId, platform::CommandUpdate& update);
+    // Ends the current tool's gesture on the first view (before the picture changes under it).
+    void CancelToolOnView();
     virtual GQXPropertySet* GetPropertySet() const { return properties_; }
     // Stores the pointer only.
     virtual void SetPropertySet(GQXPropertySet* set) { properties_ = set; }
@@ -82,6 +85,8 @@ public:
     bool IsFloating() const;
     // 1, or 0 when memory runs out (nothing is added then).
     int PushUndoState();
+    // Back to the state before a pushed one, which is dropped (an edit after the push failed).
+    void DropPushedState();
     void UndoStep();
     void RedoStep();
     void Undo();
@@ -110,10 +115,12 @@ private:
     int RunFilter(GQXImageFilter& filter, unsigned commandId, unsigned nameId, const void* parameters, bool record,
                   bool fromTool);
     void RecordRun(GQXImageFilter& filter, unsigned commandId, unsigned nameId, GQXImage* source);
-    // Back to the state before a pushed one, which is dropped.
-    void DropPushedState();
     void Step(bool back);
     void SetOrientationUpright();
+    // Makes the rectangle selection tool current unless a selection tool is.
+    void SelectSelectionTool();
+    // A rectangle of the size centred on what the first view shows.
+    GQRect PlaceOnView(int16_t width, int16_t height) const;
     void OnSave();
     bool IsOrderPicture() const;
 

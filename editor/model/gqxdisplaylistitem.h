@@ -6,8 +6,16 @@
 #include "gqrect.h"
 
 #include <cstdint>
+#include <memory>
 
 class GQXImage;
+
+// What the editor's view draws over an image item (its selection outline);
+// forgotten whenever the selection changes, and made again at the next draw.
+class ItemFeedback {
+public:
+    virtual ~ItemFeedback() = default;
+};
 
 enum DisplayItemOwner : uint32_t {
     kImageItemOwner = 0,
@@ -66,11 +74,17 @@ public:
 
     GQXImage* Image() const { return image_; }
 
+    void ResetFeedback() override { feedback_.reset(); }
+    ItemFeedback* Feedback() const { return feedback_.get(); }
+    void SetFeedback(std::unique_ptr<ItemFeedback> feedback) { feedback_ = std::move(feedback); }
+
 private:
+    // A clone has drawn nothing yet: it starts without feedback.
     GQXImageDisplayItem(const GQXImageDisplayItem& source, GQXImage* image)
         : GQXDisplayListItem(source), image_(image)
     {
     }
 
     GQXImage* image_;
+    std::unique_ptr<ItemFeedback> feedback_;
 };

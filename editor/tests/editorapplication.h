@@ -8,6 +8,7 @@
 #include "gqximageapplication.h"
 #include "gqxjpegimagedocfile.h"
 #include "imagefileservices.h"
+#include "quelvartoolmanager.h"
 #include "tilememorystartup.h"
 #include "toolbarresource.h"
 
@@ -38,6 +39,13 @@ public:
         auto* registry = new EditorFilterRegistry;
         filters_ = registry;
         return RegisterEditorFilters(*registry);
+    }
+
+    bool CreateToolManager() override
+    {
+        auto* manager = new QuelvarToolManager;
+        toolManager_ = manager;
+        return manager->RegisterTools();
     }
 
     EditorServices editor;

@@ -114,10 +114,14 @@ void GQXView::ScrollWindow(int dx, int dy, const QRect& area)
 
 void GQXView::ComposeStale()
 {
+    if (stale_.isEmpty())
+        return;
     QRegion stale = stale_;
     stale_ = QRegion();
+    BeforeCompose();
     for (const QRect& r : stale)
         Compose(r);
+    AfterCompose();
 }
 
 void GQXView::Compose(const QRect& rect)
@@ -318,6 +322,11 @@ void GQXView::resizeEvent(QResizeEvent* event)
     QRect r = viewport()->rect();
     client_ = ToGQRect(QRect(QPoint(0, 0), r.size()));
     RecalcSizes();
+    if (viewport()->size() != r.size()) {
+        // The layout moved the viewport (a view that centres its contents with margins).
+        client_ = ToGQRect(viewport()->rect());
+        RecalcSizes();
+    }
     UpdateScrollSizes();
     Invalidate();
 }

@@ -102,6 +102,10 @@ public:
     int OwnBarPosition(Qt::Orientation orientation, int action, int thumb) const;
 
 protected:
+    // Around every composing of stale parts of the surface (inverting
+    // feedback is taken off before and put back after).
+    virtual void BeforeCompose() {}
+    virtual void AfterCompose() {}
     void SetExtent(const GQRect& extent) { extent_ = extent; }
     void SetVisible(const GQRect& visible) { visible_ = visible; }
     int LineStep() const { return kLineStep; }

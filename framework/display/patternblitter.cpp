@@ -51,7 +51,8 @@ void GQPatternBlitter::Blit(const GQPatternBlock& block, int x, int y)
             case PatternChoosesSource: {
                 // Without the stripe pattern the window's brush is plain white.
                 const QRgb p = !usePattern || PatternBit(pattern, px, py) ? White : 0;
-                out = (p & s) | (~p & d);
+                // Where the block's bit is set the pattern shows, elsewhere the surface.
+                out = d ^ (s & (p ^ d));
                 break;
             }
             default: out = s; break;

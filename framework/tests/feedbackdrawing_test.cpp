@@ -154,15 +154,17 @@ TEST_F(FeedbackDrawing, BlitterRasterOperationsAndClipping)
     EXPECT_EQ(Shown().pixel(119, 79), qRgb(0, 0, 0));
     blitter.End(&view);
 
-    // With the stripe pattern, the pattern chooses the block (white here)
-    // where its bit is set and keeps the surface elsewhere.
+    // With the stripe pattern, the block's set bits show the pattern (white
+    // where its bit is set, black elsewhere) and its clear bits keep the surface.
     ASSERT_EQ(blitter.Begin(&view, block, 2, 2), 0);
     EXPECT_EQ(blitter.rop, GQPatternBlitter::PatternChoosesSource);
     blitter.Blit(block, 40, 40);
     const QImage shown = Shown();
     for (int y = 40; y < 48; ++y)
         for (int x = 40; x < 56; ++x)
-            ASSERT_EQ(shown.pixel(x, y), PatternBit(blitter.pattern, x, y) ? qRgb(255, 255, 255) : Background);
+            ASSERT_EQ(shown.pixel(x, y), PatternBit(blitter.pattern, x, y) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    for (int y = 40; y < 48; ++y)
+        ASSERT_EQ(shown.pixel(56 + y - 40, y), Background) << "a clear bit keeps the surface";
     blitter.End(&view);
     EXPECT_EQ(blitter.rop, GQPatternBlitter::SourceCopy);
 }

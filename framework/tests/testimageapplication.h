@@ -36,6 +36,7 @@ struct FakeFilterRegistry : GQXFilterRegistry {
 struct FakeToolManager : GQXToolManager {
     explicit FakeToolManager(std::string& log) : log(log) {}
     ~FakeToolManager() override { log += "tools" + TmmState() + ";"; }
+    bool RegisterTools() override { return true; }
     std::string& log;
 };
 

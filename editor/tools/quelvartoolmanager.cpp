@@ -1,0 +1,22 @@
+#include "quelvartoolmanager.h"
+
+#include "gqxtoolcrop.h"
+#include "gqxtoolpanzoom.h"
+#include "gqxtoolselectshape.h"
+
+#include <new>
+
+bool QuelvarToolManager::RegisterTools()
+{
+    GQXImageTool* tools[] = {
+        new (std::nothrow) GQXToolSelectRectangle,
+        new (std::nothrow) GQXToolSelectEllipse,
+        new (std::nothrow) GQXToolZoom,
+        new (std::nothrow) GQXToolPan,
+        new (std::nothrow) GQXToolCrop,
+    };
+    for (GQXImageTool* tool : tools)
+        if (tool)
+            AddTool(tool);
+    return true;
+}
