@@ -22,19 +22,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <string>
+#include <cstdlib>
 
 namespace {
 
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:").
 long StatusKB(const char* field)
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    return -1;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            kb = std::strtol(line + std::strlen(field), nullptr, 10);
+    if (status)
+        std::fclose(status);
+    return kb;
 }
 
 struct ToPdf : platform::PrintDialogPresenter {

@@ -152,10 +152,11 @@ TEST_F(SheetPrintTest, OnePicturePrintsAtItsPrintedSizeOrShrunkToThePage)
     struct Case {
         const char* what;
         int w, h, dpi;
-        int ppi;
+        int printedWidth, ppi;
     };
-    // Letter at 300 dpi is 2550 x 3300 pixels: 8 x 6 inches fit; 17 x 10 shrink to 8.5 across.
-    const Case cases[] = {{"fits", 1600, 1200, 200, 200}, {"too wide", 3400, 2000, 200, 400}};
+    // Letter at 300 dpi is 2550 x 3300 pixels: 8 x 6 inches fit; 17 x 10 shrink to 8.5 across,
+    // where the printer takes 2550 of the 3400 pixels.
+    const Case cases[] = {{"fits", 1600, 1200, 200, 1600, 200}, {"too wide", 3400, 2000, 200, 2550, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::system(("rm -rf '" + folder + "'").c_str());
@@ -166,10 +167,10 @@ TEST_F(SheetPrintTest, OnePicturePrintsAtItsPrintedSizeOrShrunkToThePage)
         PrintTo();
         auto images = pdftest::ImagesOf(pdf);
         ASSERT_EQ(images.size(), 1u);
-        EXPECT_EQ(images[0][3], std::to_string(c.w));
+        EXPECT_EQ(images[0][3], std::to_string(c.printedWidth));
         EXPECT_EQ(images[0][12], std::to_string(c.ppi)) << "x-ppi";
         EXPECT_EQ(images[0][13], std::to_string(c.ppi)) << "y-ppi: the shape is kept";
-        Shot(1, c.ppi == 200 ? "print-one-per-page" : "print-one-per-page-shrunk");
+        Shot(1, c.w == 1600 ? "print-one-per-page" : "print-one-per-page-shrunk");
     }
 }
 

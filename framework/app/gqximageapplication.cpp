@@ -194,3 +194,8 @@ bool GQXImageApplication::NewImageDocument(GQXImage* image, int)
         delete image;
     return NewDocumentOfType(kImageDocumentType) != nullptr;
 }
+
+GQXPrintDialog* GQXImageApplication::CreatePrintDialog(uint32_t documentType)
+{
+    return (documentType & 0xFFFF0000u) == kImageDocumentType ? CreatePrintDialog() : nullptr;
+}

@@ -52,6 +52,10 @@ public:
     virtual void DeleteToolManager();
     // Fills the zoom table with its 15 steps, 8/1 down to 1/8.
     virtual bool CreateZoomTable();
+    // A new print dialog for a document of documentType (the caller deletes
+    // it): picture documents (0x10000) get one, other types none.
+    using GQXApplication::CreatePrintDialog;
+    virtual GQXPrintDialog* CreatePrintDialog(uint32_t documentType);
 
     bool InitHook() override;
     bool ExitHook() override;

@@ -50,6 +50,8 @@ void CutCharacters(GQString& text, int count)
 }
 } // namespace
 
+GQXPrintDCImage::~GQXPrintDCImage() { platform::Release(rows_); }
+
 int16_t GQXPrintDCImage::SetSourceResolution(int16_t dpi)
 {
     sourceResolution_ = dpi;
@@ -69,18 +71,20 @@ int GQXPrintDCImage::Begin(QPainter* dc, const GQRect& rect)
     if (!rect.IsEmpty()) {
         const int bytesPerLine = gray_ ? (rect.Width() + 3) & ~3 : 4 * rect.Width();
         const std::size_t bytes = std::size_t(bytesPerLine) * rect.Height();
-        auto* rows = static_cast<uchar*>(platform::Allocate(bytes));
-        if (!rows)
-            return ImageNoMemory;
-        // White is every byte 255 in both forms.
-        std::memset(rows, 0xFF, bytes);
-        gathered_ = QImage(rows, rect.Width(), rect.Height(), bytesPerLine,
-                           gray_ ? QImage::Format_Grayscale8 : QImage::Format_RGB32,
-                           [](void* block) { platform::Release(block); }, rows);
-        if (gathered_.isNull()) {
-            platform::Release(rows);
-            return ImageNoMemory;
+        // One block serves picture after picture: a fresh one costs its pages' first touch each time.
+        if (bytes > rowsBytes_) {
+            platform::Release(rows_);
+            rows_ = platform::Allocate(bytes);
+            rowsBytes_ = rows_ ? bytes : 0;
+            if (!rows_)
+                return ImageNoMemory;
         }
+        // White is every byte 255 in both forms.
+        std::memset(rows_, 0xFF, bytes);
+        gathered_ = QImage(static_cast<uchar*>(rows_), rect.Width(), rect.Height(), bytesPerLine,
+                           gray_ ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (gathered_.isNull())
+            return ImageNoMemory;
     }
     printer_ = dc;
     return 0;
@@ -221,6 +225,8 @@ int GQXPrintDC::DrawImageAt(const GQRect& rect, GQXImage* image, GQXProgress* pr
     // The resolution at which the picture's width in pixels is the rectangle's
     // width; at least 1, and low enough that the picture at it fits an image.
     double n = std::trunc(image->Width() / (rect.Width() / base));
+    // More pixels than the printer prints there only make the job larger and slower.
+    n = std::min(n, base);
     n = std::min(n, std::floor(MaxImageSide * base / std::max(rect.Width(), rect.Height())));
     const int16_t resolution = int16_t(std::max(1.0, n));
     ScaleResolution(resolution);

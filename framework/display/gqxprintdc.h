@@ -1,9 +1,10 @@
 #pragma once
 // The printer's display context. Pictures go to the printer at their own
-// pixels and the paint engine stretches them into place: DrawImageAt lowers
-// the context's resolution until the picture's width fits the rectangle at
-// one picture pixel per unit, gathers the rows into one image and paints it
-// once into the device rectangle. Captions are printed in "Arial".
+// pixels, or at the printer's when they have more, and the paint engine
+// stretches them into place: DrawImageAt lowers the context's resolution
+// until the picture's width fits the rectangle at one picture pixel per unit
+// (never above the printer's resolution), gathers the rows into one image and
+// paints it once into the device rectangle. Captions are printed in "Arial".
 //
 // Attach the printer (or a painter already on a device), then StartDoc;
 // per page StartPage, pictures and captions, EndPage; then EndDoc.
@@ -18,6 +19,11 @@ class QPrinter;
 
 class GQXPrintDCImage : public GQXDCImage {
 public:
+    GQXPrintDCImage() = default;
+    GQXPrintDCImage(const GQXPrintDCImage&) = delete;
+    GQXPrintDCImage& operator=(const GQXPrintDCImage&) = delete;
+    ~GQXPrintDCImage() override;
+
     // Gathers the rows; 9 with 3 latched when not begun.
     int WriteRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags) override;
     // Gray rows for a grayscale printer, else B, G, R. 3 when the gathering
@@ -38,8 +44,10 @@ private:
     // Colour is gathered as the paint engines' own 32-bit pixels, which they
     // take as they are: other forms are converted whole, and scanned for
     // transparency, before a page can hold them. The rows live in a
-    // picture-sized block of platform memory.
+    // picture-sized block of platform memory, kept for the next picture.
     QImage gathered_;
+    void* rows_ = nullptr;
+    std::size_t rowsBytes_ = 0;
     bool gray_ = false;
     bool written_ = false;
 };

@@ -1,5 +1,6 @@
 #include "doctemplate.h"
 #include "folders.h"
+#include "gqxprintdialog.h"
 #include "memory.h"
 #include "resourcestrings.h"
 #include "scriptedmessages.h"
@@ -227,4 +228,11 @@ TEST(ImageApplication, WorkImagesAreTileImagesAndTheColoursBlackAndWhite)
     EXPECT_EQ(std::memcmp(app.GetForegroundColour(), black, 3), 0);
     EXPECT_EQ(std::memcmp(app.GetBackgroundColour(), white, 3), 0);
     EXPECT_EQ(app.GetRegistryCompany(), "Norvale Prismark");
+    // Pictures print through a print dialog; other documents have none.
+    std::unique_ptr<GQXPrintDialog> dialog(app.CreatePrintDialog(GQXImageApplication::kImageDocumentType));
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetPrintDC(), nullptr) << "no printer before the dialog ran";
+    std::unique_ptr<GQXPrintDialog> picture(app.CreatePrintDialog(0x1000C));
+    EXPECT_NE(picture, nullptr) << "a picture type of the family";
+    EXPECT_EQ(std::unique_ptr<GQXPrintDialog>(app.CreatePrintDialog(0x20000)), nullptr);
 }
