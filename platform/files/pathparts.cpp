@@ -27,7 +27,8 @@ std::string ParentPath(const std::string& path)
 
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    std::string path = folder == "/" ? std::string() : folder;
+    return path.append(1, '/').append(name);
 }
 
 bool IsFolderPath(const std::string& path)

@@ -106,7 +106,9 @@ bool WriteAll(int fd, const std::string& text)
 std::string TrashFolderFor(const std::string& path)
 {
     std::string home = DataHomeFolder();
-    MakeFolders(home);
+    struct stat st {};
+    if (::stat(home.c_str(), &st) != 0)  // a stat, not a mkdir per component, for every file trashed
+        MakeFolders(home);
     std::string absolute = AbsolutePath(path);
     if (SameFileSystem(Parent(absolute), home))
         return home + "Trash/";

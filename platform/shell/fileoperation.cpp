@@ -58,7 +58,7 @@ bool Inside(const std::string& inner, const std::string& outer)
         b.reset(::realpath(probe.c_str(), nullptr));
         if (b)
             break;
-        rest = "/" + LastPathPart(probe) + rest;
+        rest.insert(0, LastPathPart(probe)).insert(0, 1, '/');
         std::string up = ParentPath(probe);
         if (up == probe)
             break;
@@ -271,11 +271,11 @@ private:
 
     Step Delete(const std::string& path)
     {
+        if (op_.flags & kFofAllowUndo)
+            return MoveToTrash(path) ? Step::Done : (Fail(errno, path), Step::Failed);
         struct stat st {};
         if (!Lstat(path, st))
             return Fail(errno, path), Step::Failed;
-        if (op_.flags & kFofAllowUndo)
-            return MoveToTrash(path) ? Step::Done : (Fail(errno, path), Step::Failed);
         return RemoveTree(path) ? Step::Done : Step::Failed;
     }
 
@@ -342,7 +342,7 @@ private:
         if (in < 0)
             return Fail(errno, from);
         // A new file is written in place; a replaced one aside, then renamed over the old.
-        std::string written = replace ? JoinPath(ParentPath(to), "." + LastPathPart(to) + ".copying") : to;
+        std::string written = replace ? JoinPath(ParentPath(to), std::string(1, '.').append(LastPathPart(to)).append(".copying")) : to;
         if (replace)
             ::unlink(written.c_str());
         int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);

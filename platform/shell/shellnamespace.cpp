@@ -234,10 +234,12 @@ bool IdListFromPath(const std::string& path, ItemIdList& list)
         return false;
     std::vector<std::string> parts = Components(path);
     std::string tidy;
-    for (const std::string& part : parts)
-        tidy += "/" + part;
-    if (tidy.empty())
-        tidy = "/";
+    for (const std::string& part : parts) {
+        tidy += '/';
+        tidy += part;
+    }
+    if (parts.empty())
+        tidy.push_back('/');
     const MountEntry* best = nullptr;
     std::vector<MountEntry> drives = Drives();
     for (const MountEntry& drive : drives) {
