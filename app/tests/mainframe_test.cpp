@@ -3,7 +3,7 @@
 #include "gqxbmpimagedocfile.h"
 #include "gqxdiskfile.h"
 #include "gqxmemoryimage.h"
-#include "quelvartesting.h"
+#include "quelvartestapp.h"
 #include "resourcestrings.h"
 #include "testhome.h"
 
@@ -18,20 +18,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-const platform::StringTable& quelvar_strings();
-
 namespace {
 
-// Quelvar as the program starts it.
-struct QuelvarMainFrame : ::testing::Test {
-    int argc = 1;
-    char name[8] = "quelvar";
-    char* argv[2] = {name, nullptr};
-    bool strings = (platform::SetCurrentStringTable(&quelvar_strings()), true);
-    QuelvarApplicationWithoutUplinker app {argc, argv};
-
-    void SetUp() override { ASSERT_TRUE(app.InitInstance()); }
-};
+using QuelvarMainFrame = QuelvarStarted;
 
 } // namespace
 
