@@ -5,6 +5,7 @@
 #include "gqxdocframewindow.h"
 #include "gqxtoolmanager.h"
 #include "mainframe.h"
+#include "view.h"
 #include "windowplacement.h"
 
 #include <QEvent>

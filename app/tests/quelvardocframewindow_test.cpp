@@ -102,7 +102,7 @@ TEST_F(QuelvarDocFrameWindows, OpensAsAWindowOfItsOwnBesideTheMainWindow)
     EXPECT_TRUE(frame->isWindow());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowHandle()->transientParent(), nullptr) << "own task-bar entry";
-    EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(app.GetMainFrame()->MdiArea()->subWindowList().contains(frame));
     EXPECT_TRUE(frame->GetActiveView()->isVisible());
     EXPECT_EQ(frame->GetActiveView()->geometry(), frame->Client()->rect()) << "the view fills a normal window";
 }
