@@ -2,6 +2,11 @@
 
 #include "editorfilterregistry.h"
 #include "editorfilters.h"
+#include "quelvarbrowseshell.h"
+
+#include "commandupdate.h"
+#include "doctemplate.h"
+#include "filenames.h"
 #include "filetyperegistry.h"
 #include "folders.h"
 #include "gqxbasicconfig.h"
@@ -9,22 +14,83 @@
 #include "gqxexifimagedocfiles.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxnvqimagedocfile.h"
+#include "gqxorderviewcontainer.h"
+#include "gqxquelvarappframewindow.h"
+#include "gqxquelvardiskbrowseframe.h"
+#include "gqxquelvardiskcontactsheetdocument.h"
+#include "gqxwaitcursor.h"
 #include "imagefiledialogs.h"
+#include "messagebox.h"
 #include "quelvartoolmanager.h"
-#include "toolbarresource.h"
+#include "resourcestrings.h"
 #include "uploadprogram.h"
+#include "view.h"
+#include "volumes.h"
 
+#include <QMdiArea>
+
+#include <filesystem>
 #include <new>
 
-QuelvarApplication::QuelvarApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
+namespace {
+
+constexpr unsigned kHelpFolderString = 10;
+constexpr char kPromotionMarker[] = "nvquploader";
+
+std::string Loaded(unsigned id)
 {
-    platform::RegisterToolBarResource(kMainFrameResource, {
-                                                              {kCmdFileNew, "new"},
-                                                              {kCmdFileOpen, "open"},
-                                                              {57603, "save"},
-                                                              {0, nullptr},
-                                                              {kCmdAppAbout, "about"},
-                                                          });
+    const char* text = platform::LoadResourceString(id);
+    return text ? text : "";
+}
+
+} // namespace
+
+QuelvarApplication::QuelvarApplication(int& argc, char** argv)
+    : GQXImageApplication(argc, argv), freeSpace_([](const std::string& folder) { return platform::FreeDiskBytes(folder); })
+{
+    shell_ = std::make_unique<QuelvarBrowseShell>(*this);
+    SetBrowseShell(shell_.get());
+    OnCommand(kCmdDiskBrowser, [this] { OnDiskBrowser(); });
+    OnUpdateCommand(kCmdDiskBrowser, [this](platform::CommandUpdate& update) {
+        update.Enable(true);
+        update.SetCheck(diskFrame_ && diskFrame_->isVisible() ? 1 : 0);
+    });
+    OnCommand(kCmdRefresh, [this] { OnRefresh(); });
+    for (unsigned id : {kCmdHelpPricing, kCmdHelpTools, kCmdHelpGettingStarted, kCmdHelpOrdering, kCmdHelpWebsite})
+        OnCommand(id, [this, id] { OnHelpPage(id); });
+}
+
+QuelvarApplication::~QuelvarApplication()
+{
+    if (&CurrentBrowseShell() == shell_.get())
+        SetBrowseShell(nullptr);
+}
+
+QuelvarApplication* QuelvarApplication::Instance() { return dynamic_cast<QuelvarApplication*>(platform::Application::Instance()); }
+
+GQXQuelvarAppFrameWindow* QuelvarApplication::MainWindow() const
+{
+    return dynamic_cast<GQXQuelvarAppFrameWindow*>(GetMainFrame());
+}
+
+platform::MainFrame* QuelvarApplication::CreateMainFrame()
+{
+    auto* frame = new GQXQuelvarAppFrameWindow(platform::CacheFolder());
+    if (!frame->LoadFrame(kMainFrameResource)) {
+        delete frame;
+        return nullptr;
+    }
+    return frame;
+}
+
+void QuelvarApplication::GetDefaultPlacement(platform::WindowPlacement& placement, unsigned showCommand)
+{
+    placement = platform::WindowPlacement();
+    placement.showCommand = showCommand;
+    const QRect work = platform::WorkArea();
+    const int width = work.width() * 98 / 100;
+    const int height = work.height() * 98 / 100;
+    placement.normal = QRect((work.width() - width) / 2, (work.height() - height) / 2, width, height);
 }
 
 bool QuelvarApplication::InitInstance()
@@ -38,14 +104,20 @@ bool QuelvarApplication::InitHook()
 {
     config_ = std::make_unique<GQXQuelvarConfig>();
     config_->Load();
-    if (!StartUploadProgram())
+    if (!GQXImageApplication::InitHook() || !CreateRecentFilters(kRecentFilterCount))
         return false;
-    return GQXImageApplication::InitHook() && CreateRecentFilters(kRecentFilterCount);
+    if (GQXQuelvarAppFrameWindow* main = MainWindow())
+        main->OpenOrderFolder(*config_->orderFolder.CStr() ? config_->orderFolder.CStr()
+                                                           : GQXQuelvarConfig::DefaultOrderFolder().CStr());
+    OnDiskBrowser();
+    return StartUploadProgram();
 }
 
 bool QuelvarApplication::ExitHook()
 {
     link_.reset();
+    orderView_ = nullptr;
+    orderSheet_ = nullptr;
     if (config_)
         config_->Save();
     config_.reset();
@@ -92,4 +164,167 @@ bool QuelvarApplication::CreateToolManager()
         return false;
     toolManager_ = manager;
     return manager->RegisterTools();
+}
+
+void QuelvarApplication::OnDiskBrowser()
+{
+    platform::MainFrame* main = GetMainFrame();
+    if (!main)
+        return;
+    if (!diskFrame_) {
+        diskFrame_ = new GQXQuelvarDiskBrowseFrame;
+        main->AddChildFrame(diskFrame_);
+        diskFrame_->showMaximized();
+        diskFrame_->Start(config_ ? config_->GetLastFolder().CStr() : platform::ProgramFolder() + "SAMPLES");
+    }
+    diskFrame_->showMaximized();
+    main->MdiArea()->setActiveSubWindow(diskFrame_);
+}
+
+GQXContactSheetDocument* QuelvarApplication::GetDiskBrowserDocument() const
+{
+    return diskFrame_ ? diskFrame_->Document() : nullptr;
+}
+
+void QuelvarApplication::OnRefresh()
+{
+    GQXWaitCursor wait;
+    if (diskFrame_ && diskFrame_->isVisible())
+        diskFrame_->RefreshView();
+    else if (cameraDocument_)
+        cameraDocument_->Refresh();
+}
+
+void QuelvarApplication::SetOrderView(platform::View* view, BrowseOrderSheet* sheet)
+{
+    orderView_ = view;
+    orderSheet_ = sheet;
+    if (GQXQuelvarAppFrameWindow* main = MainWindow(); main && view)
+        main->OrderContainer()->SetOrderSheet(view);
+}
+
+void QuelvarApplication::OpenOrder(const std::string& folder)
+{
+    if (auto* document = orderView_ ? dynamic_cast<GQXContactSheetDocument*>(orderView_->GetDocument()) : nullptr)
+        document->Open(GQString(folder.c_str()), false);
+}
+
+bool QuelvarApplication::SaveAllPictureDocuments()
+{
+    platform::DocTemplate* editor = FindDocTemplate(kImageDocumentType);
+    return !editor || editor->SaveAllModified();
+}
+
+bool QuelvarApplication::OnIdle(long count)
+{
+    GQXImageApplication::OnIdle(count);
+    if (GQXContactSheetDocument* disk = GetDiskBrowserDocument())
+        disk->OnIdle();
+    if (auto* order = orderView_ ? dynamic_cast<GQXContactSheetDocument*>(orderView_->GetDocument()) : nullptr)
+        order->OnIdle();
+    if (!lowDiskWarned_) {
+        if (probePass_ < kProbeEvery - 1) {
+            ++probePass_;
+        } else {
+            probePass_ = 0;
+            ProbeFreeSpace();
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> QuelvarApplication::WatchedFolders()
+{
+    return {platform::DataFolder(), platform::CacheFolder(), platform::ProgramFolder()};
+}
+
+void QuelvarApplication::ProbeFreeSpace()
+{
+    for (const std::string& folder : WatchedFolders()) {
+        if (freeSpace_(folder) < kLowDiskBytes) {
+            lowDiskWarned_ = true;
+            platform::ShowMessage(kLowDiskMessage, {}, platform::MessageButtons::Ok);
+            return;
+        }
+    }
+}
+
+QuelvarApplication::HelpPage QuelvarApplication::HelpPageFor(unsigned id) const
+{
+    struct Row {
+        unsigned command;
+        unsigned page;
+        int width, height;
+    };
+    static constexpr Row kPages[] = {
+        {kCmdHelpGetStarted, 16, 275, 370}, {kCmdHelpPricing, 6, 600, 450},   {kCmdHelpTools, 41550, 600, 450},
+        {kCmdHelpGettingStarted, 13, 600, 450}, {kCmdHelpOrdering, 41551, 600, 450}, {kCmdHelpWebsite, 14, 600, 450},
+    };
+    constexpr unsigned kPromotionPage = 9;
+    HelpPage page;
+    for (const Row& row : kPages) {
+        if (row.command != id)
+            continue;
+        const unsigned name = id == kCmdHelpPricing && inStartUp_ && IsPromotionActive() ? kPromotionPage : row.page;
+        const std::string data = platform::DataFolder();
+        const std::string folderName = Loaded(kHelpFolderString);
+        const std::string folder = data + platform::FindNameInFolder(data, folderName).value_or(folderName) + "/";
+        page.path = folder + platform::FindNameInFolder(folder, Loaded(name)).value_or(Loaded(name));
+        page.width = row.width;
+        page.height = row.height;
+    }
+    return page;
+}
+
+void QuelvarApplication::OnHelpPage(unsigned id)
+{
+    lastHelpPage_ = HelpPageFor(id);
+    std::error_code error;
+    if (!lastHelpPage_.path.empty() && std::filesystem::is_regular_file(lastHelpPage_.path, error))
+        OpenDocumentFile(lastHelpPage_.path);
+}
+
+bool QuelvarApplication::IsPromotionActive() const
+{
+    std::error_code error;
+    return config_ && config_->ordersProcessed == 0 &&
+           !std::filesystem::exists(platform::DataFolder() + kPromotionMarker, error);
+}
+
+std::vector<int32_t> QuelvarApplication::DiskDetailsColumns() const
+{
+    if (!config_)
+        return {};
+    const std::vector<int>& ids = config_->DiskColumnIds();
+    return {ids.begin(), ids.end()};
+}
+
+void QuelvarApplication::SetStatusText(int pane, const std::string& text)
+{
+    if (GQXQuelvarAppFrameWindow* main = MainWindow())
+        main->SetStatusPaneText(pane, text);
+}
+
+bool QuelvarApplication::OpenForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t)
+{
+    // The picture editor opens it once it is registered.
+    std::unique_ptr<FrameworkDocumentFile> document = std::move(file);
+    return document && OpenWithProgress(document, kImageDocumentType) != nullptr;
+}
+
+bool QuelvarApplication::BackupCameraDownload(const std::string& path)
+{
+    if (!config_ || config_->cameraDownloadBackup == 0)
+        return true;
+    const std::string folder = CurrentBrowseShell().GetCameraDownloadFolder();
+    if (folder.empty())
+        return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string target = folder + name;
+    for (int copy = 1; std::filesystem::symlink_status(target).type() != std::filesystem::file_type::not_found; ++copy)
+        target = folder + (copy == 1 ? "Copy of " : "Copy (" + std::to_string(copy) + ") of ") + name;
+    std::error_code error;
+    // copy_options::none refuses an existing target, should one appear meanwhile.
+    std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, error);
+    return true;
 }

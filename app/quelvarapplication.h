@@ -1,18 +1,51 @@
 #pragma once
-// Quelvar's application object: the main program's start-up and shut-down hooks.
+// Quelvar's application object: the main program's start-up and shut-down
+// hooks, the main window with its browsers and order pane, the browser,
+// refresh and help-page commands, the low-disk warning while idle, and the
+// services the contact sheets ask of the program (BrowseShell).
+#include "browseshell.h"
 #include "editorservices.h"
 #include "gqximageapplication.h"
 #include "gqxquelvarconfig.h"
 #include "nvqcommclient.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+
+class GQXContactSheetDocument;
+class GQXQuelvarAppFrameWindow;
+class GQXQuelvarDiskBrowseFrame;
+namespace platform {
+class View;
+}
+
+class QuelvarBrowseShell;
 
 class QuelvarApplication : public GQXImageApplication {
 public:
     // Filters kept in the list of recently used ones.
     static constexpr int16_t kRecentFilterCount = 4;
+    static constexpr unsigned kCmdDiskBrowser = 33745;
+    static constexpr unsigned kCmdCameraBrowser = 33746;
+    static constexpr unsigned kCmdRefresh = 668;
+    static constexpr unsigned kCmdHelpPricing = 33771;
+    static constexpr unsigned kCmdHelpTools = 33772;
+    static constexpr unsigned kCmdHelpGettingStarted = 33773;
+    static constexpr unsigned kCmdHelpOrdering = 33774;
+    static constexpr unsigned kCmdHelpWebsite = 33775;
+    static constexpr unsigned kCmdHelpGetStarted = 33777;
+    // Below this many free bytes on a watched disk the user is warned, once a run.
+    static constexpr uint64_t kLowDiskBytes = 15'000'000;
+    static constexpr unsigned kLowDiskMessage = 642;
+    // The low-disk probe runs on the first idle pass, then on every sixth.
+    static constexpr int kProbeEvery = 6;
 
     QuelvarApplication(int& argc, char** argv);
+    ~QuelvarApplication() override;
+
+    static QuelvarApplication* Instance();
 
     bool InitInstance() override;
     // Loads the customer's settings, which are saved again at exit.
@@ -28,6 +61,11 @@ public:
     bool CreateFilters() override;
     // The editing tools.
     bool CreateToolManager() override;
+    platform::MainFrame* CreateMainFrame() override;
+    // 98/100 of the work area, centred on it.
+    void GetDefaultPlacement(platform::WindowPlacement& placement, unsigned showCommand) override;
+    // The framework's pass, the browsers' and the order's idle work, and the low-disk probe.
+    bool OnIdle(long count) override;
 
     // The customer's settings, loaded at start-up; null before.
     GQXQuelvarConfig* Config() const { return config_.get(); }
@@ -35,9 +73,75 @@ public:
     virtual bool StartUploadProgram();
     // Uplinker's automation object; null when it could not be bound.
     NVQCommClient* UploadLink() const { return link_.get(); }
+    GQXQuelvarAppFrameWindow* MainWindow() const;
+
+    // The disk browser: made on first use, maximised in the MDI area, shown.
+    void OnDiskBrowser();
+    GQXQuelvarDiskBrowseFrame* DiskBrowseFrame() const { return diskFrame_; }
+    void ClearDiskBrowseFrame() { diskFrame_ = nullptr; }
+    // The camera browser's document, given by the camera browser while it exists.
+    void SetCameraBrowserDocument(GQXContactSheetDocument* document) { cameraDocument_ = document; }
+    GQXContactSheetDocument* GetDiskBrowserDocument() const;
+    GQXContactSheetDocument* GetCameraBrowserDocument() const { return cameraDocument_; }
+    // Rescans the visible browser, with the wait cursor.
+    void OnRefresh();
+
+    // The order sheet, set when the order pane is made: the view that takes
+    // the commands nothing else handles, and what pictures are added to.
+    void SetOrderView(platform::View* view, BrowseOrderSheet* sheet);
+    platform::View* GetOrderView() const { return orderView_; }
+    // Opens folder in the order sheet's document (when there is one).
+    void OpenOrder(const std::string& folder);
+    // Asks every modified picture to be saved; false when the user cancelled.
+    bool SaveAllPictureDocuments();
+
+    // A help page by its command: which file, in a window of which size.
+    struct HelpPage {
+        std::string path;
+        int width = 0;
+        int height = 0;
+    };
+    // The page of command id (empty path when the command has none).
+    HelpPage HelpPageFor(unsigned id) const;
+    // Opens the command's page when its file exists; the last page asked for stays readable.
+    void OnHelpPage(unsigned id);
+    const HelpPage& LastHelpPage() const { return lastHelpPage_; }
+
+    // Free bytes on the disk of a folder; tests replace it.
+    using FreeSpaceQuery = std::function<uint64_t(const std::string& folder)>;
+    void SetFreeSpaceQuery(FreeSpaceQuery query) { freeSpace_ = std::move(query); }
+    // The folders the low-disk probe watches: data, cache and program folders.
+    static std::vector<std::string> WatchedFolders();
+
+    // With "Camera Download Backup" set, copies a picture downloaded from the
+    // camera into today's download folder (the browse shell's); a name taken there gets "Copy of "
+    // (then "Copy (2) of ", ...) in front, so no backup is ever overwritten.
+    // True whatever the copy did.
+    bool BackupCameraDownload(const std::string& path) override;
+
+    // What the contact sheets ask of the program (through QuelvarBrowseShell).
+    void SetStatusText(int pane, const std::string& text);
+    bool OpenForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family);
+    BrowseOrderSheet* GetOrderSheet() const { return orderSheet_; }
+    // The first order is a promotion until one was sent ("Orders Processed")
+    // and while the promotion marker is absent.
+    bool IsPromotionActive() const;
+    std::vector<int32_t> DiskDetailsColumns() const;
 
 private:
+    void ProbeFreeSpace();
+
     std::unique_ptr<GQXQuelvarConfig> config_;
+    std::unique_ptr<QuelvarBrowseShell> shell_;
     std::unique_ptr<NVQCommClient> link_;
     EditorServices editor_;
+    GQXQuelvarDiskBrowseFrame* diskFrame_ = nullptr;
+    GQXContactSheetDocument* cameraDocument_ = nullptr;
+    platform::View* orderView_ = nullptr;
+    BrowseOrderSheet* orderSheet_ = nullptr;
+    bool inStartUp_ = false;
+    bool lowDiskWarned_ = false;
+    int probePass_ = kProbeEvery - 1;
+    HelpPage lastHelpPage_;
+    FreeSpaceQuery freeSpace_;
 };

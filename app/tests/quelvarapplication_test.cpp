@@ -6,7 +6,13 @@
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryimage.h"
 #include "memorystatus.h"
-#include "quelvartesting.h"
+#include "gqxcontactsheetdocument.h"
+#include "fakeclock.h"
+#include "gqxquelvarappframewindow.h"
+#include "quelvarbrowseshell.h"
+#include "quelvartestapp.h"
+#include "scriptedmessages.h"
+#include "windowplacement.h"
 #include "resourcestrings.h"
 #include "testhome.h"
 #include "tilememorystartup.h"
@@ -16,9 +22,11 @@
 
 #include <tuple>
 
-#include <filesystem>
+#include <QLabel>
 
-const platform::StringTable& quelvar_strings();
+#include <filesystem>
+#include <fstream>
+
 
 // On the machine it runs on: the budget from its memory, the spill file in the cache folder.
 TEST(QuelvarApplication, StartsTileMemoryForThisMachineAndLeavesNoSpillFile)
@@ -100,5 +108,138 @@ TEST(QuelvarApplication, RegistersThePictureFormatsAndTheirSettings)
     EXPECT_EQ(GQXJPEGImageDocFile::GetDefaultQuality(), 75);
     std::unique_ptr<GQXDocumentFile> made(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile());
     EXPECT_EQ(static_cast<GQXJPEGImageDocFile&>(*made).GetQuality(), 75);
+    app.ExitInstance();
+}
+
+namespace {
+
+struct QuelvarRunning : QuelvarStarted {};
+
+} // namespace
+
+// The probe runs on the first idle pass, then on every sixth, until it warned once;
+// a disk with 14,999,999 free bytes warns, one with 15,000,000 does not.
+TEST_F(QuelvarRunning, WarnsOnceOfALowDiskFromTheIdleProbe)
+{
+    zvtest::ScriptedMessages messages;
+    struct Case {
+        uint64_t free;
+        bool warns;
+    };
+    for (const Case& c : {Case {15'000'000, false}, Case {14'999'999, true}}) {
+        std::vector<std::string> asked;
+        app.SetFreeSpaceQuery([&](const std::string& folder) {
+            asked.push_back(folder);
+            return folder == platform::ProgramFolder() ? c.free : uint64_t(1) << 40;
+        });
+        messages.shown.clear();
+        for (int pass = 0; pass < 13; ++pass)
+            app.OnIdle(pass);
+        if (c.warns) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].id, QuelvarApplication::kLowDiskMessage);
+            EXPECT_EQ(asked.size(), 3u) << "no probe after the warning";
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(asked.size(), 3u * 3) << "passes 1, 7 and 13 probe";
+        }
+    }
+    EXPECT_EQ(QuelvarApplication::WatchedFolders(),
+              (std::vector<std::string> {platform::DataFolder(), platform::CacheFolder(), platform::ProgramFolder()}));
+    app.ExitInstance();
+}
+
+// Each help command's page, found ignoring case in the data folder, with its window size.
+TEST_F(QuelvarRunning, HelpPagesComeWithTheirWindowSizes)
+{
+    const std::string folder = platform::DataFolder() + "HTM Files/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "TOOLS.HTM") << "<html></html>";
+    struct Case {
+        unsigned command;
+        std::string page;
+        int width, height;
+    };
+    for (const Case& c : {Case {QuelvarApplication::kCmdHelpGetStarted, "get_started.htm", 275, 370},
+                          Case {QuelvarApplication::kCmdHelpPricing, "pricing.htm", 600, 450},
+                          Case {QuelvarApplication::kCmdHelpTools, "TOOLS.HTM", 600, 450},
+                          Case {QuelvarApplication::kCmdHelpGettingStarted, "Getting_Started.htm", 600, 450},
+                          Case {QuelvarApplication::kCmdHelpOrdering, "Ordering.htm", 600, 450},
+                          Case {QuelvarApplication::kCmdHelpWebsite, "Website.htm", 600, 450}}) {
+        // The getting-started page has no menu item.
+        if (c.command == QuelvarApplication::kCmdHelpGetStarted)
+            app.OnHelpPage(c.command);
+        else
+            app.GetMainFrame()->RouteCommand(c.command);
+        const QuelvarApplication::HelpPage& page = app.LastHelpPage();
+        EXPECT_EQ(page.path, folder + c.page) << c.command;
+        EXPECT_EQ(page.width, c.width) << c.command;
+        EXPECT_EQ(page.height, c.height) << c.command;
+    }
+    app.ExitInstance();
+}
+
+TEST_F(QuelvarRunning, PlacesTheMainWindowOn98HundredthsOfTheWorkArea)
+{
+    platform::WindowPlacement placement;
+    app.GetDefaultPlacement(placement, platform::kShowNormal);
+    const QRect work = platform::WorkArea();
+    const int w = work.width() * 98 / 100;
+    const int h = work.height() * 98 / 100;
+    EXPECT_EQ(placement.normal, QRect((work.width() - w) / 2, (work.height() - h) / 2, w, h));
+    EXPECT_EQ(placement.showCommand, platform::kShowNormal);
+    app.ExitInstance();
+}
+
+// The contact sheets reach the program: the status pane, the details columns, the disk document.
+TEST_F(QuelvarRunning, ServesTheContactSheets)
+{
+    EXPECT_NE(dynamic_cast<QuelvarBrowseShell*>(&CurrentBrowseShell()), nullptr);
+    CurrentBrowseShell().SetStatusText(1, "2 pictures");
+    auto* frame = dynamic_cast<GQXQuelvarAppFrameWindow*>(app.GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->StatusPane()->text(), "2 pictures");
+    EXPECT_EQ(frame->StatusPane()->width(), GQXQuelvarAppFrameWindow::kStatusPaneWidth);
+    EXPECT_EQ(CurrentBrowseShell().DiskDetailsColumns().size(), 4u) << "Name, Size, Created Date, Comment";
+    EXPECT_EQ(CurrentBrowseShell().GetDiskDocument(), static_cast<ContactSheetModel*>(app.GetDiskBrowserDocument()));
+    EXPECT_NE(CurrentBrowseShell().GetDiskDocument(), nullptr);
+    EXPECT_EQ(CurrentBrowseShell().Settings(), app.Config());
+    EXPECT_TRUE(app.IsPromotionActive());
+    std::ofstream(platform::DataFolder() + "nvquploader") << "";
+    EXPECT_FALSE(app.IsPromotionActive());
+    app.ExitInstance();
+}
+
+// Pictures from the camera are backed up under today's date, never over an earlier backup.
+TEST_F(QuelvarRunning, BacksUpCameraDownloadsUnderTheDateWithoutOverwriting)
+{
+    std::tm day {};
+    day.tm_year = 2001 - 1900;
+    day.tm_mon = 5;
+    day.tm_mday = 4;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    zvtest::FakeClock clock(std::mktime(&day));
+    const std::string folder = platform::DataFolder() + "Camera Downloads/6-4-2001";
+
+    const std::string picture = zvtest::TestHome() + "PIC0001.JPG";
+    std::ofstream(picture) << "first";
+    app.Config()->cameraDownloadBackup = 0;
+    EXPECT_TRUE(app.BackupCameraDownload(picture));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/PIC0001.JPG"));
+
+    app.Config()->cameraDownloadBackup = 1;
+    // As the camera browser asks for it.
+    for (int i = 0; i < 3; ++i)
+        CurrentBrowseShell().BackupCameraDownload(picture);
+    for (const char* name : {"/PIC0001.JPG", "/Copy of PIC0001.JPG", "/Copy (2) of PIC0001.JPG"})
+        EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+    std::ofstream(picture) << "second";
+    EXPECT_TRUE(app.BackupCameraDownload(picture));
+    std::ifstream first(folder + "/PIC0001.JPG");
+    std::string kept;
+    first >> kept;
+    EXPECT_EQ(kept, "first");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Copy (3) of PIC0001.JPG"));
     app.ExitInstance();
 }

@@ -1,5 +1,7 @@
 #include "browseshell.h"
 
+#include "clock.h"
+
 #include "folders.h"
 #include "gqxdiskfile.h"
 #include "gqxdocumentfile.h"
@@ -35,7 +37,7 @@ void BrowseShell::SetCameraConnected(bool connected)
 
 std::string BrowseShell::GetCameraDownloadFolder()
 {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = platform::CurrentClock().Now();
     std::tm local {};
     localtime_r(&now, &local);
     char day[32];

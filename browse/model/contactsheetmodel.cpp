@@ -130,6 +130,9 @@ void ContactSheetModel::EmptyLists()
     display_.clear();
     selection_.clear();
     requests_.clear();
+    // A rescan's progress lets the views repaint before Reload: they must see no items.
+    itemCount_ = 0;
+    selectedCount_ = 0;
 }
 
 void ContactSheetModel::ResetContents()

@@ -21,22 +21,42 @@ bool GQXDocFrameWindow::GetIdealClientRect(const GQRect& current, const GQRect&,
     return true;
 }
 
-void GQXDocFrameWindow::DeflateClientRect(QRect& rect) const
+void GQXDocFrameWindow::DeflateClientRect(const platform::ChildFrame& frame, QRect& rect)
 {
-    if (isMaximized())
+    if (frame.isMaximized())
         rect.adjust(0, kBand, 0, -kBand);
     rect.adjust(kEdge, kEdge, -kEdge, -kEdge);
 }
 
-void GQXDocFrameWindow::ClientToFrameRect(QRect& rect, bool edgeOnly) const
+void GQXDocFrameWindow::ClientToFrameRect(const platform::ChildFrame& frame, QRect& rect, bool edgeOnly)
 {
     rect.adjust(-kEdge, -kEdge, kEdge, kEdge);
     if (edgeOnly)
         return;
     // The frame's decoration: what it has around its client area.
-    QSize decoration = size() - Client()->size();
+    QSize decoration = frame.size() - frame.Client()->size();
     rect.setWidth(rect.width() + decoration.width());
     rect.setHeight(rect.height() + decoration.height());
+}
+
+QRect GQXDocFrameWindow::LargestClientRect(const platform::ChildFrame& frame)
+{
+    QRect largest = frame.Client()->rect();
+    platform::Application* app = platform::Application::Instance();
+    if (platform::MainFrame* main = app ? app->GetMainFrame() : nullptr) {
+        QWidget* mainClient = main->MdiArea()->viewport();
+        QPoint bottomRight = frame.Client()->mapFromGlobal(mainClient->mapToGlobal(mainClient->rect().bottomRight()));
+        largest = QRect(QPoint(0, 0), bottomRight);
+    }
+    DeflateClientRect(frame, largest);
+    return largest;
+}
+
+void GQXDocFrameWindow::KeepMinimumClientSize(platform::ChildFrame& frame, const GQRect& client)
+{
+    int scroll = frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize decoration = frame.size() - frame.Client()->size();
+    frame.setMinimumSize(client.Width() + decoration.width() + scroll, client.Height() + decoration.height() + scroll);
 }
 
 void GQXDocFrameWindow::RecalcLayout(bool)
@@ -44,9 +64,7 @@ void GQXDocFrameWindow::RecalcLayout(bool)
     if (!isMaximized() && !isMinimized()) {
         GQRect min;
         GetMinClientRect(min);
-        int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        QSize decoration = size() - Client()->size();
-        setMinimumSize(min.Width() + decoration.width() + scroll, min.Height() + decoration.height() + scroll);
+        KeepMinimumClientSize(*this, min);
     }
     QRect area = Client()->rect();
     DeflateClientRect(area);
@@ -67,17 +85,7 @@ void GQXDocFrameWindow::FitFrameToView()
 {
     QRect current = Client()->rect();
     DeflateClientRect(current);
-    QRect largest;
-    platform::Application* app = platform::Application::Instance();
-    if (platform::MainFrame* main = app ? app->GetMainFrame() : nullptr) {
-        // From the frame's client origin to the bottom-right of the main window's client area.
-        QWidget* mainClient = main->MdiArea()->viewport();
-        QPoint bottomRight = Client()->mapFromGlobal(mainClient->mapToGlobal(mainClient->rect().bottomRight()));
-        largest = QRect(QPoint(0, 0), bottomRight);
-    } else {
-        largest = Client()->rect();
-    }
-    DeflateClientRect(largest);
+    QRect largest = LargestClientRect(*this);
     GQRect result = ToGQRect(current);
     GQRect largestRect = ToGQRect(largest);
     fitted_ = GetIdealClientRect(ToGQRect(current), largestRect, result);

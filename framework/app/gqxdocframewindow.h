@@ -32,9 +32,19 @@ public:
     void PaintClient(QPainter& painter) override;
     void OnIdle() override {}
 
-    void DeflateClientRect(QRect& rect) const;
+    void DeflateClientRect(QRect& rect) const { DeflateClientRect(*this, rect); }
     // Grows by the edge; unless edgeOnly, also to the frame's outer size.
-    void ClientToFrameRect(QRect& rect, bool edgeOnly) const;
+    void ClientToFrameRect(QRect& rect, bool edgeOnly) const { ClientToFrameRect(*this, rect, edgeOnly); }
+
+    // The same for any document frame (the editor's top-level frames share the border).
+    static void DeflateClientRect(const platform::ChildFrame& frame, QRect& rect);
+    static void ClientToFrameRect(const platform::ChildFrame& frame, QRect& rect, bool edgeOnly);
+    // What a frame may grow to: from its client origin to the bottom-right
+    // corner of the main window's client area, in its client coordinates,
+    // inside the border. Without a main window, its own client area.
+    static QRect LargestClientRect(const platform::ChildFrame& frame);
+    // Keeps a frame at least this client size plus room for both scroll bars.
+    static void KeepMinimumClientSize(platform::ChildFrame& frame, const GQRect& client);
     bool IsFitted() const { return fitted_; }
 
 private:

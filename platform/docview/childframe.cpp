@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-ChildFrame::ChildFrame() : client_(new FrameClient(this))
+ChildFrame::ChildFrame(Kind kind) : kind_(kind), client_(new FrameClient(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(client_);
@@ -70,6 +70,11 @@ void ChildFrame::ActivateFrame(int showCommand)
         show();
     else
         ShowWindow(this, static_cast<unsigned>(showCommand));
+    if (IsTopLevel() && showCommand != kShowNoActivate && showCommand != kShowNA && showCommand != kShowMinNoActive &&
+        showCommand != kShowHide) {
+        raise();
+        activateWindow();
+    }
     if (QMdiArea* area = mdiArea()) {
         area->setActiveSubWindow(this);
         // While a progress dialog holds the main window disabled, activation

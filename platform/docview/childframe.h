@@ -1,7 +1,9 @@
 #pragma once
-// A document's window inside the main frame's MDI area. Its client area holds
-// the view; the frame decides where the view goes (RecalcLayout) and may paint
-// the client area around it (PaintClient).
+// A document's window: inside the main frame's MDI area, or a top-level
+// window of its own that the main frame owns (closed and destroyed with it)
+// and that has its own task-bar entry. Its client area holds the view; the
+// frame decides where the view goes (RecalcLayout) and may paint the client
+// area around it (PaintClient).
 #include "commandtarget.h"
 
 #include <QMdiSubWindow>
@@ -17,8 +19,12 @@ class View;
 
 class ChildFrame : public QMdiSubWindow, public CommandTarget {
 public:
-    ChildFrame();
+    enum class Kind { MdiChild, TopLevel };
+
+    explicit ChildFrame(Kind kind = Kind::MdiChild);
     ~ChildFrame() override;
+
+    bool IsTopLevel() const { return kind_ == Kind::TopLevel; }
 
     // The area the view lives in.
     QWidget* Client() const { return client_; }
@@ -51,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Kind kind_;
     QWidget* client_;
     View* activeView_ = nullptr;
     bool destroying_ = false;

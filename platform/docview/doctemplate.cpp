@@ -79,8 +79,12 @@ ChildFrame* DocTemplate::CreateNewFrame(Document* document)
     if (View* view = makeView_ ? makeView_() : nullptr)
         frame->AttachView(view, document);
     Application* app = Application::Instance();
-    if (app && app->GetMainFrame())
-        app->GetMainFrame()->AddChildFrame(frame);
+    if (app && app->GetMainFrame()) {
+        if (frame->IsTopLevel())
+            app->GetMainFrame()->AddTopLevelFrame(frame);
+        else
+            app->GetMainFrame()->AddChildFrame(frame);
+    }
     return frame;
 }
 

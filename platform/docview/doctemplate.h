@@ -40,7 +40,8 @@ public:
     bool SaveAllModified();
     void CloseAllDocuments();
 
-    // A new frame with its view for the document, inside the main frame.
+    // A new frame with its view for the document, inside the main frame (or,
+    // for a top-level frame, owned by it).
     ChildFrame* CreateNewFrame(Document* document);
 
 protected:

@@ -38,6 +38,9 @@ MainFrame::~MainFrame()
 {
     // Closing the area's windows on the way out must not reach this half-destroyed frame.
     disconnect(mdiArea_, nullptr, this, nullptr);
+    // Top-level frames have no parent widget to take them along.
+    for (ChildFrame* frame : TopLevelFrames())
+        delete frame;
 }
 
 ChildFrame* MainFrame::MDIGetActive() const { return dynamic_cast<ChildFrame*>(mdiArea_->currentSubWindow()); }
@@ -64,6 +67,25 @@ void MainFrame::AddChildFrame(ChildFrame* frame)
         const int n = others % positions;
         frame->move(n * step, n * step);
     }
+}
+
+void MainFrame::AddTopLevelFrame(ChildFrame* frame)
+{
+    std::erase_if(topLevelFrames_, [](const QPointer<ChildFrame>& f) { return f.isNull(); });
+    topLevelFrames_.push_back(frame);
+    // No parent widget: a window with a parent becomes its transient, which
+    // task bars leave out. A frame nobody sized takes three quarters of the main window.
+    if (!frame->testAttribute(Qt::WA_Resized))
+        frame->resize(std::max(200, width() * 3 / 4), std::max(150, height() * 3 / 4));
+}
+
+std::vector<ChildFrame*> MainFrame::TopLevelFrames() const
+{
+    std::vector<ChildFrame*> frames;
+    for (const QPointer<ChildFrame>& f : topLevelFrames_)
+        if (f)
+            frames.push_back(f);
+    return frames;
 }
 
 void MainFrame::ActivateWhenEnabled(ChildFrame* frame) { activateWhenEnabled_ = frame; }
@@ -326,6 +348,9 @@ void MainFrame::closeEvent(QCloseEvent* event)
     }
     if (app)
         app->CloseAllDocuments();
+    // Frames without a document (or whose document kept them) go with the main frame.
+    for (ChildFrame* frame : TopLevelFrames())
+        frame->DestroyFrame();
     event->accept();
 }
 

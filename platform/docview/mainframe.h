@@ -29,6 +29,11 @@ public:
     // The active document frame, or null.
     ChildFrame* MDIGetActive() const;
     void AddChildFrame(ChildFrame* frame);
+    // Takes over a top-level document frame: it stays a window of its own
+    // (own task-bar entry) and is closed and destroyed with the main frame.
+    void AddTopLevelFrame(ChildFrame* frame);
+    // The top-level frames still open, oldest first.
+    std::vector<ChildFrame*> TopLevelFrames() const;
     // Activates frame as soon as the main frame is enabled again.
     void ActivateWhenEnabled(ChildFrame* frame);
 
@@ -84,6 +89,7 @@ private:
     unsigned shownMenu_ = 0;
     QString title_;
     std::vector<QPointer<QAction>> actions_;
+    std::vector<QPointer<ChildFrame>> topLevelFrames_;
     QPointer<ChildFrame> activateWhenEnabled_;
 };
 

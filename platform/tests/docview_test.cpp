@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
+#include <QWindow>
 
 #include <csignal>
 #include <string>
@@ -63,13 +65,14 @@ struct Fixture {
     TestMain* main = new TestMain;
     TestDoc* nextDoc = nullptr; // what the template makes next
     TestTemplate* docTemplate;
+    platform::ChildFrame::Kind frameKind = platform::ChildFrame::Kind::MdiChild;
 
     Fixture()
     {
         app.SetMainFrame(main);
         docTemplate = new TestTemplate(
             3, [this] { return nextDoc ? std::exchange(nextDoc, nullptr) : new TestDoc; },
-            [] { return new TestFrame; }, [] { return new TestView; });
+            [this] { return new TestFrame(frameKind); }, [] { return new TestView; });
         app.AddDocTemplate(docTemplate);
         main->show();
     }
@@ -175,6 +178,37 @@ TEST(DocView, ClosingTheLastFrameClosesTheDocumentUnlessItRefuses)
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(f.docTemplate->GetDocuments().empty());
     EXPECT_TRUE(f.main->MdiArea()->subWindowList().isEmpty());
+}
+
+// A top-level frame is a window of its own (no parent, so no transient of the
+// main window that task bars would leave out), and goes with the main frame.
+TEST(DocView, ATopLevelFrameIsAWindowOfItsOwnThatClosesWithTheMainFrame)
+{
+    Fixture f;
+    f.frameKind = platform::ChildFrame::Kind::TopLevel;
+    platform::Document* doc = f.docTemplate->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    QPointer<platform::ChildFrame> frame = doc->GetViews().front()->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsTopLevel());
+    EXPECT_TRUE(frame->isWindow());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->parentWidget(), nullptr);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_EQ(frame->windowHandle()->transientParent(), nullptr);
+    EXPECT_TRUE(f.main->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(f.main->TopLevelFrames(), std::vector<platform::ChildFrame*>{frame.data()});
+
+    // One without a document goes too.
+    QPointer<platform::ChildFrame> bare = new TestFrame(platform::ChildFrame::Kind::TopLevel);
+    f.main->AddTopLevelFrame(bare);
+    bare->show();
+    EXPECT_TRUE(f.main->close());
+    Fixture::DeleteLater();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(bare.isNull());
+    EXPECT_TRUE(f.docTemplate->GetDocuments().empty());
 }
 
 TEST(DocView, ANewDocumentFrameOpensWithRoomForItsView)

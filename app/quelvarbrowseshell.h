@@ -1,0 +1,23 @@
+#pragma once
+// What the contact sheets ask of Quelvar, answered by its application object.
+#include "browseshell.h"
+
+class QuelvarApplication;
+
+class QuelvarBrowseShell final : public BrowseShell {
+public:
+    explicit QuelvarBrowseShell(QuelvarApplication& app) : app_(app) {}
+
+    void SetStatusText(int pane, const std::string& text) override;
+    bool OpenForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family) override;
+    void RefreshVisibleBrowser() override;
+    BrowseOrderSheet* GetOrderSheet() override;
+    bool IsPromotionActive() const override;
+    std::vector<int32_t> DiskDetailsColumns() const override;
+    GQXBasicConfig* Settings() override;
+    ContactSheetModel* GetDiskDocument() override;
+    void BackupCameraDownload(const std::string& path) override;
+
+private:
+    QuelvarApplication& app_;
+};
