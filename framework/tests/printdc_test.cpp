@@ -95,6 +95,13 @@ TEST_F(Printing, ColoursReachThePageInTheirPlaces)
     dc.Attach(printer.get());
     ASSERT_EQ(dc.StartDoc(nullptr), 1);
     EXPECT_EQ(dc.DrawImageAt(R(600, 600, 2400, 1200), &picture, nullptr), 0);
+    // A second picture through the same rows: the first keeps its colours.
+    GQXMemoryImage gray;
+    ASSERT_EQ(gray.Create(ModeRGB, 60, 20, nullptr), 0);
+    GQRect all = gray.Bounds();
+    const uint8_t mid[3] = {128, 128, 128};
+    ASSERT_EQ(gray.FillRectColor(mid, &all, ChannelsRGB, 0), 0);
+    EXPECT_EQ(dc.DrawImageAt(R(600, 1800, 2400, 2400), &gray, nullptr), 0);
     const int ox = dc.GetPageOffsetX() / 10, oy = dc.GetPageOffsetY() / 10;
     dc.EndDoc(false);
 
@@ -110,6 +117,7 @@ TEST_F(Printing, ColoursReachThePageInTheirPlaces)
         const int got[3] = {seen.red(), seen.green(), seen.blue()};
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(got[c], colours[third][c], 24) << "third " << third << " channel " << c;
+        EXPECT_NEAR(qGray(page.pixel(90 + 60 * third + ox, 210 + oy)), 128, 24) << "the second picture";
     }
 }
 
