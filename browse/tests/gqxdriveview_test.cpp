@@ -3,10 +3,13 @@
 #include "browsefixtures.h"
 #include "cdiskcatalogmanager.h"
 #include "contactsheetmodel.h"
+#include "filedragdata.h"
 #include "folders.h"
 #include "gqxdisktreedoc.h"
 #include "mounttable.h"
+#include "pathparts.h"
 #include "scriptedmessages.h"
+#include "recordingsound.h"
 #include "scriptedpopupmenus.h"
 #include "testhome.h"
 #include "trash.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -405,6 +409,7 @@ TEST_F(DriveViewTest, DeletingTheShownFolderSelectsItsParentAndTrashesIt)
     Reports();
     DriveTreeItem* item = tree->SelectedItem();
     menus.Choose(GQXDriveView::kCmdDelete);
+    messages.Answer(platform::MessageAnswer::Yes); // the Trash question
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(item));
     EXPECT_FALSE(Exists(inner));
     EXPECT_TRUE(Exists(platform::TrashFolderFor(inner) + "files/Inner"));
@@ -429,10 +434,11 @@ TEST_F(DriveViewTest, FilesWrittenByAnotherProgramGiveOneRescan)
     ASSERT_TRUE(tree->IsWatching());
 
     ASSERT_EQ(std::system(("cd '" + shown + "' && for i in $(seq 1 20); do cp a.jpg n$i.jpg; done").c_str()), 0);
+    // The copies are all made: their changes wait in the queue.
     ASSERT_TRUE(EventsUntil([&] { return tree->IsTimerRunning(GQXDriveView::kTimerFiles); }));
-    EventsUntil([] { return false; }, 0.3); // the rest of the burst
-    EXPECT_FALSE(tree->IsTimerRunning(GQXDriveView::kTimerFolders)) << "file changes take precedence";
     EXPECT_EQ(sheet.ItemCount(), 1) << "nothing before the timer";
+    QApplication::processEvents();
+    EXPECT_FALSE(tree->IsTimerRunning(GQXDriveView::kTimerFolders)) << "file changes take precedence";
     tree->FireTimer(GQXDriveView::kTimerFiles);
     EXPECT_EQ(sheet.ItemCount(), 21) << "one rescan for the burst";
     EventsUntil([] { return false; }, 0.3);
@@ -445,6 +451,7 @@ TEST_F(DriveViewTest, TheShownFolderDeletedOutsideMovesTheSelectionToItsNearestA
     Show();
     const std::string deep = desktop + "/Beta/Inner/Deep";
     tree->SelectFolder(deep.c_str());
+    tree->FireTimer(GQXDriveView::kTimerSettle);
     Reports();
     ASSERT_TRUE(tree->IsWatching());
     ASSERT_EQ(std::system(("rm -r '" + desktop + "/Beta/Inner'").c_str()), 0);
@@ -477,4 +484,192 @@ TEST_F(DriveViewTest, TheTreesOwnNewFolderIsNoOutsideChange)
     EXPECT_EQ(sheet.ItemCount(), 0) << "no rescan within 3 s of its own change";
     EXPECT_TRUE(Editor()) << "no rebuild either: the new folder is still being named";
     EXPECT_TRUE(tree->IsTimerRunning(GQXDriveView::kTimerSuppress));
+}
+
+namespace {
+
+// Drags data over the tree to at with modifiers and drops it there when asked;
+// the effect the tree showed (IgnoreAction: none).
+Qt::DropAction DragOver(GQXDriveView& tree, const QMimeData* data, const QPoint& at, Qt::KeyboardModifiers modifiers,
+                        bool drop)
+{
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, allowed, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(tree.viewport(), &enter);
+    QDragMoveEvent move(at, allowed, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(tree.viewport(), &move);
+    Qt::DropAction effect = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    if (drop) {
+        QDropEvent event(at, allowed, data, Qt::LeftButton, modifiers);
+        event.setDropAction(effect);
+        QApplication::sendEvent(tree.viewport(), &event);
+    }
+    return effect;
+}
+
+// A tree whose own drags are dropped at once where the test says.
+class DraggingTree : public GQXDriveView {
+public:
+    using GQXDriveView::GQXDriveView;
+    QPoint target;
+    Qt::DropAction RunDrag(QMimeData* data) override
+    {
+        Qt::DropAction effect = DragOver(*this, data, target, Qt::NoModifier, true);
+        delete data;
+        return effect;
+    }
+};
+
+} // namespace
+
+TEST_F(DriveViewTest, DropsMoveOnTheSameFileSystemCopyAcrossAndRefuseWhatCannotTakeThem)
+{
+    zvtest::RecordingSound sound;
+    char other[] = "/dev/shm/zvtree-XXXXXX"; // another file system than the home's
+    ASSERT_TRUE(::mkdtemp(other));
+    ::mkdir((desktop + "/Gone").c_str(), 0755);
+    Show();
+    tree->ComputerItem()->setExpanded(true);
+    DriveTreeItem* root = tree->RootItem();
+    DriveTreeItem* beta = Child(root, "Beta");
+    DriveTreeItem* gone = Child(root, "Gone");
+    DriveTreeItem* card = Child(tree->ComputerItem(), "card");
+    ::rmdir((desktop + "/Gone").c_str());
+    const std::string here = home + "here.jpg", there = std::string(other) + "/there.jpg";
+    struct Case {
+        const char* what;
+        std::string file;
+        QTreeWidgetItem* target;
+        Qt::KeyboardModifiers modifiers;
+        Qt::DropAction effect;
+    } cases[] = {
+        {"same file system", here, beta, Qt::NoModifier, Qt::MoveAction},
+        {"another file system", there, beta, Qt::NoModifier, Qt::CopyAction},
+        {"Ctrl copies", here, beta, Qt::ControlModifier, Qt::CopyAction},
+        {"Shift moves across", there, beta, Qt::ShiftModifier, Qt::MoveAction},
+        {"a drive", here, card, Qt::NoModifier, Qt::MoveAction},
+        {"the computer", here, tree->ComputerItem(), Qt::NoModifier, Qt::IgnoreAction},
+        {"a folder gone", here, gone, Qt::NoModifier, Qt::IgnoreAction},
+        {"empty space", here, nullptr, Qt::NoModifier, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases) {
+        zvtest::WriteFile(c.file, "picture");
+        std::unique_ptr<QMimeData> data(platform::MakeFileDragData({c.file}));
+        QPoint at = c.target ? LabelPoint(c.target) : QPoint(5, 590);
+        int beeps = sound.beeps;
+        Qt::DropAction effect = DragOver(*tree, data.get(), at, c.modifiers, true);
+        EXPECT_EQ(effect, c.effect) << c.what;
+        std::string landed = tree->GetTreeItemPath(static_cast<DriveTreeItem*>(c.target)) + "/" +
+                             platform::LastPathPart(c.file);
+        if (c.effect == Qt::IgnoreAction) {
+            EXPECT_EQ(sound.beeps, beeps + 1) << c.what << ": a drop there beeps";
+            EXPECT_TRUE(Exists(c.file)) << c.what;
+        } else {
+            EXPECT_TRUE(Exists(landed)) << c.what;
+            EXPECT_EQ(Exists(c.file), c.effect == Qt::CopyAction) << c.what;
+            ::unlink(landed.c_str());
+        }
+        ::unlink(c.file.c_str());
+    }
+    // A drive that went away takes nothing.
+    Mounts({});
+    std::unique_ptr<QMimeData> data(platform::MakeFileDragData({here}));
+    zvtest::WriteFile(here, "picture");
+    EXPECT_EQ(DragOver(*tree, data.get(), LabelPoint(card), Qt::NoModifier, false), Qt::IgnoreAction);
+    ::rmdir(other);
+}
+
+TEST_F(DriveViewTest, AFolderDraggedOntoItselfOrInsideItselfBeepsOntoItsParentSays87)
+{
+    zvtest::RecordingSound sound;
+    ::mkdir((desktop + "/Beta/Inner/Deep").c_str(), 0755);
+    auto* dragging = new DraggingTree(&document);
+    tree.reset(dragging);
+    tree->resize(400, 600);
+    tree->show();
+    QApplication::processEvents();
+    DriveTreeItem* beta = Child(tree->RootItem(), "Beta");
+    beta->setExpanded(true);
+    DriveTreeItem* inner = Child(beta, "Inner");
+    inner->setExpanded(true);
+    struct Case {
+        const char* what;
+        std::string target; // label path
+        bool refused;
+        std::size_t messages; // 87 when the target is the parent (or the folder shown)
+    } cases[] = {
+        {"onto itself", "Desktop/Beta/Inner", true, 1},
+        {"inside itself", "Desktop/Beta/Inner/Deep", true, 0},
+        {"onto its parent", "Desktop/Beta", true, 1},
+        {"onto another folder", "Desktop/Alpha", false, 0},
+    };
+    for (const Case& c : cases) {
+        DriveTreeItem* parent = Child(tree->RootItem(), "Beta");
+        parent->setExpanded(true);
+        DriveTreeItem* from = Child(parent, "Inner");
+        ASSERT_TRUE(from) << c.what;
+        from->setExpanded(true);
+        DriveTreeItem* to = c.target == "Desktop/Beta/Inner/Deep" ? Child(from, "Deep") : tree->FindItemByPath(c.target);
+        ASSERT_TRUE(to) << c.what;
+        dragging->target = LabelPoint(to);
+        messages.shown.clear();
+        int beeps = sound.beeps;
+        QPoint start = LabelPoint(from);
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(0, 8), tree->viewport()->mapToGlobal(start + QPoint(0, 8)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, start + QPoint(0, 8));
+        QApplication::processEvents();
+        EXPECT_EQ(sound.beeps, beeps + (c.refused ? 1 : 0)) << c.what;
+        ASSERT_EQ(messages.shown.size(), c.messages) << c.what;
+        if (c.messages) {
+            EXPECT_EQ(messages.shown[0].id, 87u) << c.what;
+        }
+        EXPECT_EQ(Exists(desktop + "/Beta/Inner"), c.refused) << c.what;
+    }
+    EXPECT_TRUE(Exists(desktop + "/Alpha/Inner/Deep"));
+    DriveTreeItem* alpha = Child(tree->RootItem(), "Alpha");
+    alpha->setExpanded(true);
+    EXPECT_TRUE(Child(alpha, "Inner")) << "both branches are read again";
+    EXPECT_FALSE(Child(Child(tree->RootItem(), "Beta"), "Inner"));
+}
+
+TEST_F(DriveViewTest, CameraPicturesOfOurOwnDragGetTheNextNamesOthersAreCopiedAsTheyAre)
+{
+    shell.settings.SetNameSetting(1);
+    const std::string target = desktop + "/Beta";
+    zvtest::WriteFile(target + "/PIC00007.JPG", "old");
+    std::string staging = platform::CacheFolder() + "staging/";
+    platform::MakeFolders(staging);
+    Show();
+    DriveTreeItem* beta = Child(tree->RootItem(), "Beta");
+    auto stage = [&] {
+        std::vector<std::string> files;
+        for (const char* name : {"PIC00001.JPG", "PIC00002.JPG", "PIC00002.WAV", "PIC00003.JPG"}) {
+            zvtest::WriteFile(staging + name, name);
+            files.push_back(staging + name);
+        }
+        return files;
+    };
+    {
+        std::vector<std::string> files = stage();
+        std::unique_ptr<QMimeData> data(platform::MakeFileDragData(files, true));
+        platform::OwnDrag own(data.get());
+        EXPECT_EQ(DragOver(*tree, data.get(), LabelPoint(beta), Qt::NoModifier, true), Qt::CopyAction)
+            << "camera pictures are copied";
+        EXPECT_EQ(zvtest::ReadFile(target + "/PIC00008.JPG"), "PIC00001.JPG");
+        EXPECT_EQ(zvtest::ReadFile(target + "/PIC00009.JPG"), "PIC00002.JPG");
+        EXPECT_EQ(zvtest::ReadFile(target + "/PIC00009.wav"), "PIC00002.WAV") << "the sound follows its picture";
+        EXPECT_EQ(zvtest::ReadFile(target + "/PIC00010.JPG"), "PIC00003.JPG");
+        for (const std::string& file : files)
+            EXPECT_FALSE(Exists(file)) << file << ": written for the drag, gone once copied";
+    }
+    // The same data from another program: copied as it is, nothing deleted.
+    std::vector<std::string> files = stage();
+    std::unique_ptr<QMimeData> data(platform::MakeFileDragData(files, true));
+    EXPECT_EQ(DragOver(*tree, data.get(), LabelPoint(beta), Qt::NoModifier, true), Qt::CopyAction);
+    EXPECT_EQ(zvtest::ReadFile(target + "/PIC00001.JPG"), "PIC00001.JPG");
+    for (const std::string& file : files)
+        EXPECT_TRUE(Exists(file)) << file;
 }

@@ -50,6 +50,9 @@ GQXDriveView::GQXDriveView(GQXDiskTreeDoc* document, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked);
     setAutoScrollMargin(10);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
     static constexpr int kPeriods[5] = {500, 1000, 1500, 3000, 1500};
@@ -96,7 +99,7 @@ bool GQXDriveView::FillTree()
     selecting_ = true;
     setCurrentItem(nullptr);
     selecting_ = false;
-    selected_ = previous_ = context_ = nullptr;
+    selected_ = previous_ = context_ = dragItem_ = dropTarget_ = dropHighlight_ = nullptr;
     root_ = computer_ = documents_ = nullptr;
     clear();
     desktopPath_ = desktop.path;
@@ -209,7 +212,7 @@ int GQXDriveView::DeleteChildItems(DriveTreeItem* item)
 void GQXDriveView::DeleteItem(DriveTreeItem* item)
 {
     // No pointer of the tree may outlive the item or its children.
-    for (DriveTreeItem** held : {&selected_, &previous_, &context_}) {
+    for (DriveTreeItem** held : {&selected_, &previous_, &context_, &dragItem_, &dropTarget_, &dropHighlight_}) {
         for (QTreeWidgetItem* p = *held; p; p = p->parent()) {
             if (p == item) {
                 *held = nullptr;

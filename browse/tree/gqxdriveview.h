@@ -19,6 +19,7 @@
 #include <vector>
 
 class GQXDiskTreeDoc;
+class QMimeData;
 
 namespace platform {
 class FolderWatch;
@@ -134,6 +135,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Runs the drag of one folder out of the tree; the effect the drop answered.
+    virtual Qt::DropAction RunDrag(QMimeData* data);
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
@@ -157,6 +165,11 @@ private:
     // Deletes item with its children; nothing the tree holds points at them afterwards.
     void DeleteItem(DriveTreeItem* item);
     void RebuildNow();
+    // The drop of a folder of the tree, or of files, on target; the effect, or success.
+    unsigned MoveOrCopyFolder(DriveTreeItem* source, DriveTreeItem* target, bool copy);
+    bool DropFiles(const QMimeData* data, DriveTreeItem* target, bool& treeChanged, bool copy);
+    // Marks item as the place a drop would go (none: no mark); the selection stays.
+    void SetDropHighlight(DriveTreeItem* item);
     void InstallLabelEditor();
     DriveTreeItem* ItemAt(const QPoint& point) const;
     // Shows 688 for the drive at path until it is ready (Retry) or the user gives up (Cancel: false).
@@ -170,6 +183,13 @@ private:
     DriveTreeItem* selected_ = nullptr;
     DriveTreeItem* previous_ = nullptr;
     DriveTreeItem* context_ = nullptr;
+    DriveTreeItem* dragItem_ = nullptr;   // dragged out of this tree
+    DriveTreeItem* dropTarget_ = nullptr; // under the pointer in a drag over the tree
+    DriveTreeItem* dropHighlight_ = nullptr;
+    QPoint dragStart_;
+    bool dragArmed_ = false;
+    bool dragRan_ = false; // since the press: its release is no click on a label
+    std::string firstDroppedPath_;
     std::string rootLabel_;
     std::string desktopPath_;
     std::string documentsPath_;

@@ -4,11 +4,11 @@
 #include "gqxdriveview.h"
 
 #include "commandupdate.h"
+#include "fileoperation.h"
 #include "menuresource.h"
 #include "messagebox.h"
 #include "mounttable.h"
 #include "popupmenu.h"
-#include "trash.h"
 
 #include <cerrno>
 #include <cstring>
@@ -237,20 +237,20 @@ void GQXDriveView::OnDelete()
     SuppressWatch();
     // No watch may hold the folder while it goes; the next selection starts one.
     StopWatch();
-    if (platform::MoveToTrash(path)) {
-        if (item == selected_ && item->parent())
-            Select(AsDrive(item->parent()));
-        DeleteItem(item);
+    platform::FileOperation op;
+    op.kind = platform::FileOperationKind::Delete;
+    op.from = {path};
+    op.flags = platform::kFofSilent | platform::kFofAllowUndo;
+    int result = platform::RunFileOperation(op);
+    if (result == 0 && op.anyOperationsAborted)
+        return;
+    if (result != 0 && ::rmdir(path.c_str()) != 0) {
+        ShowSystemError(errno);
         return;
     }
-    int error = errno;
-    if (::rmdir(path.c_str()) == 0) {
-        if (item == selected_ && item->parent())
-            Select(AsDrive(item->parent()));
-        DeleteItem(item);
-        return;
-    }
-    ShowSystemError(error);
+    if (item == selected_ && item->parent())
+        Select(AsDrive(item->parent()));
+    DeleteItem(item);
 }
 
 void GQXDriveView::OnFoldersChanged()

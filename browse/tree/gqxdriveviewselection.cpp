@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -187,19 +188,29 @@ void GQXDriveView::mousePressEvent(QMouseEvent* event)
             ReportFolder(drive, false);
         }
     }
+    dragStart_ = point;
+    dragItem_ = dropTarget_ = nullptr;
     bool hasPath = item && !GetTreeItemPath(item).empty();
     previous_ = selected_;
     if ((hasPath && !selectedDrive) || onButton) {
+        dragArmed_ = !TimerOf(kTimerRebuild).isActive();
         buttonDown_ = true;
         refuseLabelEdit_ = false;
         QTreeWidget::mousePressEvent(event);
         return;
     }
     // Empty space, an item without a folder of its own, or the selected drive's label: nothing.
+    dragArmed_ = false;
 }
 
 void GQXDriveView::mouseReleaseEvent(QMouseEvent* event)
 {
+    bool dragged = false;
+    if (event->button() == Qt::LeftButton) {
+        dragItem_ = dropTarget_ = nullptr;
+        dragArmed_ = false;
+        dragged = std::exchange(dragRan_, false);
+    }
     if (event->button() == Qt::LeftButton && buttonDown_) {
         buttonDown_ = false;
         refuseLabelEdit_ = false;
@@ -214,7 +225,9 @@ void GQXDriveView::mouseReleaseEvent(QMouseEvent* event)
             SelectItemFromClick(selected_, true);
         }
     }
-    QTreeWidget::mouseReleaseEvent(event);
+    // After a drag the release starts no label edit.
+    if (!dragged)
+        QTreeWidget::mouseReleaseEvent(event);
 }
 
 void GQXDriveView::focusOutEvent(QFocusEvent* event)
