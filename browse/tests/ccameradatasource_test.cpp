@@ -54,8 +54,9 @@ struct CameraDataSourceTest : ::testing::Test {
     browsetest::QuelvarStrings strings;
     CancellingContext context;
     zvtest::ScriptedMessages messages;
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
+    RecordingCamera recording;
+    GQXCameraCtrl& camera = recording.camera;
+    FakeCameraControl* control = recording.control;
     std::vector<std::unique_ptr<GQXCameraDocFile>> pictures;
     QWidget* underPointer = nullptr;
     OrderPlace place;
@@ -65,9 +66,6 @@ struct CameraDataSourceTest : ::testing::Test {
     void SetUp() override
     {
         browsetest::RegisterPictureTypes();
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        camera.Attach(std::move(fake));
         CQuelvarCameraDataSource::WidgetUnderPointer() = [this] { return underPointer; };
         place.folder = zvtest::TestHome() + "order/";
         platform::MakeFolders(place.folder);

@@ -2,7 +2,7 @@
 // folder opens in the sheet, and pictures dragged out of the sheet are
 // written only where they are dropped.
 #include "browsefixtures.h"
-#include "camerafixtures.h"
+#include "camerawindowtesting.h"
 #include "cameradropplace.h"
 #include "ccameradatasource.h"
 #include "displaytesting.h"
@@ -23,38 +23,19 @@ using namespace cameratest;
 
 namespace {
 
-struct CameraShell : browsetest::RecordingShell {
-    GQXCameraCtrl* camera = nullptr;
-    GQXCameraCtrl* GetCameraProxy() override { return camera; }
-};
-
 // A window that takes camera pictures into a folder of its own.
 struct DropWindow : QWidget, CameraDropPlace {
     std::string folder;
     std::string CameraDropFolder() override { return folder; }
 };
 
-struct CameraBrowserTest : ::testing::Test {
-    int argc = 1;
-    char name[8] = "camera";
-    char* argv[2] = {name, nullptr};
-    QApplication app {argc, argv};
-    displaytest::TileMemory tiles;
-    browsetest::QuelvarStrings strings;
-    CameraShell shell;
-    zvtest::ScriptedMessages messages;
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
+struct CameraBrowserTest : CameraWindowTest {
     std::unique_ptr<GQXCameraBrowser> browser;
     QWidget* dropOn = nullptr;
 
     void SetUp() override
     {
-        browsetest::RegisterPictureTypes();
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        camera.Attach(std::move(fake));
-        shell.camera = &camera;
+        CameraWindowTest::SetUp();
         control->connected = false;
         control->folders = true;
         control->subfolders = {{"", {"DCIM"}}, {"DCIM", {"100ABC"}}};
