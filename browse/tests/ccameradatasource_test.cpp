@@ -3,6 +3,7 @@
 #include "browsefixtures.h"
 #include "camerafixtures.h"
 #include "cameradropplace.h"
+#include "dragformats.h"
 #include "ccameradatasource.h"
 #include "gqxcameradocfile.h"
 #include "gqxuicontext.h"
@@ -101,7 +102,7 @@ TEST_F(CameraDataSourceTest, ADropOnTheOrderSheetWritesOrderPicturesThere)
 {
     CQuelvarCameraDataSource data(Pictures({"DSC1.JPG", "DSC2.JPG"}));
     EXPECT_TRUE(data.hasFormat("text/uri-list"));
-    EXPECT_TRUE(data.hasFormat(kCameraDownloadMimeType));
+    EXPECT_TRUE(data.hasFormat(platform::kCameraDownloadMimeType));
     EXPECT_TRUE(zvtest::FilesIn(place.folder).empty()) << "nothing is read when the drag starts";
     EXPECT_EQ(control->Count(GQXCameraCtrl::kGetNativePhoto), 0);
 
