@@ -2,6 +2,8 @@
 
 #include "browseshell.h"
 #include "cameradropplace.h"
+#include "dragformats.h"
+#include "filedragdata.h"
 #include "gqpathstring.h"
 #include "gqxcameradocfile.h"
 #include "gqxdiskfile.h"
@@ -22,7 +24,7 @@ CCameraDataSource::CCameraDataSource(std::vector<GQXCameraDocFile*> items) : ite
 
 QStringList CCameraDataSource::formats() const
 {
-    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kCameraDownloadMimeType)};
+    return {QString::fromLatin1(platform::kUriListMimeType), QString::fromLatin1(platform::kCameraDownloadMimeType)};
 }
 
 bool CCameraDataSource::hasFormat(const QString& type) const { return formats().contains(type); }
@@ -83,9 +85,9 @@ int CCameraDataSource::RenderFiles(CameraDropPlace& place, std::vector<std::stri
 
 QVariant CCameraDataSource::retrieveData(const QString& type, QMetaType preferred) const
 {
-    if (type == QString::fromLatin1(kCameraDownloadMimeType))
+    if (type == QString::fromLatin1(platform::kCameraDownloadMimeType))
         return QByteArray("1");
-    if (type != QStringLiteral("text/uri-list"))
+    if (type != QString::fromLatin1(platform::kUriListMimeType))
         return {};
     if (!rendered_) {
         // Asked once, by the drop: the window under the pointer now decides where.
@@ -132,6 +134,8 @@ CameraDragRunner& CameraDragLoop()
 {
     static CameraDragRunner run = [](QWidget* source, std::unique_ptr<QMimeData> data) {
         auto* drag = new QDrag(source);
+        // The drop targets trust the camera mark only in a drag of our own.
+        platform::OwnDrag own(data.get());
         drag->setMimeData(data.release());
         return drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
     };

@@ -58,3 +58,18 @@ void GQXQuelvarCameraContactSheet::StopAutoScroll()
     if (!items.empty())
         RunCameraDrag(this, std::move(items));
 }
+
+GQString GQXQuelvarCameraContactSheet::GetItemFolder(const Item*) const
+{
+    return Document() ? Document()->FolderPath() : GQString();
+}
+
+GQString GQXQuelvarCameraContactSheet::GetItemPath(const Item* item) const { return GetItemFileName(item); }
+
+GQString GQXQuelvarCameraContactSheet::GetItemFileName(const Item* item) const
+{
+    GQString name;
+    if (!item || item->GetFileName(name) != 0)
+        return GQString();
+    return name;
+}

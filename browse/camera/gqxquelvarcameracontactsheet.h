@@ -13,4 +13,9 @@ public:
     void StopAutoScroll() override;
     // The item under point, or null.
     Item* ItemAt(const QPoint& point) const;
+    // A camera picture has no path: its folder is the camera folder shown,
+    // its path and file name the camera's name of it.
+    GQString GetItemFolder(const Item* item) const override;
+    GQString GetItemPath(const Item* item) const override;
+    GQString GetItemFileName(const Item* item) const override;
 };

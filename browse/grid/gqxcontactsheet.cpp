@@ -481,13 +481,13 @@ void GQXContactSheet::OnKeyDown(int key, int, unsigned)
     document_->Select(document_->GetItem(target));
 }
 
-GQString GQXContactSheet::GetItemFolder(const Item* item)
+GQString GQXContactSheet::GetItemFolder(const Item* item) const
 {
     GQString path = GetItemPath(item);
     return GQPathString(path).GetDirectory(true);
 }
 
-GQString GQXContactSheet::GetItemPath(const Item* item)
+GQString GQXContactSheet::GetItemPath(const Item* item) const
 {
     GQString path;
     if (item)
@@ -495,7 +495,7 @@ GQString GQXContactSheet::GetItemPath(const Item* item)
     return path;
 }
 
-GQString GQXContactSheet::GetItemFileName(const Item* item)
+GQString GQXContactSheet::GetItemFileName(const Item* item) const
 {
     GQString path = GetItemPath(item);
     return GQPathString(path).GetFileName();

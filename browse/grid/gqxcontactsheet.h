@@ -96,9 +96,9 @@ public:
     virtual GQString GetItemCaption(const Item* item) const;
 
     // Paths and texts of an item.
-    static GQString GetItemFolder(const Item* item);
-    static GQString GetItemPath(const Item* item);
-    static GQString GetItemFileName(const Item* item);
+    virtual GQString GetItemFolder(const Item* item) const;
+    virtual GQString GetItemPath(const Item* item) const;
+    virtual GQString GetItemFileName(const Item* item) const;
     static GQString GetItemDateText(Item* item);
 
 protected:

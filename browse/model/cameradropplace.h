@@ -18,6 +18,3 @@ public:
 // A new private folder (0700) in the cache folder for one drop's pictures,
 // with a trailing '/'; empty when it cannot be made.
 std::string MakeCameraStagingFolder();
-
-// The format that marks a drag as one of camera pictures.
-inline constexpr const char* kCameraDownloadMimeType = "application/x-quelvar-camera-download";

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,18 @@ private:
         default:
             return ok;
         }
+    }
+};
+
+// A camera wrapper over a recording control that the test sets up.
+struct RecordingCamera {
+    GQXCameraCtrl camera;
+    FakeCameraControl* control;
+    RecordingCamera()
+    {
+        auto fake = std::make_unique<FakeCameraControl>();
+        control = fake.get();
+        camera.Attach(std::move(fake));
     }
 };
 

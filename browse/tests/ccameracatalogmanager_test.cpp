@@ -18,16 +18,8 @@ std::vector<int32_t> Indexes(const CCatalogManager& catalog)
     return found;
 }
 
-struct CameraCatalogTest : ::testing::Test {
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
-    void SetUp() override
-    {
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        control->pictures.resize(5);
-        camera.Attach(std::move(fake));
-    }
+struct CameraCatalogTest : ::testing::Test, RecordingCamera {
+    void SetUp() override { control->pictures.resize(5); }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "browsefixtures.h"
 #include "camerafixtures.h"
 #include "cameradropplace.h"
+#include "dragformats.h"
 #include "ccameradatasource.h"
 #include "gqxcameradocfile.h"
 #include "gqxuicontext.h"
@@ -54,8 +55,9 @@ struct CameraDataSourceTest : ::testing::Test {
     browsetest::QuelvarStrings strings;
     CancellingContext context;
     zvtest::ScriptedMessages messages;
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
+    RecordingCamera recording;
+    GQXCameraCtrl& camera = recording.camera;
+    FakeCameraControl* control = recording.control;
     std::vector<std::unique_ptr<GQXCameraDocFile>> pictures;
     QWidget* underPointer = nullptr;
     OrderPlace place;
@@ -65,9 +67,6 @@ struct CameraDataSourceTest : ::testing::Test {
     void SetUp() override
     {
         browsetest::RegisterPictureTypes();
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        camera.Attach(std::move(fake));
         CQuelvarCameraDataSource::WidgetUnderPointer() = [this] { return underPointer; };
         place.folder = zvtest::TestHome() + "order/";
         platform::MakeFolders(place.folder);
@@ -103,7 +102,7 @@ TEST_F(CameraDataSourceTest, ADropOnTheOrderSheetWritesOrderPicturesThere)
 {
     CQuelvarCameraDataSource data(Pictures({"DSC1.JPG", "DSC2.JPG"}));
     EXPECT_TRUE(data.hasFormat("text/uri-list"));
-    EXPECT_TRUE(data.hasFormat(kCameraDownloadMimeType));
+    EXPECT_TRUE(data.hasFormat(platform::kCameraDownloadMimeType));
     EXPECT_TRUE(zvtest::FilesIn(place.folder).empty()) << "nothing is read when the drag starts";
     EXPECT_EQ(control->Count(GQXCameraCtrl::kGetNativePhoto), 0);
 

@@ -14,18 +14,10 @@ using namespace cameratest;
 
 namespace {
 
-struct CameraDocFileTest : ::testing::Test {
+struct CameraDocFileTest : ::testing::Test, RecordingCamera {
     browsetest::QuelvarStrings strings;
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
 
-    void SetUp() override
-    {
-        browsetest::RegisterPictureTypes();
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        camera.Attach(std::move(fake));
-    }
+    void SetUp() override { browsetest::RegisterPictureTypes(); }
     std::string Bytes(GQXFile* file)
     {
         std::string bytes(file ? file->GetSize() : 0, '\0');

@@ -1,7 +1,7 @@
 // The camera tree: connecting with a Retry/Cancel box, the folders it lists,
 // the folder it reports after a click or key, and drags of a folder's pictures.
 #include "browsefixtures.h"
-#include "camerafixtures.h"
+#include "camerawindowtesting.h"
 #include "ccameradatasource.h"
 #include "gqxcameradocfile.h"
 #include "gqxcameratreedoc.h"
@@ -18,21 +18,7 @@ using namespace cameratest;
 
 namespace {
 
-struct CameraShell : browsetest::RecordingShell {
-    GQXCameraCtrl* camera = nullptr;
-    GQXCameraCtrl* GetCameraProxy() override { return camera; }
-};
-
-struct CamViewTest : ::testing::Test {
-    int argc = 1;
-    char name[8] = "camera";
-    char* argv[2] = {name, nullptr};
-    QApplication app {argc, argv};
-    browsetest::QuelvarStrings strings;
-    CameraShell shell;
-    zvtest::ScriptedMessages messages;
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
+struct CamViewTest : CameraWindowTest {
     GQXCameraTreeDoc document;
     std::unique_ptr<GQXCamView> tree;
     std::vector<std::string> reported;
@@ -40,10 +26,7 @@ struct CamViewTest : ::testing::Test {
 
     void SetUp() override
     {
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        camera.Attach(std::move(fake));
-        shell.camera = &camera;
+        CameraWindowTest::SetUp();
         control->connected = false;
         control->folders = true;
         control->subfolders = {{"", {"DCIM"}}, {"DCIM", {"101ABC", "100ABC"}}};
@@ -73,13 +56,6 @@ struct CamViewTest : ::testing::Test {
             QApplication::processEvents();
     }
     QPoint Centre(QTreeWidgetItem* item) { return tree->visualItemRect(item).center(); }
-    std::vector<unsigned> MessageIds()
-    {
-        std::vector<unsigned> ids;
-        for (const auto& m : messages.shown)
-            ids.push_back(m.id);
-        return ids;
-    }
     void Drag(QTreeWidgetItem* item)
     {
         QPoint at = Centre(item);

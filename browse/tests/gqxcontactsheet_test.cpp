@@ -183,7 +183,7 @@ TEST_F(GridTest, DraggingTheOneSelectedPictureMovesIt)
     auto names = [&] {
         std::string s;
         for (int i = 0; i < document->ItemCount(); ++i)
-            s += GQXContactSheet::GetItemFileName(document->GetItem(i)).CStr()[3];
+            s += grid->GetItemFileName(document->GetItem(i)).CStr()[3];
         return s;
     };
     ASSERT_EQ(names(), "01234567");

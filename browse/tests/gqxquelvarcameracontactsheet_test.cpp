@@ -2,7 +2,7 @@
 // widgets over a recording camera control.
 #include "browsefixtures.h"
 #include "camerasheetcommands.h"
-#include "camerafixtures.h"
+#include "camerawindowtesting.h"
 #include "displaytesting.h"
 #include "folders.h"
 #include "gqpathstring.h"
@@ -57,37 +57,8 @@ struct FakeOrder : BrowseOrderSheet {
     std::vector<std::string> given;
 };
 
-// The shell with a camera and an editor that keeps what it opens.
-struct CameraShell : browsetest::RecordingShell {
-    GQXCameraCtrl* camera = nullptr;
-    struct Opened {
-        std::string readFrom, bytes, saveTo;
-        uint32_t family;
-    };
-    std::vector<Opened> opened;
-    GQXCameraCtrl* GetCameraProxy() override { return camera; }
-    std::vector<int32_t> CameraDetailsColumns() const override { return {10, 3}; }
-    bool OpenNewForEditing(std::unique_ptr<GQXDocumentFile> file, uint32_t family, const std::string& saveTo) override
-    {
-        std::string path;
-        file->GetPath(path);
-        opened.push_back({path, zvtest::ReadFile(path), saveTo, family});
-        return true;
-    }
-};
-
-struct CameraSheetTest : ::testing::Test {
-    int argc = 1;
-    char name[8] = "camera";
-    char* argv[2] = {name, nullptr};
-    QApplication app {argc, argv};
-    displaytest::TileMemory tiles;
-    browsetest::QuelvarStrings strings;
-    CameraShell shell;
-    zvtest::ScriptedMessages messages;
+struct CameraSheetTest : CameraWindowTest {
     zvtest::ScriptedPopupMenus menus;
-    GQXCameraCtrl camera;
-    FakeCameraControl* control = nullptr;
     FakeOrder order;
     std::unique_ptr<QWidget> host;
     GQXQuelvarCameraContactSheetDocument* document = nullptr;
@@ -96,11 +67,7 @@ struct CameraSheetTest : ::testing::Test {
 
     void SetUp() override
     {
-        browsetest::RegisterPictureTypes();
-        auto fake = std::make_unique<FakeCameraControl>();
-        control = fake.get();
-        camera.Attach(std::move(fake));
-        shell.camera = &camera;
+        CameraWindowTest::SetUp();
         shell.order = &order;
         platform::MakeFolders(order.folder);
     }
@@ -150,13 +117,6 @@ struct CameraSheetTest : ::testing::Test {
         document->SelectNone();
         for (int i = 0; i < count; ++i)
             document->AddToSelection(document->GetItem(i));
-    }
-    std::vector<unsigned> MessageIds()
-    {
-        std::vector<unsigned> ids;
-        for (const auto& m : messages.shown)
-            ids.push_back(m.id);
-        return ids;
     }
 };
 
