@@ -3,6 +3,7 @@
 #include "browseshell.h"
 #include "cameradropplace.h"
 #include "ccameracatalogmanager.h"
+#include "downloadname.h"
 #include "filetypecodes.h"
 #include "filetyperegistry.h"
 #include "gqpathstring.h"
@@ -134,4 +135,14 @@ void GQXQuelvarCameraContactSheetDocument::EditSelectedItems()
         progress.Step(1);
     }
     ::rmdir(private_.c_str());
+}
+
+int GQXQuelvarCameraContactSheetDocument::MakeDownloadFileName(const std::string& folder, int offset, GQString& name,
+                                                               const std::string& extension)
+{
+    std::string made;
+    int r = ::MakeDownloadFileName(folder, offset, made, extension);
+    if (r == 0)
+        name = made.c_str();
+    return r;
 }

@@ -36,4 +36,6 @@ public:
     int DownloadItem(const std::string& folder, GQXCameraDocFile& item, GQXProgress& progress, std::string& path);
     // The name item's download takes; false when the camera gave none.
     bool GetItemDownloadName(GQXCameraDocFile& item, GQString& name);
+    // The next free download picture name ("PIC0", four digits, extension) in folder; 0, 2 or 3.
+    static int MakeDownloadFileName(const std::string& folder, int offset, GQString& name, const std::string& extension);
 };
