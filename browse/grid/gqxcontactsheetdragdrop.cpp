@@ -48,9 +48,12 @@ Qt::DropAction GQXContactSheet::RunDrag(QMimeData* data)
     return drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
 }
 
-void GQXContactSheet::dragEnterEvent(QDragEnterEvent* event)
+namespace {
+
+// A sheet's answer to a drag: copy, or nothing.
+void Answer(QDragMoveEvent* event, unsigned effect)
 {
-    if (SheetDragEnterEffect(platform::OffersFiles(event->mimeData())) == kDropEffectNone) {
+    if (effect == kDropEffectNone) {
         event->ignore();
         return;
     }
@@ -58,16 +61,18 @@ void GQXContactSheet::dragEnterEvent(QDragEnterEvent* event)
     event->accept();
 }
 
+} // namespace
+
+void GQXContactSheet::dragEnterEvent(QDragEnterEvent* event)
+{
+    Answer(event, SheetDragEnterEffect(platform::OffersFiles(event->mimeData())));
+}
+
 void GQXContactSheet::dragMoveEvent(QDragMoveEvent* event)
 {
     const QMimeData* data = event->mimeData();
     std::size_t count = platform::DroppedPaths(data).size();
-    if (SheetDragOverEffect(platform::OffersFiles(data), ShownFolder(document_), count) == kDropEffectNone) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    Answer(event, SheetDragOverEffect(platform::OffersFiles(data), ShownFolder(document_), count));
 }
 
 void GQXContactSheet::dropEvent(QDropEvent* event)
