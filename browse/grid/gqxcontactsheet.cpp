@@ -53,6 +53,7 @@ GQXContactSheet::GQXContactSheet() : GQXView(Scrolling::OwnBars)
 {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAcceptDrops(true);
     OnCommand(ContactSheetPrint::kCmdFilePrint, [this] { ContactSheetPrint::OnFilePrint(*this); });
     OnUpdateCommand(ContactSheetPrint::kCmdFilePrint,
                     [this](platform::CommandUpdate& u) { u.Enable(ContactSheetPrint::CanPrint(*this)); });

@@ -21,6 +21,8 @@ class GQXDocumentFile;
 class GQString;
 class QPainter;
 
+class QMimeData;
+
 class GQXContactSheet : public GQXView {
 public:
     using Item = GQXDocumentFile;
@@ -101,8 +103,18 @@ public:
     virtual GQString GetItemFileName(const Item* item) const;
     static GQString GetItemDateText(Item* item);
 
+    // A drag armed by a press on an item starts once the pointer leaves the window.
+    void StopAutoScroll() override;
+    // Runs the drag of the selected items' files; the effect the drop answered.
+    virtual Qt::DropAction RunDrag(QMimeData* data);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Files dropped on a sheet are copied into its folder (a folder gives its
+    // files, flat), then the sheet reads its folder again.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void SetCellSize(int boxWidth, int boxHeight, int cellWidth, int cellHeight);
     int FirstVisibleRow() const { return VisibleRect().top; }
     // Draws straight onto the window: paint is given a context on the window surface.

@@ -1,4 +1,5 @@
 #include "sheettesting.h"
+#include "filedragdata.h"
 #include "gqxmemoryimage.h"
 #include "gqxscreenxdc.h"
 #include "thumbnailcache.h"
@@ -272,4 +273,103 @@ TEST_F(GridTest, ScreenshotsOfBothThumbnailSizes)
     IdleUntilQuiet();
     Screenshot("grid-large");
     EXPECT_EQ(grid->BoxSize(), QSize(160, 120));
+}
+
+namespace {
+
+// Drops data on view at its centre; whether the drag over it was taken.
+bool DropOn(GQXContactSheet& view, const QMimeData* data)
+{
+    QPoint at = view.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    if (!enter.isAccepted() || !move.isAccepted())
+        return false;
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction) << "keys never change the effect";
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+// A sheet whose drags are recorded instead of run.
+class RecordingDragSheet : public GQXQuelvarDiskContactSheet {
+public:
+    Qt::DropAction RunDrag(QMimeData* data) override
+    {
+        dragged = platform::DroppedPaths(data);
+        ++drags;
+        delete data;
+        return Qt::CopyAction;
+    }
+    std::vector<std::string> dragged;
+    int drags = 0;
+};
+
+} // namespace
+
+TEST_F(GridTest, DroppedFilesAndAFoldersFilesAreCopiedFlatIntoTheShownFolder)
+{
+    Pictures(2);
+    Show(460, 300);
+    const std::string outside = zvtest::TestHome() + "outside/";
+    ::mkdir(outside.c_str(), 0755);
+    ::mkdir((outside + "trip").c_str(), 0755);
+    ::mkdir((outside + "trip/sub").c_str(), 0755);
+    Picture("../outside/a.jpg");
+    Picture("../outside/b.jpg");
+    Picture("../outside/trip/c.jpg");
+    Picture("../outside/trip/sub/d.jpg");
+    std::unique_ptr<QMimeData> data(
+        platform::MakeFileDragData({outside + "a.jpg", outside + "b.jpg", outside + "trip"}));
+    EXPECT_TRUE(DropOn(*grid, data.get()));
+    EXPECT_EQ(zvtest::FilesIn(folder), (std::vector<std::string> {"a.jpg", "b.jpg", "c.jpg", "p000.jpg", "p001.jpg"}))
+        << "the folder's files, not its subfolder";
+    EXPECT_TRUE(zvtest::ReadFile(outside + "a.jpg").size() > 0) << "copied, not moved";
+    EXPECT_EQ(document->ItemCount(), 5) << "the sheet reads its folder again";
+
+    // A file dropped on its own folder stays whole.
+    std::string before = zvtest::ReadFile(folder + "p000.jpg");
+    std::unique_ptr<QMimeData> own(platform::MakeFileDragData({folder + "p000.jpg"}));
+    DropOn(*grid, own.get());
+    EXPECT_EQ(zvtest::ReadFile(folder + "p000.jpg"), before);
+
+    QMimeData text;
+    text.setText("not files");
+    EXPECT_FALSE(DropOn(*grid, &text));
+    std::unique_ptr<QMimeData> none(platform::MakeFileDragData({}));
+    EXPECT_FALSE(DropOn(*grid, none.get())) << "an empty list is refused";
+}
+
+TEST_F(GridTest, ADragLeavesTheSheetWithEverySelectedFileOnlyWhenArmedByAPress)
+{
+    Pictures(3);
+    host = std::make_unique<QWidget>();
+    shell.settings.SetThumbnailSize(1);
+    document = new GQXQuelvarDiskContactSheetDocument;
+    auto* recording = new RecordingDragSheet;
+    grid = recording;
+    grid->setParent(host.get());
+    document->AddView(grid);
+    ASSERT_TRUE(document->OnNewDocument());
+    grid->OnInitialUpdate();
+    grid->setGeometry(0, 0, 460, 300);
+    host->show();
+    QApplication::processEvents();
+    document->Open(folder.c_str(), false);
+    Paint();
+    grid->StopAutoScroll();
+    EXPECT_EQ(recording->drags, 0) << "no press, no drag";
+    document->Select(document->GetItem(0));
+    document->AddToSelection(document->GetItem(2));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(1));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(1));
+    grid->StopAutoScroll();
+    EXPECT_EQ(recording->drags, 0) << "released inside: disarmed";
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellCentre(1));
+    grid->StopAutoScroll(); // the pointer left the window with the button down
+    ASSERT_EQ(recording->drags, 1);
+    EXPECT_EQ(recording->dragged.size(), document->Selection().size());
+    EXPECT_EQ(recording->dragged.size(), 3u);
 }

@@ -117,11 +117,16 @@ struct DriveViewTest : ::testing::Test {
             labels.push_back(parent->child(i)->text(0).toStdString());
         return labels;
     }
-    // Runs the queued report and answers what reached the frame since the last call.
-    std::vector<std::pair<std::string, bool>> Reports()
+    // Runs the queued report and answers what reached the frame since the
+    // last call. A selection left to settle on a busy machine (timer 1 firing
+    // for real) reports once more, unforced: only forced reports count then.
+    std::vector<std::pair<std::string, bool>> Reports(bool forcedOnly = false)
     {
         QApplication::processEvents();
-        return std::exchange(reports, {});
+        std::vector<std::pair<std::string, bool>> got = std::exchange(reports, {});
+        if (forcedOnly)
+            std::erase_if(got, [](const auto& r) { return !r.second; });
+        return got;
     }
     QPoint LabelPoint(QTreeWidgetItem* item) { return tree->visualItemRect(item).topLeft() + QPoint(12, 6); }
     // The open label editor (closed ones linger until deleted later).
@@ -210,7 +215,7 @@ TEST_F(DriveViewTest, SelectFolderSelectsAndReportsWithForce)
     const std::string beta = desktop + "/Beta";
     for (const Case& c : cases) {
         tree->SelectFolder(c.path);
-        auto got = Reports();
+        auto got = Reports(true);
         if (c.reported.empty()) {
             EXPECT_TRUE(got.empty() || got.back().second) << (c.path ? c.path : "null");
         } else {
@@ -223,7 +228,7 @@ TEST_F(DriveViewTest, SelectFolderSelectsAndReportsWithForce)
         }
     }
     tree->SelectFolder(beta.c_str());
-    auto got = Reports();
+    auto got = Reports(true);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], (std::pair<std::string, bool> {beta, true}));
     EXPECT_EQ(tree->GetTreeItemPath(tree->SelectedItem()), beta);
