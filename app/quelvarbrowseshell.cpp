@@ -24,3 +24,5 @@ GQXBasicConfig* QuelvarBrowseShell::Settings() { return app_.Config(); }
 ContactSheetModel* QuelvarBrowseShell::GetDiskDocument() { return app_.GetDiskBrowserDocument(); }
 
 void QuelvarBrowseShell::BackupCameraDownload(const std::string& path) { app_.BackupCameraDownload(path); }
+
+GQXPrintDialog* QuelvarBrowseShell::CreatePrintDialog() { return app_.CreatePrintDialog(); }

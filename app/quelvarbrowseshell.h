@@ -17,6 +17,9 @@ public:
     GQXBasicConfig* Settings() override;
     ContactSheetModel* GetDiskDocument() override;
     void BackupCameraDownload(const std::string& path) override;
+    GQXPrintDialog* CreatePrintDialog() override;
+    // Qt's print dialog can always print to a PDF file, so a sheet can always be printed.
+    bool IsPrinterConfigured() const override { return true; }
 
 private:
     QuelvarApplication& app_;
