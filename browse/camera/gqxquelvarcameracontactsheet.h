@@ -11,6 +11,4 @@ public:
     void OnRightClick(GQPoint point) override;
     // Ends the auto-scroll; an armed drag of the selection starts here.
     void StopAutoScroll() override;
-    // The item under point, or null.
-    Item* ItemAt(const QPoint& point) const;
 };
