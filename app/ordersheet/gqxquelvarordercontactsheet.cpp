@@ -69,9 +69,27 @@ GQXQuelvarOrderContactSheet::GQXQuelvarOrderContactSheet(GQXQuelvarConfig& confi
     document_->OnNewDocument();
     OnInitialUpdate();
     document_->Open(folder.c_str(), false);
+    SetOrderPictureHook(this);
 }
 
-GQXQuelvarOrderContactSheet::~GQXQuelvarOrderContactSheet() = default;
+GQXQuelvarOrderContactSheet::~GQXQuelvarOrderContactSheet()
+{
+    if (GetOrderPictureHook() == this)
+        SetOrderPictureHook(nullptr);
+}
+
+bool GQXQuelvarOrderContactSheet::IsInOrderFolder(const std::string& path)
+{
+    return PathIsInFolder(path, list_->Folder());
+}
+
+void GQXQuelvarOrderContactSheet::ResetPictureCrop(GQXDocumentFile& file)
+{
+    std::string name = ItemFileName(&file);
+    list_->ResetPictureCrop(name);
+    if (Item* item = FindItemByName(name))
+        InvalidateItem(item);
+}
 
 void GQXQuelvarOrderContactSheet::AddCommands()
 {

@@ -4,9 +4,10 @@
 // size. It owns the order's list operations and the send road, takes picture
 // files dropped on it, and carries the order commands (Item Details, Price,
 // Send, User Information, My Orders). Browsers and the editor reach the order
-// through it.
+// through it: it is the editor's order-picture hook while it lives.
 #include "browseshell.h"
 #include "gqxquelvarcontactsheet.h"
+#include "orderpicturehook.h"
 #include "ordersendshell.h"
 
 #include <QTimer>
@@ -23,7 +24,10 @@ class OrderSender;
 struct OrderListRecord;
 class WaitingOrderWatch;
 
-class GQXQuelvarOrderContactSheet : public GQXQuelvarContactSheet, public BrowseOrderSheet, public OrderSendShell {
+class GQXQuelvarOrderContactSheet : public GQXQuelvarContactSheet,
+                                    public BrowseOrderSheet,
+                                    public OrderSendShell,
+                                    public OrderPictureHook {
 public:
     enum Command : unsigned {
         kCmdItemDetails = 33747,
@@ -70,6 +74,11 @@ public:
     bool IsMyOrdersFlashing() const;
     // The button's flashing state changed; the order pane shows it.
     std::function<void(bool)> onMyOrdersFlash;
+
+    // OrderPictureHook: the editor saved a picture of the order working
+    // folder, so the next send computes its default crop again.
+    bool IsInOrderFolder(const std::string& path) override;
+    void ResetPictureCrop(GQXDocumentFile& file) override;
 
     // OrderSendShell: the dialogs of the send road.
     bool IsPromotionActive() override;

@@ -9,6 +9,7 @@
 #include "gqxquelvarordercontactsheet.h"
 #include "gqxquelvarordercontactsheetdocument.h"
 #include "orderlist.h"
+#include "orderpicturehook.h"
 #include "ordertesting.h"
 #include "propertyids.h"
 #include "scriptedmessages.h"
@@ -273,6 +274,29 @@ TEST_F(OrderSheetTest, IdlePassesWithNothingChangedReadNoFolder)
         watch.HasWaitingOrder();
     }
     EXPECT_EQ(watch.Scans(), 1);
+}
+
+TEST_F(OrderSheetTest, ASavedOrderPictureGetsItsDefaultCropAgain)
+{
+    Show();
+    AddPictures(2);
+    GQXDocumentFile* item = Document().GetItem(1);
+    OrderListRecord record;
+    ASSERT_TRUE(sheet->List().ReadOrderRecord(item, record));
+    record.crop = {10, 10, 160, 110};
+    ASSERT_TRUE(sheet->List().WriteOrderRecord(item, record));
+
+    OrderPictureHook* hook = GetOrderPictureHook();
+    ASSERT_EQ(hook, sheet);
+    std::string path;
+    item->GetPath(path);
+    EXPECT_TRUE(hook->IsInOrderFolder(path));
+    EXPECT_FALSE(hook->IsInOrderFolder(pictures + "p0.jpg"));
+    hook->ResetPictureCrop(*item);
+    ASSERT_TRUE(sheet->List().ReadOrderRecord(item, record));
+    EXPECT_TRUE(record.crop.IsEmpty());
+    host.reset();
+    EXPECT_EQ(GetOrderPictureHook(), nullptr);
 }
 
 TEST_F(OrderSheetTest, Screenshot)
