@@ -41,4 +41,8 @@ public:
     // An entry of Uplinker's log: level 0 information, 1 warning, 2 error.
     virtual void Log(int level, const std::string& text) = 0;
     virtual void UploadOptionsChanged() = 0;
+    // Hands order folders over for sending now: paths, each followed by '|'.
+    virtual bool SendSelectedOrders(const std::string& list) = 0;
+    // Whether an upload is under way.
+    virtual bool IsSendingOrder() = 0;
 };

@@ -1,34 +1,75 @@
 #pragma once
 // The order sheet's contents: the pictures of "Zentova.ord" in list order,
 // always shown as thumbnails, the status text "Order contains %d images", and
-// Remove From Order. The order sheet's document builds on it once the sheet
-// windows stand; tests use it directly.
+// Remove From Order. Sheet is the contact sheet it goes onto: the model alone
+// (OrderSheetModel, for code and tests without windows) or the order sheet's
+// document, which adds the windows.
+#include "browseshell.h"
 #include "contactsheetmodel.h"
+#include "cordercatalogmanager.h"
+#include "gqstring.h"
+#include "messagebox.h"
+#include "orderlist.h"
 
-class OrderList;
+#include <memory>
+#include <string>
+#include <vector>
 
-class OrderSheetModel : public ContactSheetModel {
+template <class Sheet> class OrderSheetBehaviour : public Sheet {
 public:
-    static constexpr unsigned kStatusString = 41501;   // "Order contains %d images"
+    using Item = ContactSheetModel::Item;
+    static constexpr unsigned kStatusString = 41501; // "Order contains %d images"
     static constexpr unsigned kRemoveQuestion = 1741;
     static constexpr int kThumbnailMode = 2;
 
     // The list operations of the working folder the sheet shows.
-    explicit OrderSheetModel(OrderList& list);
+    explicit OrderSheetBehaviour(OrderList& list) : list_(list) {}
+
+    OrderList& List() const { return list_; }
 
     // Thumbnails, whatever is asked.
-    void SetViewMode(int mode) override;
+    void SetViewMode(int) override { Sheet::SetViewMode(kThumbnailMode); }
     int GetViewMode() override { return kThumbnailMode; }
-    void CreateCatalogManager() override;
-    void UpdateStatusText() override;
+    void CreateCatalogManager() override
+    {
+        if (!this->Catalog())
+            this->SetCatalog(std::make_unique<COrderCatalogManager>());
+    }
+    void UpdateStatusText() override
+    {
+        GQString text;
+        text.Format(kStatusString, this->ItemCount());
+        CurrentBrowseShell().SetStatusText(ContactSheetModel::kStatusPane, text.CStr());
+    }
 
     // Asks first; removes every selected picture (working copy and record)
     // and reads the list again. The number removed.
-    int OnRemoveFromOrder();
-    bool CanRemoveFromOrder() const { return GetSelectedCount() > 0; }
+    int OnRemoveFromOrder()
+    {
+        if (platform::ShowMessage(kRemoveQuestion, {}, platform::MessageButtons::YesNo) !=
+            platform::MessageAnswer::Yes)
+            return 0;
+        std::vector<std::string> names;
+        for (Item* item : this->Selection())
+            names.push_back(ItemFileName(item));
+        int removed = 0;
+        for (const std::string& name : names)
+            removed += list_.RemovePicture(name) ? 1 : 0;
+        this->Refresh();
+        return removed;
+    }
+    bool CanRemoveFromOrder() const { return this->GetSelectedCount() > 0; }
     // The first picture in display order of exactly that file name, or null.
-    Item* FindItemByName(const std::string& name) const;
+    Item* FindItemByName(const std::string& name) const
+    {
+        for (Item* item : this->DisplayItems())
+            if (ItemFileName(item) == name)
+                return item;
+        return nullptr;
+    }
 
 private:
     OrderList& list_;
 };
+
+using OrderSheetModel = OrderSheetBehaviour<ContactSheetModel>;

@@ -24,10 +24,8 @@ public:
     void SetCheckForDrders(bool check) override;
     void UploadOptionsChanged() override;
     void Log(int level, const std::string& text) override;
-    // Hands order folders over for sending: full paths, each followed by '|'.
-    bool SendSelectedOrders(const std::string& list);
-    // Whether Uplinker is sending an order now.
-    bool IsSendingOrder();
+    bool SendSelectedOrders(const std::string& list) override;
+    bool IsSendingOrder() override;
 
 private:
     explicit NVQCommClient(const QDBusConnection& connection) : connection_(connection) {}

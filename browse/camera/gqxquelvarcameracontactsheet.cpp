@@ -24,14 +24,6 @@ GQXQuelvarCameraContactSheet::GQXQuelvarCameraContactSheet()
     });
 }
 
-GQXQuelvarCameraContactSheet::Item* GQXQuelvarCameraContactSheet::ItemAt(const QPoint& point) const
-{
-    int first = -1, last = -1;
-    if (!Document() || !GetItemRangeInRect(QRect(point, QSize(1, 1)), first, last))
-        return nullptr;
-    return Document()->GetItem(last);
-}
-
 void GQXQuelvarCameraContactSheet::OnRightClick(GQPoint point)
 {
     browse::RegisterCameraSheetMenus();

@@ -11,8 +11,6 @@ public:
     void OnRightClick(GQPoint point) override;
     // Ends the auto-scroll; an armed drag of the selection starts here.
     void StopAutoScroll() override;
-    // The item under point, or null.
-    Item* ItemAt(const QPoint& point) const;
     // A camera picture has no path: its folder is the camera folder shown,
     // its path and file name the camera's name of it.
     GQString GetItemFolder(const Item* item) const override;

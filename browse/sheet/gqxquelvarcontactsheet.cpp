@@ -9,16 +9,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
-namespace {
-
-QFont MenuFont()
-{
-    return QApplication::font("QMenu");
-}
-
-} // namespace
+QFont GQXQuelvarContactSheet::MenuFont() { return QApplication::font("QMenu"); }
 
 void GQXQuelvarContactSheet::SetThumbnailSize(int mode)
 {
@@ -36,6 +31,43 @@ void GQXQuelvarContactSheet::DrawItemBackground(const QRect& rect, GQXDisplayCon
 {
     if (QPainter* painter = dc.GetDC())
         painter->fillRect(rect, palette().color(QPalette::Button));
+}
+
+bool GQXQuelvarContactSheet::CommentTooltip(Item* item, std::string& text)
+{
+    GQString comment;
+    if (!item || !ContactSheetModel::FormatColumnText(9, item, comment))
+        return false;
+    text = comment.CStr();
+    if (text.size() > kTooltipLimit) {
+        std::size_t end = kTooltipLimit;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.resize(end);
+    }
+    return true;
+}
+
+GQXQuelvarContactSheet::Item* GQXQuelvarContactSheet::ItemAt(const QPoint& point) const
+{
+    int first = -1, last = -1;
+    if (!Document() || !GetItemRangeInRect(QRect(point, QSize(1, 1)), first, last))
+        return nullptr;
+    return Document()->GetItem(last);
+}
+
+bool GQXQuelvarContactSheet::viewportEvent(QEvent* event)
+{
+    std::string text;
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (TooltipAt(help->pos(), text))
+            QToolTip::showText(help->globalPos(), QString::fromUtf8(text.c_str()), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return GQXContactSheet::viewportEvent(event);
 }
 
 bool GQXQuelvarContactSheet::DrawThumbnail(Item* item, const QRect& box, GQXDisplayContext& dc)

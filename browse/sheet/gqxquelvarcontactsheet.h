@@ -5,9 +5,23 @@
 // the one selected picture can be dragged to another place in the sheet.
 #include "gqxcontactsheet.h"
 
+#include <QFont>
+
+#include <string>
+
 class GQXQuelvarContactSheet : public GQXContactSheet {
 public:
     static constexpr unsigned kHintString = 41500; // "Double click to edit image"
+    // The longest tooltip, in bytes.
+    static constexpr std::size_t kTooltipLimit = 255;
+
+    // A picture's tooltip: its comment, cut at 255 bytes but never inside a
+    // UTF-8 character; false for no item or no comment.
+    static bool CommentTooltip(Item* item, std::string& text);
+    // The tooltip at point in the viewport; false (the default) for none.
+    virtual bool TooltipAt(const QPoint& point, std::string& text) const { return false; }
+    // The item under point, or null.
+    Item* ItemAt(const QPoint& point) const;
 
     int CaptionHeight() const { return captionHeight_; }
     int CaptionGap() const { return captionGap_; }
@@ -30,6 +44,11 @@ public:
     virtual void EraseInsertionMarker(int index);
     // The place before which a picture dropped at point would go; false over no cell.
     bool InsertionIndexAt(const QPoint& point, int& index) const;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    // The font of captions and lines under thumbnails: the system's menu font.
+    static QFont MenuFont();
 
 private:
     void DrawMarker(int index, bool erase);

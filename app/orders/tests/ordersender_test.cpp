@@ -93,17 +93,6 @@ private:
     std::string folder_;
 };
 
-class RecordingLink : public UploaderLink {
-public:
-    void SetCheckForDrders(bool check) override { calls.push_back(check ? "resume" : "pause"); }
-    void Log(int level, const std::string& text) override
-    {
-        calls.push_back("log " + std::to_string(level) + " " + text);
-    }
-    void UploadOptionsChanged() override { calls.push_back("options"); }
-    std::vector<std::string> calls;
-};
-
 // Fails one of its file operations when told to.
 class FaultySender : public OrderSender {
 public:
@@ -285,7 +274,7 @@ protected:
     GQXQuelvarConfig config;
     OrderList list;
     ScriptedShell shell;
-    RecordingLink link;
+    ordertest::RecordingLink link;
     zvtest::ScriptedMessages messages;
 };
 

@@ -4,12 +4,15 @@
 #include "browsefixtures.h"
 #include "gqxnvqimagedocfile.h"
 #include "gqxquelvarconfig.h"
+#include "ordersendshell.h"
 #include "resourcestrings.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ordertest {
 
@@ -29,6 +32,25 @@ protected:
     browsetest::QuelvarStrings strings;
     std::string folder;
     std::string pictures;
+};
+
+// Uplinker's link, recording the calls in order.
+class RecordingLink : public UploaderLink {
+public:
+    void SetCheckForDrders(bool check) override { calls.push_back(check ? "resume" : "pause"); }
+    void Log(int level, const std::string& text) override
+    {
+        calls.push_back("log " + std::to_string(level) + " " + text);
+    }
+    void UploadOptionsChanged() override { calls.push_back("options"); }
+    bool SendSelectedOrders(const std::string& list) override
+    {
+        calls.push_back("send " + list);
+        return true;
+    }
+    bool IsSendingOrder() override { return sending; }
+    std::vector<std::string> calls;
+    bool sending = false;
 };
 
 } // namespace ordertest
