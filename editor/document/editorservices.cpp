@@ -1,11 +1,17 @@
 #include "editorservices.h"
 
+#include "editorresources.h"
+
 #include "gqmundocontroller.h"
 #include "gqxdocframewindow.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
 
-EditorServices::EditorServices() { SetImageEditorServices(this); }
+EditorServices::EditorServices()
+{
+    SetImageEditorServices(this);
+    RegisterEditorResources();
+}
 
 EditorServices::~EditorServices()
 {

@@ -5,6 +5,8 @@
 #include "gqxmaskselect.h"
 #include "itemdrawing.h"
 
+#include <QDir>
+
 using namespace editortest;
 
 namespace {
@@ -133,4 +135,14 @@ TEST_F(OutlineTest, OutlinesOfMoreThan65535RunsAreBuiltWhole)
     EXPECT_EQ(last.back().first, 599);
     EXPECT_EQ(last.back().edges, GQXSelectionOutline::kLeft | GQXSelectionOutline::kRight |
                                      GQXSelectionOutline::kAbove | GQXSelectionOutline::kBelow);
+}
+
+TEST_F(OutlineTest, ScreenshotOfAnOutlineOverAPicture)
+{
+    Show(Gradient(160, 120), 320, 240, 2, 1);
+    SelectPolygon({{20, 20}, {140, 30}, {100, 100}, {30, 80}});
+    Compose();
+    ASSERT_EQ(DrawImageItemFeedback(*view, Item(), 0, 0, false), 0);
+    QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+    EXPECT_TRUE(Surface().save(QStringLiteral(ZV_SCREENSHOT_DIR "/editor-outline.png")));
 }

@@ -6,6 +6,8 @@
 #include "memory.h"
 #include "toolcursor.h"
 
+#include <QDir>
+
 using namespace editortest;
 
 namespace {
@@ -165,4 +167,17 @@ TEST_F(PanZoomToolTest, ZoomClicksStepByDoublingAndHalving)
         EXPECT_EQ(den, s.den) << s.level;
     }
     EXPECT_EQ(States(), 1) << "zooming leaves no undo state";
+}
+
+TEST_F(CropToolTest, ScreenshotOfCropHandlesOverAPicture)
+{
+    Show(Gradient(120, 90), 240, 180, 2, 1);
+    Crop(*this);
+    const QImage plain = Surface();
+    Drag(QPoint(30, 20), {QPoint(150, 120)});
+    const QImage shot = Surface();
+    QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(ZV_SCREENSHOT_DIR "/editor-crop-handles.png")));
+    // The handle at the top-left corner is a filled square.
+    EXPECT_NE(shot.pixel(28, 18), plain.pixel(28, 18)) << "drawn at once";
 }

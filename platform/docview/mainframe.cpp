@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "acceleratorresource.h"
 #include "application.h"
 #include "childframe.h"
 #include "commandicons.h"
@@ -234,7 +235,24 @@ void MainFrame::ShowMenu(unsigned id)
     QMenuBar* bar = menuBar();
     bar->clear(); // deletes the old menus and with them their command actions
     FillMenu(nullptr, *FindMenuResource(id));
+    AddAccelerators(id);
     UpdateCommandActions();
+}
+
+void MainFrame::AddAccelerators(unsigned id)
+{
+    for (QAction* old : accelerators_)
+        delete old;
+    accelerators_.clear();
+    const std::vector<Accelerator>* keys = FindAcceleratorResource(id);
+    if (!keys)
+        return;
+    for (const Accelerator& key : *keys) {
+        QAction* action = CreateCommandAction(key.command, this);
+        action->setShortcut(QKeySequence(QString::fromUtf8(key.keys), QKeySequence::PortableText));
+        addAction(action);
+        accelerators_.push_back(action);
+    }
 }
 
 void MainFrame::FillMenu(QMenu* menu, const std::vector<MenuItem>& items)

@@ -79,11 +79,14 @@ protected:
 private:
     void OnSubWindowActivated();
     void ShowMenu(unsigned id);
+    // The keys of accelerator table id (those of the menu shown before go).
+    void AddAccelerators(unsigned id);
     void FillMenu(QMenu* menu, const std::vector<MenuItem>& items);
     void FillRecentFiles(QMenu* menu);
     void FillWindowList(QMenu* menu);
 
     QMdiArea* mdiArea_;
+    std::vector<QPointer<QAction>> accelerators_; // the keys of the accelerator table shown
     QLabel* indicators_[3] = {};
     unsigned frameMenu_ = 0;
     unsigned shownMenu_ = 0;
