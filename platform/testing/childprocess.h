@@ -12,6 +12,24 @@
 
 namespace zvtest {
 
+// Sends signal to pid and waits up to limit for its end, then kills it: the
+// wait status, or -1 when it had to be killed. A stop never hangs a test.
+inline int EndProcess(pid_t pid, int signal, std::chrono::seconds limit)
+{
+    ::kill(pid, signal);
+    int status = -1;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
 class ChildProcess {
 public:
     // The program dies with the test, also when the test is killed at its time limit.
@@ -51,18 +69,7 @@ public:
     {
         if (pid_ <= 0)
             return -1;
-        ::kill(pid_, SIGTERM);
-        int status = -1;
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-                status = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        const int status = EndProcess(pid_, SIGTERM, limit);
         pid_ = -1;
         return status;
     }

@@ -1,5 +1,6 @@
 #include "servicepeer.h"
 
+#include "childprocess.h"
 #include "runprogram.h"
 #include "testhome.h"
 
@@ -93,19 +94,9 @@ bool ServicePeer::Start()
 void ServicePeer::Stop(bool kill)
 {
     if (pid_ > 0) {
-        ::kill(pid_, kill ? SIGKILL : SIGTERM);
-        // A peer that does not end within 10 s of SIGTERM (a session thread
-        // still joined, say) is killed, so a test never waits for it forever.
-        int status = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        // A peer still running 10 s after SIGTERM (a session thread still
+        // joined, say) is killed.
+        zvtest::EndProcess(pid_, kill ? SIGKILL : SIGTERM, std::chrono::seconds(10));
         pid_ = -1;
     }
 }
