@@ -43,22 +43,22 @@ TEST(MountTableWatch, AMountOfADriveIsTheDeviceChange)
         GTEST_SKIP() << "no mount namespace of our own here";
     const std::string home = zvtest::TestHome();
     ASSERT_TRUE(shelltest::MakeFolder(home + "from"));
-    ASSERT_TRUE(shelltest::MakeFolder(home + "card"));
+    ASSERT_TRUE(shelltest::MakeFolder(home + "mounted"));
     platform::MountTableWatch watch;
     int changes = 0;
     QObject::connect(&watch, &platform::MountTableWatch::changed, [&] { ++changes; });
-    if (::mount((home + "from").c_str(), (home + "card").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    if (::mount((home + "from").c_str(), (home + "mounted").c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot mount here";
     bool drive = false;
     for (const platform::MountEntry& entry : platform::Drives())
-        drive = drive || entry.point == home + "card";
+        drive = drive || entry.point == home + "mounted";
     if (!drive) {
-        ::umount((home + "card").c_str());
+        ::umount((home + "mounted").c_str());
         GTEST_SKIP() << "the test's folders lie on a memory file system, which gives no drive";
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (changes == 0 && std::chrono::steady_clock::now() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ::umount((home + "card").c_str());
+    ::umount((home + "mounted").c_str());
     EXPECT_EQ(changes, 1);
 }
