@@ -1,5 +1,6 @@
 #include "gqxtoolselect.h"
 
+#include "feedbackdrawing.h"
 #include "gqlist.h"
 #include "gqxdisplaylistitem.h"
 #include "gqximage.h"
@@ -31,14 +32,17 @@ bool GQXToolSelect::OnSetCursor(GQXImageView* view, GQPoint point, unsigned flag
     }
     GQPoint p;
     view->ClientToImage(point, p, false);
-    if (!tracking_ && IsInsideSelection(view, p))
-        ShowInsideCursor(flags);
-    else if (moving_)
+    ChooseCursor(view, p, flags);
+    SetToolCursor(nextCursor_);
+    return true;
+}
+
+void GQXToolSelect::ChooseCursor(GQXImageView* view, GQPoint p, unsigned flags)
+{
+    if (moving_ || (!tracking_ && MayDragSelection() && IsInsideSelection(view, p)))
         ShowInsideCursor(flags);
     else
         ShowOutsideCursor();
-    SetToolCursor(nextCursor_);
-    return true;
 }
 
 void GQXToolSelect::OnLButtonDblClk(GQXImageView* view, GQPoint point, unsigned)
@@ -159,16 +163,32 @@ void GQXToolSelect::SelectPolygon(GQXImageView* view, const std::vector<GQPoint>
     }
     std::vector<GQPoint> copy = points;
     GQList list(int(copy.size()) + 1, 256);
-    bool listed = true;
-    for (GQPoint& p : copy)
-        listed = listed && list.Append(&p);
     GQXMaskSelect select;
-    const int result = listed ? select.Select(doc->GetCurrentImage(), &list, kMergeReplace, soft, feather) : 3;
+    const int result = ListPoints(copy, list) ? select.Select(doc->GetCurrentImage(), &list, kMergeReplace, soft, feather) : 3;
     if (result != 0) {
         doc->DropPushedState();
         return;
     }
     doc->RefreshSelectionOutline(doc->GetCurrentImage());
+}
+
+bool GQXToolSelect::ListPoints(std::vector<GQPoint>& points, GQList& list)
+{
+    for (GQPoint& p : points)
+        if (!list.Append(&p))
+            return false;
+    return true;
+}
+
+void GQXToolSelect::DrawSegment(GQPoint from, GQPoint to) const
+{
+    GQXImageView* view = AttachedView();
+    if (!view)
+        return;
+    GQPoint a, b;
+    view->ImageToClient(from, a, false);
+    view->ImageToClient(to, b, false);
+    DrawFeedbackLine(view, a, b, kFeedbackInvert, 1);
 }
 
 void GQXToolSelect::DrawMoveFeedback(GQXImageView* view, GQPoint from, GQPoint& to)

@@ -39,6 +39,13 @@ protected:
     virtual void Reset();
     // The rubber band (or the moved outline): drawn twice, it is gone.
     virtual void DrawFeedback() = 0;
+    // The feedback taken off, the current point moved to p, the feedback drawn again.
+    void RedrawAt(GQPoint p)
+    {
+        DrawFeedback();
+        current_ = p;
+        DrawFeedback();
+    }
 
     // Shared press, move and release.
     bool PressShared(GQXImageView* view, GQPoint point);
@@ -57,6 +64,10 @@ protected:
     // Replaces the selection by the polygon of points (picture coordinates):
     // one undo state, or none when a step fails.
     void SelectPolygon(GQXImageView* view, const std::vector<GQPoint>& points, bool soft, int feather);
+    // The points as the mask builders take them (pointers into points): false when the list cannot grow.
+    static bool ListPoints(std::vector<GQPoint>& points, GQList& list);
+    // An inverting line between two picture points (drawn twice, it is gone).
+    void DrawSegment(GQPoint from, GQPoint to) const;
     // Draws the floating selection's outline moved by to - from, correcting
     // to so that a margin of the piece stays over the picture.
     void DrawMoveFeedback(GQXImageView* view, GQPoint from, GQPoint& to);
@@ -65,6 +76,11 @@ protected:
     // The open hand, or the hand with a plus when Ctrl is down (a copy).
     void ShowInsideCursor(unsigned flags);
     void ShowOutsideCursor() { nextCursor_ = ownCursor_; }
+    // The next cursor for the mouse at imagePoint: a hand while dragging the
+    // selection or over it between gestures, else the tool's own.
+    void ChooseCursor(GQXImageView* view, GQPoint imagePoint, unsigned flags);
+    // Whether a press over the selection would drag it now.
+    virtual bool MayDragSelection() const { return true; }
     static bool IsCopyModifier(unsigned flags);
 
     bool tracking_ = false;

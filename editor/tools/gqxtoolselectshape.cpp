@@ -35,21 +35,9 @@ void GQXToolSelectShape::OnMouseMove(GQXImageView* view, GQPoint point, unsigned
 {
     MoveShared(view, point);
     const GQPoint p = LastPoint();
-    if (tracking_) {
-        if (p.x != current_.x || p.y != current_.y) {
-            DrawFeedback();
-            current_ = p;
-            DrawFeedback();
-        }
-        if (moving_)
-            ShowInsideCursor(flags);
-        else
-            ShowOutsideCursor();
-    } else if (IsInsideSelection(view, p)) {
-        ShowInsideCursor(flags);
-    } else {
-        ShowOutsideCursor();
-    }
+    if (tracking_ && (p.x != current_.x || p.y != current_.y))
+        RedrawAt(p);
+    ChooseCursor(view, p, flags);
 }
 
 void GQXToolSelectShape::OnLButtonUp(GQXImageView* view, GQPoint point, unsigned flags)

@@ -2,7 +2,9 @@
 
 #include "gqxtoolcrop.h"
 #include "gqxtoolpanzoom.h"
+#include "gqxtoolselectpolygon.h"
 #include "gqxtoolselectshape.h"
+#include "gqxtoolselecttraced.h"
 
 #include <new>
 
@@ -11,6 +13,9 @@ bool QuelvarToolManager::RegisterTools()
     GQXImageTool* tools[] = {
         new (std::nothrow) GQXToolSelectRectangle,
         new (std::nothrow) GQXToolSelectEllipse,
+        new (std::nothrow) GQXToolSelectLasso,
+        new (std::nothrow) GQXToolSelectPolygon,
+        new (std::nothrow) GQXToolSelectWand,
         new (std::nothrow) GQXToolZoom,
         new (std::nothrow) GQXToolPan,
         new (std::nothrow) GQXToolCrop,
