@@ -14,13 +14,18 @@
 #include "gqxexifimagedocfiles.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxnvqimagedocfile.h"
+#include "gqtransbitmapbutton.h"
 #include "gqxorderviewcontainer.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "gqxquelvardiskcontactsheetdocument.h"
+#include "gqxquelvarordercontactsheet.h"
 #include "gqxwaitcursor.h"
 #include "imagefiledialogs.h"
 #include "messagebox.h"
+#include "quelvarordertoolbar.h"
+#include "quelvarpreferences.h"
+#include "quelvarpropertysheet.h"
 #include "quelvartoolmanager.h"
 #include "resourcestrings.h"
 #include "uploadprogram.h"
@@ -106,18 +111,46 @@ bool QuelvarApplication::InitHook()
     config_->Load();
     if (!GQXImageApplication::InitHook() || !CreateRecentFilters(kRecentFilterCount))
         return false;
-    if (GQXQuelvarAppFrameWindow* main = MainWindow())
-        main->OpenOrderFolder(*config_->orderFolder.CStr() ? config_->orderFolder.CStr()
-                                                           : GQXQuelvarConfig::DefaultOrderFolder().CStr());
     OnDiskBrowser();
-    return StartUploadProgram();
+    if (!StartUploadProgram())
+        return false;
+    // After the link, which the order's send road and My Orders hold for the run.
+    CreateOrderSheet();
+    return true;
 }
+
+void QuelvarApplication::CreateOrderSheet()
+{
+    GQXQuelvarAppFrameWindow* main = MainWindow();
+    if (!main || !config_)
+        return;
+    if (config_->orderFolder.IsEmpty())
+        config_->orderFolder = GQXQuelvarConfig::DefaultOrderFolder();
+    auto* sheet = new GQXQuelvarOrderContactSheet(*config_, link_.get(), main->OrderContainer());
+    sheet->runUserInformation = [this, sheet] {
+        return RunUserInformation(*config_, sheet->IsSending(), IsPromotionActive(), GetMainFrame());
+    };
+    sheet->runUploadPreferences = [this] {
+        QuelvarPreferences preferences(*config_, QuelvarPreferences::kUploadPage, GetMainFrame());
+        return preferences.Run([](int) {});
+    };
+    if (GQTransBitmapButton* button = main->OrderContainer()->ToolBar()->Button(GQXQuelvarOrderContactSheet::kCmdMyOrders))
+        sheet->onMyOrdersFlash = [button](bool waiting) { button->OnSetBlink(waiting ? 1 : 0); };
+    orderContactSheet_ = sheet;
+    SetOrderView(sheet, sheet);
+}
+
+GQXQuelvarOrderContactSheet* QuelvarApplication::OrderContactSheet() const { return orderContactSheet_; }
 
 bool QuelvarApplication::ExitHook()
 {
-    link_.reset();
+    // The order sheet holds the settings and the link: it goes first.
+    if (GQXQuelvarAppFrameWindow* main = MainWindow(); main && main->OrderContainer()->OrderSheet() == orderView_)
+        main->OrderContainer()->SetOrderSheet(nullptr);
+    delete orderContactSheet_.data();
     orderView_ = nullptr;
     orderSheet_ = nullptr;
+    link_.reset();
     if (config_)
         config_->Save();
     config_.reset();
@@ -199,14 +232,8 @@ void QuelvarApplication::SetOrderView(platform::View* view, BrowseOrderSheet* sh
 {
     orderView_ = view;
     orderSheet_ = sheet;
-    if (GQXQuelvarAppFrameWindow* main = MainWindow(); main && view)
+    if (GQXQuelvarAppFrameWindow* main = MainWindow())
         main->OrderContainer()->SetOrderSheet(view);
-}
-
-void QuelvarApplication::OpenOrder(const std::string& folder)
-{
-    if (auto* document = orderView_ ? dynamic_cast<GQXContactSheetDocument*>(orderView_->GetDocument()) : nullptr)
-        document->Open(GQString(folder.c_str()), false);
 }
 
 bool QuelvarApplication::SaveAllPictureDocuments()
@@ -222,6 +249,9 @@ bool QuelvarApplication::OnIdle(long count)
         disk->OnIdle();
     if (auto* order = orderView_ ? dynamic_cast<GQXContactSheetDocument*>(orderView_->GetDocument()) : nullptr)
         order->OnIdle();
+    // The bars' buttons follow the command chain, the My Orders button's flashing with them.
+    if (GQXQuelvarAppFrameWindow* main = MainWindow())
+        main->UpdateButtons();
     if (!lowDiskWarned_) {
         if (probePass_ < kProbeEvery - 1) {
             ++probePass_;

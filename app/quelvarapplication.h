@@ -9,6 +9,8 @@
 #include "gqxquelvarconfig.h"
 #include "nvqcommclient.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 
 class GQXContactSheetDocument;
 class GQXQuelvarAppFrameWindow;
+class GQXQuelvarOrderContactSheet;
 class GQXQuelvarDiskBrowseFrame;
 namespace platform {
 class View;
@@ -90,8 +93,8 @@ public:
     // the commands nothing else handles, and what pictures are added to.
     void SetOrderView(platform::View* view, BrowseOrderSheet* sheet);
     platform::View* GetOrderView() const { return orderView_; }
-    // Opens folder in the order sheet's document (when there is one).
-    void OpenOrder(const std::string& folder);
+    // The program's order sheet in the order pane; null before start-up made it.
+    GQXQuelvarOrderContactSheet* OrderContactSheet() const;
     // Asks every modified picture to be saved; false when the user cancelled.
     bool SaveAllPictureDocuments();
 
@@ -130,6 +133,9 @@ public:
 
 private:
     void ProbeFreeSpace();
+    // The order sheet on "Order Folder", in the main window's order pane,
+    // with the link and the dialogs of its send road.
+    void CreateOrderSheet();
 
     std::unique_ptr<GQXQuelvarConfig> config_;
     std::unique_ptr<QuelvarBrowseShell> shell_;
@@ -139,6 +145,7 @@ private:
     GQXContactSheetDocument* cameraDocument_ = nullptr;
     platform::View* orderView_ = nullptr;
     BrowseOrderSheet* orderSheet_ = nullptr;
+    QPointer<GQXQuelvarOrderContactSheet> orderContactSheet_;
     bool inStartUp_ = false;
     bool lowDiskWarned_ = false;
     int probePass_ = kProbeEvery - 1;

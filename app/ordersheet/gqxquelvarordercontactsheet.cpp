@@ -306,6 +306,8 @@ void GQXQuelvarOrderContactSheet::OnMyOrders()
     sheet.exec();
 }
 
+bool GQXQuelvarOrderContactSheet::IsSending() const { return sender_->IsSending(); }
+
 bool GQXQuelvarOrderContactSheet::IsMyOrdersFlashing() const { return watch_->HasWaitingOrder(); }
 
 bool GQXQuelvarOrderContactSheet::IsPromotionActive() { return CurrentBrowseShell().IsPromotionActive(); }

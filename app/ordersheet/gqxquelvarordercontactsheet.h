@@ -48,6 +48,8 @@ public:
 
     GQXQuelvarOrderContactSheetDocument* OrderDocument() const { return document_; }
     OrderList& List() const { return *list_; }
+    // Whether the send road is under way (the wizard then asks for what the send needs).
+    bool IsSending() const;
 
     // BrowseOrderSheet: what browsers and the application add through.
     int ItemCount() const override;

@@ -35,6 +35,9 @@ GQXOrderViewContainer::GQXOrderViewContainer(QWidget* parent)
 
 void GQXOrderViewContainer::SetOrderSheet(platform::View* sheet)
 {
+    // A sheet put in another's place is no longer shown.
+    if (sheet_ && sheet_ != sheet)
+        sheet_->hide();
     sheet_ = sheet;
     if (sheet_) {
         sheet_->setParent(this);

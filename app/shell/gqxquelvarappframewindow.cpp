@@ -19,7 +19,6 @@
 #include <QToolBar>
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -109,14 +108,6 @@ void GQXQuelvarAppFrameWindow::SetStatusPaneText(int pane, const std::string& te
         statusPane_->setText(QString::fromStdString(text));
     else
         SetPaneText(pane, text);
-}
-
-void GQXQuelvarAppFrameWindow::OpenOrderFolder(const std::string& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (QuelvarApplication* app = App())
-        app->OpenOrder(folder);
 }
 
 void GQXQuelvarAppFrameWindow::showEvent(QShowEvent* event)

@@ -33,9 +33,6 @@ public:
     int CreateToolBar() override;
     int CreateStatusBar() override;
 
-    // The order folder (setting "Order Folder") is made when missing; the
-    // order sheet, once there is one, opens it.
-    void OpenOrderFolder(const std::string& folder);
     // Pane 0 is the message pane, 1 the 200-pixel pane beside it.
     void SetStatusPaneText(int pane, const std::string& text);
     // Enables and checks the buttons of both bars as the command chain answers.
