@@ -38,31 +38,27 @@ bool LengthAllowed(const std::string& name)
 
 } // namespace
 
+GQXDocumentFile::GQXDocumentFile() = default;
+
 GQXDocumentFile::GQXDocumentFile(const GQXDocumentFile& other)
     : FrameworkDocumentFile(other), formatId_(other.formatId_), name_(other.name_)
 {
-    if (other.file_)
-        file_ = other.file_->Clone();
+    if (other.file_) {
+        ownedFile_.reset(other.file_->Clone());
+        file_ = ownedFile_.get();
+    }
     if (other.loadedImage_)
-        loadedImage_ = other.loadedImage_->Clone();
+        loadedImage_.reset(other.loadedImage_->Clone());
     if (other.properties_)
-        properties_ = new (std::nothrow) GQXPropertySet(*other.properties_);
+        properties_.reset(new (std::nothrow) GQXPropertySet(*other.properties_));
 }
 
-GQXDocumentFile::~GQXDocumentFile()
-{
-    if (!borrowed_)
-        delete file_;
-    delete loadedImage_;
-    delete properties_;
-}
+GQXDocumentFile::~GQXDocumentFile() = default;
 
 void GQXDocumentFile::SetPropertySet(GQXPropertySet* set)
 {
-    if (set == properties_)
-        return;
-    delete properties_;
-    properties_ = set;
+    if (set != properties_.get())
+        properties_.reset(set);
 }
 
 GQXProperty* GQXDocumentFile::GetProperty(PropertyId id) const
@@ -73,7 +69,7 @@ GQXProperty* GQXDocumentFile::GetProperty(PropertyId id) const
 int GQXDocumentFile::SetProperty(PropertyId id, uint16_t type, uint32_t count, const void* value)
 {
     if (!properties_) {
-        properties_ = new (std::nothrow) GQXPropertySet;
+        properties_.reset(new (std::nothrow) GQXPropertySet);
         if (!properties_)
             return GQXProperty::kNoMemory;
     }
@@ -82,32 +78,26 @@ int GQXDocumentFile::SetProperty(PropertyId id, uint16_t type, uint32_t count, c
 
 void GQXDocumentFile::SetFile(const GQXFile* file)
 {
-    if (!borrowed_)
-        delete file_;
     // A clone is always the document file's own, whatever it held before.
-    borrowed_ = false;
-    file_ = file ? file->Clone() : nullptr;
+    ownedFile_.reset(file ? file->Clone() : nullptr);
+    file_ = ownedFile_.get();
 }
 
 void GQXDocumentFile::AttachFile(GQXFile* file)
 {
     file_ = file;
-    borrowed_ = true;
 }
 
 void GQXDocumentFile::ReleaseFile()
 {
-    if (!borrowed_)
-        delete file_;
+    ownedFile_.reset();
     file_ = nullptr;
 }
 
 void GQXDocumentFile::SetLoadedImage(GQXImage* image)
 {
-    if (image == loadedImage_)
-        return;
-    delete loadedImage_;
-    loadedImage_ = image;
+    if (image != loadedImage_.get())
+        loadedImage_.reset(image);
 }
 
 int GQXDocumentFile::GetFileName(GQString& name) const

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 class GQPathString;
 class GQXFile;
@@ -22,7 +23,7 @@ struct GQRect;
 
 class GQXDocumentFile : public FrameworkDocumentFile {
 public:
-    GQXDocumentFile() = default;
+    GQXDocumentFile();
     // The copy owns clones of the file object and the loaded image and a copy
     // of the properties, even when the original borrowed its file object.
     GQXDocumentFile(const GQXDocumentFile& other);
@@ -32,7 +33,7 @@ public:
     virtual GQXDocumentFile* Clone() const = 0;
     // Takes ownership (null allowed), deleting the set held.
     virtual void SetPropertySet(GQXPropertySet* set);
-    virtual GQXPropertySet* GetPropertySet() const { return properties_; }
+    virtual GQXPropertySet* GetPropertySet() const { return properties_.get(); }
     virtual GQXProperty* GetProperty(PropertyId id) const;
     // Makes the set on first use; the set's SetValue result.
     virtual int SetProperty(PropertyId id, uint16_t type, uint32_t count, const void* value);
@@ -83,9 +84,13 @@ public:
     void AttachFile(GQXFile* file);
     void ReleaseFile();
     // Forgets the file object without deleting it.
-    void DetachFile() { file_ = nullptr; }
-    bool IsFileBorrowed() const { return borrowed_; }
-    GQXImage* GetLoadedImage() const { return loadedImage_; }
+    void DetachFile()
+    {
+        (void)ownedFile_.release(); // someone else deletes it
+        file_ = nullptr;
+    }
+    bool IsFileBorrowed() const { return file_ && file_ != ownedFile_.get(); }
+    GQXImage* GetLoadedImage() const { return loadedImage_.get(); }
     void ReleaseLoadedImage() { SetLoadedImage(nullptr); }
     const GQString& GetName() const { return name_; }
     bool WasThumbnailTried() const { return thumbnailTried_; }
@@ -100,12 +105,13 @@ protected:
 private:
     int DateText(std::time_t (GQXFile::*pick)() const, GQString& text, bool withTime) const;
 
-    bool borrowed_ = false;
+    // The file object in use: the document file's own (ownedFile_) or one a caller lent it.
     GQXFile* file_ = nullptr;
-    GQXImage* loadedImage_ = nullptr;
+    std::unique_ptr<GQXFile> ownedFile_;
+    std::unique_ptr<GQXImage> loadedImage_;
     uint32_t formatId_ = 0;
     bool thumbnailTried_ = false;
     GQString name_;
-    GQXPropertySet* properties_ = nullptr;
+    std::unique_ptr<GQXPropertySet> properties_;
     mutable GQString errorText_;
 };

@@ -25,6 +25,7 @@
 #include "tiff/tifffilestructure.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ExifSink;
@@ -80,8 +81,8 @@ public:
     // file, values bounded by the file. Only the published set remains.
     int ReadExifIFD(uint32_t offset);
 
-    GQXPropertySet* GetMainSet() const { return mainSet_; }
-    GQXPropertySet* GetThumbnailSet() const { return thumbnailSet_; }
+    GQXPropertySet* GetMainSet() const { return mainSet_.get(); }
+    GQXPropertySet* GetThumbnailSet() const { return thumbnailSet_.get(); }
     // Take ownership, deleting the set held.
     void SetMainSet(GQXPropertySet* set);
     void SetThumbnailSet(GQXPropertySet* set);
@@ -165,8 +166,8 @@ private:
     int EncodeThumbnail(GQXImage* image, const std::vector<int16_t>& qualities, bool anyLevel,
                         std::vector<uint8_t>& out, uint32_t shortEnough = 0);
 
-    GQXPropertySet* mainSet_ = nullptr;
-    GQXPropertySet* thumbnailSet_ = nullptr;
+    std::unique_ptr<GQXPropertySet> mainSet_;
+    std::unique_ptr<GQXPropertySet> thumbnailSet_;
     uint32_t context_ = kSegmentContext;
     uint32_t basePosition_ = 0;
     uint32_t thumbnailOffset_ = 0;

@@ -28,16 +28,12 @@ GQXExifImageDocFile::GQXExifImageDocFile(const GQXExifImageDocFile& other)
     : GQXImageDocFile(other), GQMImageDoc(), basePosition_(other.basePosition_), thumbnailOffset_(other.thumbnailOffset_)
 {
     if (other.mainSet_)
-        mainSet_ = new (std::nothrow) GQXPropertySet(*other.mainSet_);
+        mainSet_.reset(new (std::nothrow) GQXPropertySet(*other.mainSet_));
     if (other.thumbnailSet_)
-        thumbnailSet_ = new (std::nothrow) GQXPropertySet(*other.thumbnailSet_);
+        thumbnailSet_.reset(new (std::nothrow) GQXPropertySet(*other.thumbnailSet_));
 }
 
-GQXExifImageDocFile::~GQXExifImageDocFile()
-{
-    delete mainSet_;
-    delete thumbnailSet_;
-}
+GQXExifImageDocFile::~GQXExifImageDocFile() = default;
 
 GQXDocumentFile* GQXExifImageDocFile::Clone() const
 {
@@ -61,8 +57,8 @@ int GQXExifImageDocFile::ReadImageHeader(GQXUIContext*)
 
 void GQXExifImageDocFile::ResetExifState()
 {
-    mainSet_ = nullptr;
-    thumbnailSet_ = nullptr;
+    mainSet_.reset();
+    thumbnailSet_.reset();
     basePosition_ = 0;
     thumbnailOffset_ = 0;
 }
@@ -79,16 +75,14 @@ int GQXExifImageDocFile::GetThumbnailPosition(uint32_t& position) const
 
 void GQXExifImageDocFile::SetMainSet(GQXPropertySet* set)
 {
-    if (set != mainSet_)
-        delete mainSet_;
-    mainSet_ = set;
+    if (set != mainSet_.get())
+        mainSet_.reset(set);
 }
 
 void GQXExifImageDocFile::SetThumbnailSet(GQXPropertySet* set)
 {
-    if (set != thumbnailSet_)
-        delete thumbnailSet_;
-    thumbnailSet_ = set;
+    if (set != thumbnailSet_.get())
+        thumbnailSet_.reset(set);
 }
 
 int GQXExifImageDocFile::ReadExifBlock(uint32_t length)
@@ -315,15 +309,13 @@ int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, std::vector<b
             return result;
     }
 
-    auto* property = new (std::nothrow) GQXProperty();
-    if (!property)
+    std::unique_ptr<GQXProperty> owned(new (std::nothrow) GQXProperty());
+    if (!owned)
         return 0;
-    property->Init(id, entry.type, entry.count);
-    int result = StoreValue(*property, entry);
-    if (result != 0) {
-        delete property;
+    owned->Init(id, entry.type, entry.count);
+    if (int result = StoreValue(*owned, entry))
         return result == kEntrySkipped ? 0 : result;
-    }
+    GQXProperty* property = owned.release(); // the set owns it from here
     property->AppendTo(set);
     stored = property;
     RouteProperty(*property);

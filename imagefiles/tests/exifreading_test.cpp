@@ -380,7 +380,7 @@ TEST(ExifReading, ABlockWithoutIfd1HasNoThumbnail)
     EXPECT_EQ(clone->GetThumbnailPosition(a), 1);
     camera.doc->GetThumbnailPosition(b);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(camera.doc->ReadImageHeader(nullptr), 8);
+    EXPECT_EQ(camera.doc->ReadImageHeader(nullptr), ImageResultFailed);
     EXPECT_EQ(camera.doc->GetStatus(), ImageErrorUnsupported);
 }
 

@@ -156,7 +156,7 @@ TEST(ExifSegment, SegmentsThatAreNotReadLeaveAPlainJpeg)
         EXPECT_EQ(doc->GetFormatId(), FileTypeJPEG);
         EXPECT_EQ(doc->GetExifDocument(), nullptr);
         EXPECT_EQ(doc->GetPropertySet(), nullptr);
-        EXPECT_EQ(doc->LoadThumbnail(), 8);
+        EXPECT_EQ(doc->LoadThumbnail(), ImageResultFailed);
         ExpectDecodes(*doc, bytes);
     }
 }

@@ -219,7 +219,7 @@ TEST(ExifWriting, AnEmptySetGivesTheDefaultBlockWithTheThumbnailAt2024)
     GQXMemoryImage cmyk;
     cmyk.Create(ModeCMYK, 4, 4, nullptr);
     SegmentWrite refused(new GQXPropertySet(), &cmyk, nullptr);
-    EXPECT_EQ(refused.result, 8);
+    EXPECT_EQ(refused.result, ImageResultFailed);
     EXPECT_EQ(refused.doc.GetStatus(), ImageErrorBadContent);
     EXPECT_EQ(refused.bytes.size(), base) << "nothing is written on failure";
 }

@@ -92,7 +92,7 @@ TEST(GQXImageDocFile, FailedThumbnailKeepsThePreviousOne)
     auto* previous = new GQXMemoryImage;
     previous->Create(ModeGray, 2, 2, nullptr);
     file.SetLoadedImage(previous);
-    EXPECT_EQ(file.MakeThumbnail(nullptr), 8);
+    EXPECT_EQ(file.MakeThumbnail(nullptr), ImageResultFailed);
     EXPECT_EQ(file.GetStatus(), ImageErrorBadContent);
     EXPECT_EQ(file.GetLoadedImage(), previous);
 }

@@ -180,7 +180,7 @@ TEST(JpegReading, StreamsThatCannotBeRead)
         EXPECT_EQ(file->GetStatus(), detail) << what;
     }
     auto missing = JpegFile(zvtest::TestHome() + "missing.jpg");
-    EXPECT_EQ(missing->ReadHeader(nullptr), 8);
+    EXPECT_EQ(missing->ReadHeader(nullptr), ImageResultFailed);
     EXPECT_EQ(missing->GetStatus(), ImageErrorOpen);
 }
 
@@ -203,7 +203,7 @@ TEST(JpegReading, CancelAnswers2)
     ASSERT_EQ(file->ReadHeader(nullptr), 0);
     GQXMemoryImage image;
     ASSERT_EQ(file->CreateImage(&image), 0);
-    EXPECT_EQ(file->ReadImage(&image, &context), 2);
+    EXPECT_EQ(file->ReadImage(&image, &context), ImageResultCancelled);
     EXPECT_EQ(file->GetStatus(), ImageErrorCancelled);
 }
 
@@ -248,7 +248,7 @@ TEST(JpegReading, StoredJfxxThumbnail)
     ASSERT_LT(large.size(), 60000u);
     auto withLarge = JpegBytes(Spliced(main, AppSegment(0xE0, std::string("JFXX\0\x10", 6) + large)));
     ASSERT_EQ(withLarge->ReadHeader(nullptr), 0);
-    EXPECT_EQ(withLarge->LoadThumbnail(), 8);
+    EXPECT_EQ(withLarge->LoadThumbnail(), ImageResultFailed);
     EXPECT_EQ(withLarge->GetStatus(), ImageErrorBadContent);
     EXPECT_EQ(withLarge->GetLoadedImage(), nullptr);
     EXPECT_EQ(withLarge->GetWidth(), 64);

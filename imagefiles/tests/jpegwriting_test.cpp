@@ -99,7 +99,7 @@ TEST(JpegWriting, CameraTemplateMustBe640By480)
     zvtest::WriteFile(path, "the old template");
     auto file = JpegFile(path, FileTypeCameraTemplate, JPEGKindCameraTemplate);
     auto wide = Image(Flat(641, 480, 3, 200));
-    EXPECT_EQ(file->WriteImage(wide.get(), nullptr), 8);
+    EXPECT_EQ(file->WriteImage(wide.get(), nullptr), ImageResultFailed);
     EXPECT_EQ(file->GetStatus(), ImageErrorSizeNotAllowed);
     EXPECT_EQ(zvtest::ReadFile(path), "the old template");
 }
@@ -190,7 +190,7 @@ TEST(JpegWriting, FullDiskKeepsTheOldFile)
     FillingDisk disk(GQPathString(path.c_str()), 5000);
     file->SetFile(&disk);
     auto image = Image(jpegtest::Pattern(300, 200, 3));
-    EXPECT_EQ(file->WriteImage(image.get(), nullptr), 3);
+    EXPECT_EQ(file->WriteImage(image.get(), nullptr), ImageResultNoMemory);
     EXPECT_EQ(file->GetStatus(), ImageErrorNoMemory);
     EXPECT_EQ(zvtest::ReadFile(path), "the old picture");
 }
@@ -201,8 +201,8 @@ TEST(JpegWriting, WhatCannotBeWritten)
     auto file = JpegFile(path);
     GQXMemoryImage indexedLike;
     indexedLike.Create(ModeCMYK, 4, 4, nullptr);
-    EXPECT_EQ(file->WriteImage(&indexedLike, nullptr), 8);
+    EXPECT_EQ(file->WriteImage(&indexedLike, nullptr), ImageResultFailed);
     EXPECT_EQ(file->GetStatus(), ImageErrorUnsupported);
-    EXPECT_EQ(file->WriteImage(nullptr, nullptr), 8);
+    EXPECT_EQ(file->WriteImage(nullptr, nullptr), ImageResultFailed);
     EXPECT_EQ(file->GetStatus(), ImageErrorBadContent);
 }

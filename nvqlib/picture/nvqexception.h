@@ -1,13 +1,24 @@
 #pragma once
-// The picture object's own failures, by code: 1 no picture data to rotate,
-// 2 create without write access, 3 not opened, 4 not a container and no
-// companion file, 5 not a 24-bit picture, 6 no header, 7 no bits, 8 no bitmap
-// handle, 9 storage method not 0, 3 or 4, 10 quality out of range, 13 picture
-// header chunk missing.
+// The picture object's own failures, by code. Callers and stored logs see the
+// numbers, so they never change.
 #include "nvqapi.h"
 
 #include <stdexcept>
 #include <string>
+
+enum NvqErrorCode : int {
+    kNvqNoPictureData = 1,      // no picture data to rotate
+    kNvqCreateWithoutWrite = 2, // create asked without write access
+    kNvqNotOpened = 3,
+    kNvqNotAContainer = 4,      // not a container and no companion file
+    kNvqNot24Bit = 5,
+    kNvqNoHeader = 6,
+    kNvqNoBits = 7,
+    kNvqNoBitmapHandle = 8,
+    kNvqBadStorageMethod = 9,   // not 0, 3 or 4
+    kNvqQualityOutOfRange = 10,
+    kNvqNoPictureHeader = 13,   // picture header chunk missing
+};
 
 class NVQ_API CNvqException : public std::runtime_error {
 public:

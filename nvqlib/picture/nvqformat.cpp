@@ -48,7 +48,7 @@ CNvqFormat::~CNvqFormat()
 void CNvqFormat::NeedOpened() const
 {
     if (!m_bOpened)
-        throw CNvqException(3);
+        throw CNvqException(kNvqNotOpened);
 }
 
 // ---- opening ----
@@ -86,7 +86,7 @@ void CNvqFormat::PrepareContainer()
 bool CNvqFormat::Open(const char* path, unsigned flags)
 {
     if ((flags & File::modeCreate) && !(flags & File::modeWrite))
-        throw CNvqException(2);
+        throw CNvqException(kNvqCreateWithoutWrite);
     m_strPath = path ? path : "";
     m_nOpenFlags = flags;
     PrepareContainer();
@@ -98,7 +98,7 @@ bool CNvqFormat::Open(const char* path, unsigned flags)
     } catch (const platform::NotSupportedException&) {
         std::string companion = FindCompanion(m_strPath);
         if (companion.empty())
-            throw CNvqException(4);
+            throw CNvqException(kNvqNotAContainer);
         return Open(companion.c_str(), flags);
     }
     m_bOpened = true;
@@ -108,7 +108,7 @@ bool CNvqFormat::Open(const char* path, unsigned flags)
 bool CNvqFormat::Open(File& file, unsigned flags)
 {
     if (!file.IsOpen())
-        throw CNvqException(3);
+        throw CNvqException(kNvqNotOpened);
     m_strPath = file.GetFilePath();
     m_nOpenFlags = flags;
     PrepareContainer();
@@ -119,7 +119,7 @@ bool CNvqFormat::Open(File& file, unsigned flags)
             m_pChunkFile->AttachChunkFile(&file);
     } catch (const platform::NotSupportedException&) {
         m_pChunkFile->CloseChunkFile();
-        throw CNvqException(4);
+        throw CNvqException(kNvqNotAContainer);
     } catch (...) {
         m_pChunkFile->CloseChunkFile();
         throw;
@@ -223,7 +223,7 @@ bool CNvqFormat::GetHeader(BitmapInfo*& out)
     NeedOpened();
     std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
     if (!record)
-        throw CNvqException(13);
+        throw CNvqException(kNvqNoPictureHeader);
     const int rotation = StoredRotation(); // read before the block exists: it may throw
     auto* info = static_cast<BitmapInfo*>(AllocateHandedOut(sizeof(BitmapInfo)));
     if (!info)
@@ -264,7 +264,7 @@ DibPtr CNvqFormat::ReadPicture(NvqProgressProc progress, void* user, int sharpen
 {
     std::optional<PictureRecord> record = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
     if (!record)
-        throw CNvqException(13);
+        throw CNvqException(kNvqNoPictureHeader);
     ChunkBuffer data;
     data.Read(*m_pChunkFile, kChunkPictureData);
     const int rotation = StoredRotation();

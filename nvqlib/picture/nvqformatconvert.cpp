@@ -153,10 +153,10 @@ bool CNvqFormat::RotateNvq(File& in, int transform, File& out)
         FileException::Throw(FileException::generic, out.GetFilePath());
     std::optional<PictureRecord> record = ReadRecordChunk(container, kChunkPictureHeader);
     if (!record)
-        throw CNvqException(13);
+        throw CNvqException(kNvqNoPictureHeader);
     ChunkBuffer data;
     if (!data.Read(container, kChunkPictureData) || data.size == 0)
-        throw CNvqException(1);
+        throw CNvqException(kNvqNoPictureData);
     const StreamKind kind = KindOf(*record);
     StreamShape announced;
     if (!ProbeStream(data.data, data.size, kind.scheme, kind.header, announced))

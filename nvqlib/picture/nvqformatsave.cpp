@@ -52,12 +52,12 @@ bool CNvqFormat::SaveBitsAndHeader(BitmapInfo* header, std::uint8_t* bits, NvqPr
 {
     NeedOpened();
     if (!header)
-        throw CNvqException(6);
+        throw CNvqException(kNvqNoHeader);
     // Every routine that follows works on three bytes a pixel.
     if (header->bmiHeader.biBitCount != 24)
-        throw CNvqException(5);
+        throw CNvqException(kNvqNot24Bit);
     if (!bits)
-        throw CNvqException(7);
+        throw CNvqException(kNvqNoBits);
     if (method == -1 || quality == -1) {
         std::optional<PictureRecord> stored = ReadRecordChunk(*m_pChunkFile, kChunkPictureHeader);
         if (method == -1)
@@ -66,9 +66,9 @@ bool CNvqFormat::SaveBitsAndHeader(BitmapInfo* header, std::uint8_t* bits, NvqPr
             quality = stored ? stored->quality : 75;
     }
     if (method != kStoreRaw && method != kStoreStream && method != kStoreArithmetic)
-        throw CNvqException(9);
+        throw CNvqException(kNvqBadStorageMethod);
     if (static_cast<unsigned>(quality) > 100 || (method != kStoreRaw && quality < 1))
-        throw CNvqException(10);
+        throw CNvqException(kNvqQualityOutOfRange);
     const BitmapInfoHeader& h = header->bmiHeader;
     if (h.biWidth <= 0 || h.biHeight <= 0)
         return false;
@@ -208,12 +208,12 @@ bool CNvqFormat::SaveDibHandle(platform::BlockHandle dib, const char* path, unsi
                                int sharpen)
 {
     if (!dib)
-        throw CNvqException(8);
+        throw CNvqException(kNvqNoBitmapHandle);
     if (!Open(path, (flags & File::modeCreate) | File::modeWrite))
         return false;
     auto* header = static_cast<BitmapInfo*>(platform::BlockLock(dib));
     if (!header)
-        throw CNvqException(8);
+        throw CNvqException(kNvqNoBitmapHandle);
     if (!SaveBitsAndHeader(header, reinterpret_cast<std::uint8_t*>(header) + header->bmiHeader.biSize, progress,
                            user, method, quality, mask, sharpen))
         return false;

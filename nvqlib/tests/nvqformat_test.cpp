@@ -159,7 +159,7 @@ TEST(NvqFormat, RefusesBadSavesBeforeWriting)
     BitmapInfo* wide = nvq::AllocateDib(16, 16, 32, 0, 0);
     std::string path = PathOf("refuse.nvq");
     CNvqFormat unopened;
-    EXPECT_EQ(NvqCode([&] { unopened.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, 3, 75, 0, 0); }), 3);
+    EXPECT_EQ(NvqCode([&] { unopened.SaveBitsAndHeader(dib, nvq::DibBits(dib), nullptr, nullptr, 3, 75, 0, 0); }), kNvqNotOpened);
     CNvqFormat picture(path.c_str(), File::modeCreate | File::modeWrite);
     struct Case {
         const char* name;
@@ -167,10 +167,14 @@ TEST(NvqFormat, RefusesBadSavesBeforeWriting)
         bool bits;
         int method, quality, code;
     } cases[] = {
-        {"no header", nullptr, true, 3, 75, 6},  {"8 bits", gray, true, 3, 75, 5},
-        {"32 bits", wide, true, 3, 75, 5},       {"no bits", dib, false, 3, 75, 7},
-        {"method 1", dib, true, 1, 75, 9},       {"quality 101", dib, true, 3, 101, 10},
-        {"quality -2", dib, true, 3, -2, 10},    {"quality 0 for a stream", dib, true, 4, 0, 10},
+        {"no header", nullptr, true, 3, 75, kNvqNoHeader},
+        {"8 bits", gray, true, 3, 75, kNvqNot24Bit},
+        {"32 bits", wide, true, 3, 75, kNvqNot24Bit},
+        {"no bits", dib, false, 3, 75, kNvqNoBits},
+        {"method 1", dib, true, 1, 75, kNvqBadStorageMethod},
+        {"quality 101", dib, true, 3, 101, kNvqQualityOutOfRange},
+        {"quality -2", dib, true, 3, -2, kNvqQualityOutOfRange},
+        {"quality 0 for a stream", dib, true, 4, 0, kNvqQualityOutOfRange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,7 +335,7 @@ TEST(NvqFormat, OpenFlagsAndIsNvqFile)
     EXPECT_EQ(CNvqFormat::IsNvqFile(path.c_str()), 0xFFFFFFFFu);
     ASSERT_TRUE(zvtest::WriteFile(path, ""));
     EXPECT_EQ(CNvqFormat::IsNvqFile(path.c_str()), 0u);
-    EXPECT_EQ(NvqCode([&] { CNvqFormat p(path.c_str(), 0x1002); }), 2);
+    EXPECT_EQ(NvqCode([&] { CNvqFormat p(path.c_str(), 0x1002); }), kNvqCreateWithoutWrite);
     {
         CNvqFormat picture(path.c_str(), 0x1001);
         picture.SetCaption("kept");
@@ -353,18 +357,18 @@ TEST(NvqFormat, OpenFlagsAndIsNvqFile)
     EXPECT_EQ(CNvqFormat::IsNvqFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), 6), 5u);
 
     CNvqFormat unopened;
-    EXPECT_EQ(NvqCode([&] { unopened.GetCaption(); }), 3);
-    EXPECT_EQ(NvqCode([&] { unopened.WhichThumbnailsStored(); }), 3);
+    EXPECT_EQ(NvqCode([&] { unopened.GetCaption(); }), kNvqNotOpened);
+    EXPECT_EQ(NvqCode([&] { unopened.WhichThumbnailsStored(); }), kNvqNotOpened);
     BitmapInfo* header = nullptr;
     CNvqFormat empty(PathOf("empty.nvq").c_str(), 0x1001);
-    EXPECT_EQ(NvqCode([&] { empty.GetHeader(header); }), 13);
+    EXPECT_EQ(NvqCode([&] { empty.GetHeader(header); }), kNvqNoPictureHeader);
 }
 
 TEST(NvqFormat, CompanionFiles)
 {
     std::string picturePath = PathOf("shot.jpg");
     ASSERT_TRUE(zvtest::WriteFile(picturePath, "not a container"));
-    EXPECT_EQ(NvqCode([&] { CNvqFormat p(picturePath.c_str(), 0); }), 4);
+    EXPECT_EQ(NvqCode([&] { CNvqFormat p(picturePath.c_str(), 0); }), kNvqNotAContainer);
     {
         CNvqFormat companion(PathOf("shot.ZTM").c_str(), 0x1001);
         companion.SetImageFileName(PathOf("SHOT.jpg").c_str());
@@ -400,7 +404,7 @@ TEST(NvqFormat, ReadsFromMemoryAndCallersFiles)
     fromFile.Close();
     EXPECT_TRUE(file.IsOpen());
     File closed;
-    EXPECT_EQ(NvqCode([&] { CNvqFormat p(closed, 0); }), 3);
+    EXPECT_EQ(NvqCode([&] { CNvqFormat p(closed, 0); }), kNvqNotOpened);
     CNvqFormat::Free(dib);
 }
 
@@ -436,7 +440,7 @@ TEST(NvqFormat, DamagedRecordsAndStreamsFailCleanly)
         file.CloseChunkFile();
     }
     CNvqFormat picture(path.c_str(), 0);
-    EXPECT_EQ(NvqCode([&] { picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0); }), 13);
+    EXPECT_EQ(NvqCode([&] { picture.GetBitsAndHeader(header, bits, nullptr, nullptr, 0); }), kNvqNoPictureHeader);
     CNvqFormat::Free(dib);
 }
 
@@ -474,7 +478,7 @@ TEST(NvqFormat, SaveDibHandleEndsOpenedAsAsked)
     platform::BlockHandle handle = nvq::BlockOf(dib);
     std::string path = PathOf("dibhandle.nvq");
     CNvqFormat picture;
-    EXPECT_EQ(NvqCode([&] { picture.SaveDibHandle(nullptr, path.c_str(), 0x1000, nullptr, nullptr, 3, 75, 0, 0); }), 8);
+    EXPECT_EQ(NvqCode([&] { picture.SaveDibHandle(nullptr, path.c_str(), 0x1000, nullptr, nullptr, 3, 75, 0, 0); }), kNvqNoBitmapHandle);
     EXPECT_THROW(picture.SaveDibHandle(handle, path.c_str(), 0, nullptr, nullptr, 3, 75, 0, 0), platform::FileException);
     ASSERT_TRUE(picture.SaveDibHandle(handle, path.c_str(), 0x1000, nullptr, nullptr, 3, 75, 0, 0));
     try {

@@ -130,7 +130,7 @@ TEST(NvqFormatConvert, RotateNvqRefusesFilesWithoutAPicture)
         CNvqFormat::RotateNvq(path.c_str(), CNvqFormat::kRotate90, nullptr);
         FAIL();
     } catch (const CNvqException& e) {
-        EXPECT_EQ(e.m_nError, 13);
+        EXPECT_EQ(e.m_nError, kNvqNoPictureHeader);
     }
     EXPECT_EQ(zvtest::ReadFile(path), before); // the original is whole
     EXPECT_THROW(CNvqFormat::RotateNvq(PathOf("missing.nvq").c_str(), 2, nullptr), platform::FileException);

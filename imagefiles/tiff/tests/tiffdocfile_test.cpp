@@ -356,7 +356,7 @@ TEST(TiffDocFile, AFailedWriteLeavesTheEarlierFileWhole)
         GQXTiffImageDocFile doc;
         FailingFile file(path, limit);
         doc.SetFile(&file);
-        EXPECT_EQ(WritePicture(path, image, &doc), 8);
+        EXPECT_EQ(WritePicture(path, image, &doc), ImageResultFailed);
         EXPECT_EQ(doc.GetStatus(), ImageErrorBadContent);
         EXPECT_EQ(zvtest::ReadFile(path), earlier);
     }
@@ -388,7 +388,7 @@ TEST(RowBandBase, ACancelAnswers2)
     std::string path = Write("cancel.tif", BuildTiff(ImageTags(w, h, 1, 8, 1), Bytes(std::size_t(w) * h, 9)));
     CancellingContext context;
     Picture p = ReadPicture(path, &context);
-    EXPECT_EQ(p.result, 2);
+    EXPECT_EQ(p.result, ImageResultCancelled);
     // The first chunk arrived before the cancel.
     EXPECT_EQ(p.pixels[0], 9);
 }
