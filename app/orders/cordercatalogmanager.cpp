@@ -15,7 +15,8 @@ std::vector<GQString> ReadOrderList(const std::string& folder)
     OrderListContents contents;
     if (OrderListFile(parent).Read(contents))
         for (const OrderListRecord& record : contents.records)
-            paths.emplace_back((parent + record.Name()).c_str());
+            if (IsPlainFileName(record.Name()))
+                paths.emplace_back((parent + record.Name()).c_str());
     return paths;
 }
 

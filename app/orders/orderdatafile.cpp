@@ -88,7 +88,8 @@ std::string MakeOrderData(const GQXQuelvarConfig& c, const std::vector<OrderList
     out.Value("BILL.USER.NAME", c.billUserName);
     out.Value("BILL.PASSWORD", Unscrambled(c.billPassword));
     out.Value("BILL.BANK.CARD", Unscrambled(c.cardNumber));
-    out.Add("BILL.BC.EXPDATE=%02d%02d", c.cardMonth, (c.cardYear + 1999) % 100);
+    // The settings may hold any number: the sums are taken wide.
+    out.Add("BILL.BC.EXPDATE=%02d%02d", c.cardMonth, int((int64_t(c.cardYear) + 1999) % 100));
     out.Value("SHIP.FIRST.NAME", c.shipFirstName);
     out.Value("SHIP.MI", c.shipMI);
     out.Value("SHIP.LAST.NAME", c.shipLastName);
@@ -106,7 +107,7 @@ std::string MakeOrderData(const GQXQuelvarConfig& c, const std::vector<OrderList
     out.Add("ORDER.SHIP.COST=%.2f", details.empty() ? 0.0 : ShippingCost(c.shippingMethod, total));
     out.Value("SOFTWARE.VERSION", version);
     out.Add("ORDER.FORM=%d", c.ordersProcessed == 0 ? 920 : 1021);
-    out.Add("LTD.ORDERS=%d", c.ordersProcessed + 1);
+    out.Add("LTD.ORDERS=%lld", static_cast<long long>(c.ordersProcessed) + 1);
     out.Add("ROLL.TITLE=");
     out.Add("ROLL.DESCRIPTION=");
     out.Add("DETAIL.COUNT=%d", int(details.size()) + 1);

@@ -161,7 +161,9 @@ bool OrderList::RemovePicture(const std::string& name)
         if (records.size() != before && !file_.Write(contents))
             return false;
     }
-    ::unlink((folder_ + name).c_str());
+    // Only a file of the working folder is ever deleted.
+    if (IsPlainFileName(name))
+        ::unlink((folder_ + name).c_str());
     return true;
 }
 

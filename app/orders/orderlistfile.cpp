@@ -38,6 +38,11 @@ bool WriteAll(GQXDiskFile& file, const void* data, std::size_t size)
 
 std::string OrderListRecord::Name() const { return std::string(name.data(), strnlen(name.data(), name.size())); }
 
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 void OrderListRecord::SetName(const std::string& text)
 {
     name.fill(0);

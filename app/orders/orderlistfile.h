@@ -34,6 +34,11 @@ struct OrderListRecord {
     static OrderListRecord Load(const uint8_t* bytes);
 };
 
+// Not empty, no '/', not "." or "..": a name that stays in its folder. A list
+// damaged or made elsewhere may name anything, and names become paths that
+// are read and deleted.
+bool IsPlainFileName(const std::string& name);
+
 struct OrderListContents {
     std::array<uint8_t, 8> reserved {};
     std::vector<OrderListRecord> records;

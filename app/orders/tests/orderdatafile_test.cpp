@@ -201,4 +201,14 @@ TEST_F(OrderDataTest, ControlCharactersCannotAddKeys)
     EXPECT_EQ(Line(text, "ORDER.SHIP.COST"), "1.75");
 }
 
+TEST_F(OrderDataTest, NumbersAtTheEndOfTheirRangeStayNumbers)
+{
+    config.cardMonth = 12;
+    config.cardYear = 2147483647;
+    config.ordersProcessed = 2147483647;
+    std::string text = MakeOrderData(config, {}, Date(2024, 1, 2), "2.5");
+    EXPECT_EQ(Line(text, "BILL.BC.EXPDATE"), "1246");
+    EXPECT_EQ(Line(text, "LTD.ORDERS"), "2147483648");
+}
+
 } // namespace

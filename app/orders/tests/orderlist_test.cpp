@@ -1,6 +1,7 @@
 #include "gqxdiskfile.h"
 #include "gqxdocumentfile.h"
 #include "filetyperegistry.h"
+#include "cordercatalogmanager.h"
 #include "orderlist.h"
 #include "ordertesting.h"
 
@@ -190,6 +191,27 @@ TEST_F(OrderListTest, DefaultCrops)
     GQRect crop;
     ASSERT_TRUE(GetDefaultCrop(item.get(), crop));
     EXPECT_TRUE(crop.Equals({0, 0, 1500, 1000}));
+}
+
+TEST_F(OrderListTest, NamesThatLeaveTheWorkingFolderAreNeitherReadNorDeleted)
+{
+    std::string outside = zvtest::TestHome() + "outside.jpg";
+    WriteJpeg(outside, 200, 150);
+    WriteJpeg(folder + "PIC01.jpg", 200, 150);
+    const char* names[] = {"../outside.jpg", "", ".", "..", "sub/PIC01.jpg", "PIC01.jpg"};
+    std::string bytes = Header(6);
+    for (const char* name : names)
+        bytes += Record(name, kAdded, kZero, {0, 1, 0, 0});
+    zvtest::WriteFile(folder + "Zentova.ord", bytes);
+
+    std::vector<GQString> paths = ReadOrderList(folder);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(std::string(paths[0].CStr()), folder + "PIC01.jpg");
+
+    OrderList list(folder, 1);
+    ASSERT_TRUE(list.RemovePicture("../outside.jpg"));
+    EXPECT_FALSE(zvtest::ReadFile(outside).empty()) << "the record goes, the file outside stays";
+    EXPECT_EQ(list.File().Count(), 5u);
 }
 
 } // namespace

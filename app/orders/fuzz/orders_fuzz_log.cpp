@@ -1,0 +1,46 @@
+// libFuzzer target: the fuzzer's bytes as the "order.log" of an order folder
+// (the first byte says whether "order.dat" waits beside it): My Orders' two
+// lists, then one record appended, which must read back as the last record.
+#include "fuzzsetup.h"
+#include "myorderslists.h"
+#include "orderlogfile.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    static const std::string orders = ordersfuzz::Prepare() + "orders/";
+    static const std::string folder = orders + "ORDER.20261217.0001/";
+    static const bool made = ordersfuzz::MakeFolder(orders) && ordersfuzz::MakeFolder(folder);
+    if (!made)
+        std::abort();
+    const std::string log = folder + "order.log";
+    ordersfuzz::WriteBytes(log, data + 1, size - 1);
+    if (data[0] & 1)
+        ordersfuzz::WriteBytes(folder + "order.dat", data, 1);
+    else
+        ::unlink((folder + "order.dat").c_str());
+
+    myorders::UploadSchedule schedule;
+    schedule.delayed = data[0] & 2;
+    myorders::ScanPending(orders, schedule);
+    myorders::ScanSent(orders);
+    myorders::HasWaitingOrder(orders);
+
+    CNVQLogFile file(log);
+    if (file.Append(2, "appended", 77) != 0)
+        return 0;
+    OrderLogEntry entry, last;
+    std::string text, lastText;
+    for (bool more = file.ReadFirst(entry, text); more; more = file.ReadNext(entry, text)) {
+        last = entry;
+        lastText = text;
+    }
+    file.Close();
+    if (lastText != "appended" || last.level != 2 || last.rollNumber != 77)
+        std::abort();
+    return 0;
+}
