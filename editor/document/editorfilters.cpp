@@ -8,6 +8,7 @@
 #include "gqxfiltermodechange.h"
 #include "gqxfilterrotateortho.h"
 #include "gqxfiltersepia.h"
+#include "gqxtoolfilterredeye.h"
 
 #include <new>
 
@@ -40,6 +41,7 @@ bool RegisterEditorFilters(EditorFilterRegistry& registry)
         {Make<GQXFilterClipboardCut>, kNone, filterid::kCut},
         {Make<GQXFilterClipboardPaste>, kNone, filterid::kPaste},
         {Make<GQXToolFilterCrop>, kNone, filterid::kToolCrop},
+        {Make<GQXToolFilterRedEye>, kNone, filterid::kToolRedEye},
     };
     for (const auto& row : rows) {
         GQXImageFilter* filter = row.make();

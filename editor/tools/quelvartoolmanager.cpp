@@ -1,6 +1,7 @@
 #include "quelvartoolmanager.h"
 
 #include "gqxtoolcrop.h"
+#include "gqxtoolonclick.h"
 #include "gqxtoolpanzoom.h"
 #include "gqxtoolselectpolygon.h"
 #include "gqxtoolselectshape.h"
@@ -19,6 +20,8 @@ bool QuelvarToolManager::RegisterTools()
         new (std::nothrow) GQXToolZoom,
         new (std::nothrow) GQXToolPan,
         new (std::nothrow) GQXToolCrop,
+        new (std::nothrow) GQXToolFill,
+        new (std::nothrow) GQXToolRedEye,
     };
     for (GQXImageTool* tool : tools)
         if (tool)
