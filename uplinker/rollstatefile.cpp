@@ -1,16 +1,65 @@
 #include "rollstatefile.h"
 
+#include "fileio.h"
+#include "safesave.h"
 #include "wholefile.h"
 #include "xmldocument.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rollstatefile {
 
 namespace {
 // Far beyond any real roll.dat; a larger file is not ours.
 constexpr uint32_t kLimit = 16384;
+// A write this small at the start of a file lies in one disk sector, which a
+// device writes whole or not at all, and in one page, which a killed process
+// never leaves half copied.
+constexpr std::size_t kSector = 512;
+
+// Overwrites a file that already holds as many bytes as the new state, and
+// flushes the data alone: the file's size and blocks stay, so nothing else
+// needs committing, where the safe save syncs a new file, renames it and
+// syncs the folder (two journal commits). False, with nothing promised about
+// the file's content, when any of it fails.
+bool OverwriteInPlace(const std::string& path, const std::string& bytes)
+{
+    if (bytes.size() > kSector)
+        return false;
+    int fd = platform::OpenRegularFile(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool done = platform::TakeShareLock(fd, platform::ShareLock::Exclusive) && ::fstat(fd, &st) == 0 &&
+                st.st_size == static_cast<off_t>(bytes.size()) &&
+                ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+                ::fdatasync(fd) == 0;
+    ::close(fd);
+    return done;
+}
+
+// A safe save that also makes a new file durable (the disk file's own create
+// writes a new file in place, unsynced): a temporary file beside it, synced,
+// renamed over it, the folder synced. On failure the old file stays.
+bool Replace(const std::string& path, const std::string& bytes)
+{
+    std::string temp;
+    // The prefix of the disk file's temporaries, which an order's next session clears when abandoned.
+    int fd = platform::CreateTempBeside(path, "GQX", temp);
+    if (fd < 0)
+        return false;
+    bool written = platform::WriteFully(fd, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size()) &&
+                   platform::SyncFile(fd);
+    ::close(fd);
+    if (written && platform::CommitReplace(temp, path))
+        return true;
+    ::unlink(temp.c_str());
+    return false;
+}
 } // namespace
 
 std::string Format(const RollState& s)
@@ -27,8 +76,11 @@ std::string Format(const RollState& s)
 
 bool Write(const std::string& path, const RollState& state)
 {
-    // Through a safe save: a write that fails leaves the last good state.
-    return SaveWholeFile(path, Format(state));
+    // A step that keeps the record's length (most do: only a count gaining a
+    // digit changes it) overwrites it where it is; the first write, any other,
+    // and one that fails part-way, go through a safe save.
+    std::string bytes = Format(state);
+    return OverwriteInPlace(path, bytes) || Replace(path, bytes);
 }
 
 bool Read(const std::string& path, RollState& state)

@@ -18,7 +18,9 @@ namespace rollstatefile {
 
 // The bytes of the file for a state.
 std::string Format(const RollState& state);
-// Replaces the file whole; on failure an existing file stays as it was.
+// Replaces the file whole and durably: in place when the file already has the
+// new bytes' length, else through a safe save. When it fails the file holds
+// the old state or the new one, whole.
 bool Write(const std::string& path, const RollState& state);
 // False when the file is missing, unreadable or lacks a piece.
 bool Read(const std::string& path, RollState& state);

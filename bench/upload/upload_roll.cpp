@@ -2,7 +2,8 @@
 //   upload_roll <order folder> <base address> <authority file>
 //       sends the order folder as one roll and prints the seconds it took;
 //   upload_roll --ftp <ftp address> <user> <password> <file>...
-//       only stores the files by FTP, the way a roll sends its pictures.
+//       only stores the files by FTP in active mode, the way a roll told
+//       PassiveMode 0 sends its pictures.
 #include "gqstring.h"
 #include "net/session.h"
 #include "net/url.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         platform::net::Url url;
         if (!platform::net::ParseUrl(argv[2], url))
             return Usage();
-        if (!StoreFiles(argc - 5, argv + 5, {url.host, url.port, url.path, argv[3], argv[4], true}))
+        if (!StoreFiles(argc - 5, argv + 5, {url.host, url.port, url.path, argv[3], argv[4], false}))
             return 1;
     } else if (argc == 4) {
         platform::net::Session session({"Uplinker", argv[3]});

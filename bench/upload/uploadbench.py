@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """Uploads 200 MB of pictures to the local service peer over loopback, as a
-roll by our upload engine (upload_roll) and by `curl -T` to the same FTP
-server, in pairs (benchkit.pairs), and prints the medians of both and the
-median ratio of throughputs (curl's time / ours; the goal is >= 0.7). Both are
-timed from here as whole processes, start-up included. A second pair times our
-FTP transfers alone (also a whole process), without the roll's requests and
+roll by our upload engine (upload_roll) and by `curl --ftp-port - -T` to the
+same FTP server, in pairs (benchkit.pairs), and prints the medians of both and
+the median ratio of throughputs (curl's time / ours; the goal is >= 0.7). Both
+are timed from here as whole processes, start-up included. A second pair times
+our FTP transfers alone (also a whole process), without the roll's requests and
 its durable resume state, against curl, to show where the difference lies.
+
+Both sides send in active mode (the peer's "passive" switch is 0, so the roll
+is told PassiveMode 0). In passive mode the curl tool stalls: when the peer's
+EPSV reply arrives before curl starts waiting for it, curl waits out its whole
+one-second poll before connecting the data channel (seen with --trace-time:
+up to 16 stalls of 1.0 s per 40 files), so its time measured the stalls, not
+curl. Our session polls in milliseconds and does not stall either way.
 
     bench/upload/uploadbench.py [build folder, default build/release] [pairs, default 10]
 
 Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
              cmake --build build/release --target upload_roll
 """
+import json
 import os
 import re
 import shutil
@@ -60,8 +68,8 @@ def pictures(source):
 def curls(source, base, ca):
     address, user, password = new_roll(base, ca)
     start = time.perf_counter()
-    subprocess.run(["curl", "-sS", "--user", f"{user}:{password}", "-T", "{" + ",".join(pictures(source)) + "}",
-                    f"{address}/"], check=True)
+    subprocess.run(["curl", "-sS", "--ftp-port", "-", "--user", f"{user}:{password}",
+                    "-T", "{" + ",".join(pictures(source)) + "}", f"{address}/"], check=True)
     return time.perf_counter() - start
 
 
@@ -78,6 +86,8 @@ def main():
     binary = os.path.join(build, "bin/upload_roll")
     with work_folder("uploadbench-") as work, service_peer(os.path.join(work, "peer")) as ports:
         ca = ports["ca"]
+        with open(os.path.join(work, "peer", "switches.json"), "w", encoding="utf-8") as f:
+            json.dump({"passive": "0"}, f)
         base = f"https://127.0.0.1:{ports['https']}/uploader"
         source = os.path.join(work, "pictures")
         os.makedirs(source)
@@ -104,8 +114,8 @@ def main():
             whole = pairs(roll, curl, count)
             ftp = pairs(lambda: our_ftp(binary, source, base, ca), curl, count)
             print(f"{PICTURES} pictures, {total:.0f} MB; whole processes, start-up included; ratio of throughputs")
-            report("upload engine, whole roll", "curl -T (FTP only)", whole, goal=0.7, higher_is_better=True)
-            report("our FTP transfers alone", "curl -T (FTP only)", ftp, higher_is_better=True)
+            report("upload engine, whole roll", "curl --ftp-port - -T", whole, goal=0.7, higher_is_better=True)
+            report("our FTP transfers alone", "curl --ftp-port - -T", ftp, higher_is_better=True)
             print(f"  throughput: roll {total / whole.ours:.1f} MB/s, our FTP {total / ftp.ours:.1f} MB/s, "
                   f"curl {total / whole.peer:.1f} MB/s")
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +40,42 @@ TEST(RollStateFile, RoundTripsByteForByte)
         entries += std::string(e->d_name).rfind("GQX", 0) == 0;
     ::closedir(d);
     EXPECT_EQ(entries, 0);
+}
+
+// A rewrite that keeps the record's length goes into the file where it is (its
+// inode stays); one that changes it, or meets a file of another length,
+// replaces the file whole. Either way the file then holds exactly the new state,
+// through a symbolic link too.
+TEST(RollStateFile, RewritesInPlaceOnlyWhatKeepsItsLength)
+{
+    std::string target = zvtest::TestHome() + "kept.dat";
+    std::string path = zvtest::TestHome() + "roll.dat";
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    RollState s;
+    s.guid = "0E3A5C1B-1111-2222-3333-444455556666";
+    s.rollId = 1001;
+    s.numImages = 12;
+    ASSERT_TRUE(zvtest::WriteFile(target, "longer than any roll state " + std::string(400, 'x')));
+    struct Step {
+        bool headerSent;
+        int16_t numUploaded;
+        bool inPlace;
+    } steps[] = {{false, 0, false}, {true, 0, true}, {true, 1, true}, {true, 9, true}, {true, 10, false}, {true, 11, true}};
+    for (const Step& step : steps) {
+        ino_t was = inode();
+        s.headerSent = step.headerSent;
+        s.numUploaded = step.numUploaded;
+        ASSERT_TRUE(rollstatefile::Write(path, s)) << step.numUploaded;
+        EXPECT_EQ(zvtest::ReadFile(target), rollstatefile::Format(s)) << step.numUploaded;
+        EXPECT_EQ(inode() == was, step.inPlace) << step.numUploaded;
+    }
+    struct stat link {};
+    ASSERT_EQ(::lstat(path.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 TEST(RollStateFile, ReadsAnyTextButZeroAsTrueAndRefusesMissingPieces)

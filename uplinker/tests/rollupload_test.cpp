@@ -22,7 +22,73 @@ namespace {
 // Set in a child process: it dies at the n-th deletion of a file in this folder.
 std::string gDieInFolder;
 int gDieAtDeletion = 0;
+// Set in a child process: it dies at the n-th rewrite of a "roll.dat", before
+// the new state reaches the file or once it is written and flushed.
+int gDieAtRollWrite = 0;
+bool gDieOnceWritten = false;
+
+bool IsRollState(const std::string& path)
+{
+    return path.size() >= 9 && path.compare(path.size() - 9, 9, "/roll.dat") == 0;
+}
+
+bool IsRollState(int fd)
+{
+    char path[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    return n > 0 && IsRollState(std::string(path, static_cast<std::size_t>(n)));
+}
+
+// A rewrite of roll.dat is one in-place write (pwrite, then fdatasync) or one
+// safe save's rename: the count is taken where each begins, the kill happens
+// there or where it ends.
+void RollWriteBegins()
+{
+    if (gDieAtRollWrite > 0 && --gDieAtRollWrite == 0 && !gDieOnceWritten)
+        ::raise(SIGKILL);
+}
+
+void RollWriteEnded()
+{
+    if (gDieAtRollWrite == 0 && gDieOnceWritten)
+        ::raise(SIGKILL);
+}
+
+template <typename F>
+F Next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
 } // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    static auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (gDieAtRollWrite > 0 && IsRollState(fd))
+        RollWriteBegins();
+    return next(fd, buffer, count, offset);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static auto next = Next<int (*)(int)>("fdatasync");
+    int result = next(fd);
+    if (gDieOnceWritten && IsRollState(fd))
+        RollWriteEnded();
+    return result;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static auto next = Next<int (*)(const char*, const char*)>("rename");
+    bool roll = gDieOnceWritten || gDieAtRollWrite > 0 ? IsRollState(to) : false;
+    if (roll)
+        RollWriteBegins();
+    int result = next(from, to);
+    if (roll)
+        RollWriteEnded();
+    return result;
+}
 
 // Every deletion passes here first, so a test can end the process between two of them.
 extern "C" int unlink(const char* path)
@@ -325,6 +391,62 @@ TEST_F(RollUpload, KilledWhileEmptyingASentOrderNeverSendsItTwice)
         EXPECT_EQ(texts.size(), 1u) << dieAt << ": recorded as sent more than once";
         std::string again = peer.RequestLog().substr(sent);
         EXPECT_EQ(again, "") << dieAt << ": the order went again";
+    }
+}
+
+// A kill at every rewrite of roll.dat, before the new state reaches the file
+// and once it is there: the next session sends the rest of the same roll, and
+// nothing the service confirmed before the kill goes again.
+TEST_F(RollUpload, KilledAtEveryRollStateWriteResumesWithNothingLostOrSentTwice)
+{
+    // Ten pictures: the count gaining a digit makes one rewrite a safe save, the
+    // first is one too (a new file), the others go in place.
+    constexpr int kPictures = 10;
+    constexpr int kWrites = kPictures + 3; // start, header, each picture, end
+    for (int write = 1; write <= kWrites; ++write) {
+        for (bool written : {false, true}) {
+            std::string at = std::to_string(write) + (written ? " written" : " before");
+            Order a = MakeRandomOrder(NextOrderName(), kPictures);
+            std::size_t before = peer.RequestLog().size();
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                gDieAtRollWrite = write;
+                gDieOnceWritten = written;
+                CUploadEngine engine(&host);
+                engine.Init();
+                GQString selected = Selected(a);
+                engine.UploadOrders(&selected);
+                ::_exit(3); // not reached: the process dies at the write
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << at << ": " << status;
+            std::string killed = peer.RequestLog().substr(before);
+
+            CUploadEngine engine(&host);
+            ASSERT_TRUE(engine.Init());
+            EXPECT_EQ(engine.UploadOrders(nullptr), 0) << at << ": " << engine.LastErrorText();
+            int roll = ExpectSentAndCleaned(a);
+            ExpectArrived(a, roll);
+            std::string again = peer.RequestLog().substr(before + killed.size());
+            std::string id = std::to_string(roll);
+            // Only a kill before the first roll.dat lands starts the order again as a new roll.
+            bool lostStart = write == 1 && !written;
+            EXPECT_EQ(again.find("StartOfRoll.asp") != std::string::npos, lostStart) << at;
+            if (lostStart)
+                continue;
+            // Once roll.dat records the header, it does not go again.
+            if (write > 2 || (write == 2 && written)) {
+                EXPECT_EQ(again.find("PUT /headers"), std::string::npos) << at;
+            }
+            for (int n = 1; n <= kPictures; ++n) {
+                char name[32];
+                std::snprintf(name, sizeof name, "%s_%02d", id.c_str(), n);
+                bool confirmed = killed.find(std::string("EndOfImage.asp?File=") + name) != std::string::npos;
+                EXPECT_FALSE(confirmed && again.find("STOR " + id + "/" + name) != std::string::npos) << at << ": " << name;
+            }
+        }
     }
 }
 
