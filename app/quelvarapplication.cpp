@@ -14,6 +14,7 @@
 #include "gqxexifimagedocfiles.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxnvqimagedocfile.h"
+#include "gqhtmlframe.h"
 #include "gqtransbitmapbutton.h"
 #include "gqxorderviewcontainer.h"
 #include "gqxquelvarappframewindow.h"
@@ -61,6 +62,9 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv)
         update.SetCheck(diskFrame_ && diskFrame_->isVisible() ? 1 : 0);
     });
     OnCommand(kCmdRefresh, [this] { OnRefresh(); });
+    OnCommand(kCmdPreferences, [this] { OnPreferences(); });
+    OnCommand(kCmdAbout, [this] { ShowAboutBox(); });
+    OnUpdateCommand(kCmdAbout, [](platform::CommandUpdate& update) { update.Enable(true); });
     for (unsigned id : {kCmdHelpPricing, kCmdHelpTools, kCmdHelpGettingStarted, kCmdHelpOrdering, kCmdHelpWebsite})
         OnCommand(id, [this, id] { OnHelpPage(id); });
 }
@@ -85,6 +89,8 @@ platform::MainFrame* QuelvarApplication::CreateMainFrame()
         delete frame;
         return nullptr;
     }
+    RegisterMainMenu();
+    frame->SetFrameMenu(kMainFrameResource);
     return frame;
 }
 
@@ -310,8 +316,10 @@ void QuelvarApplication::OnHelpPage(unsigned id)
 {
     lastHelpPage_ = HelpPageFor(id);
     std::error_code error;
-    if (!lastHelpPage_.path.empty() && std::filesystem::is_regular_file(lastHelpPage_.path, error))
-        OpenDocumentFile(lastHelpPage_.path);
+    if (lastHelpPage_.path.empty() || !std::filesystem::is_regular_file(lastHelpPage_.path, error))
+        return;
+    GQHtmlFrame::SetNextWindowSize({lastHelpPage_.width, lastHelpPage_.height});
+    OpenDocumentFile(lastHelpPage_.path);
 }
 
 bool QuelvarApplication::IsPromotionActive() const

@@ -22,6 +22,8 @@ class GQXQuelvarOrderContactSheet;
 class GQXQuelvarDiskBrowseFrame;
 namespace platform {
 class View;
+class DocTemplate;
+class Document;
 }
 
 class QuelvarBrowseShell;
@@ -58,8 +60,11 @@ public:
     // document-file services and lets the settings set the JPEG quality.
     bool RegisterFormats() override;
     std::string GetRegistryCompany() override { return "Zentova"; }
-    // The editor's template.
-    bool CreateDocTemplates() override { return GQXImageApplication::CreateDocTemplates(); }
+    // The editor's template, then the help pages' (".htm", help windows of their own).
+    bool CreateDocTemplates() override;
+    // A name whose last four characters hold "htm" (case matters) opens as a
+    // help page; any other name as a picture.
+    platform::Document* OpenDocumentFile(const std::string& name) override;
     // Every filter of the editor under its command, in the order of lookup.
     bool CreateFilters() override;
     // The editing tools.
@@ -110,6 +115,21 @@ public:
     void OnHelpPage(unsigned id);
     const HelpPage& LastHelpPage() const { return lastHelpPage_; }
 
+    // The customer's dialogs (quelvarapplicationdialogs.cpp).
+    static constexpr unsigned kCmdPreferences = 33125;
+    static constexpr unsigned kCmdAbout = 676;
+    static constexpr unsigned kHelpTemplateResource = 5;
+    // The preferences sheet, on the Camera page when asked; the upload values
+    // are written at once on OK and Uplinker is told.
+    void OnPreferences(bool onCameraPage = false);
+    // The About box with the program's version.
+    void ShowAboutBox() override;
+    // The program's version text: no version resource is built into the
+    // program, so always the fallback "2.5".
+    std::string GetVersionText() const;
+    // The picture properties dialog of a sheet's picture.
+    void ShowProperties(GQXDocumentFile& item);
+
     // Free bytes on the disk of a folder; tests replace it.
     using FreeSpaceQuery = std::function<uint64_t(const std::string& folder)>;
     void SetFreeSpaceQuery(FreeSpaceQuery query) { freeSpace_ = std::move(query); }
@@ -136,6 +156,8 @@ private:
     // The order sheet on "Order Folder", in the main window's order pane,
     // with the link and the dialogs of its send road.
     void CreateOrderSheet();
+    // The main window's menu, while no picture window is active.
+    static void RegisterMainMenu();
 
     std::unique_ptr<GQXQuelvarConfig> config_;
     std::unique_ptr<QuelvarBrowseShell> shell_;
@@ -150,5 +172,6 @@ private:
     bool lowDiskWarned_ = false;
     int probePass_ = kProbeEvery - 1;
     HelpPage lastHelpPage_;
+    platform::DocTemplate* helpTemplate_ = nullptr;
     FreeSpaceQuery freeSpace_;
 };

@@ -26,3 +26,5 @@ ContactSheetModel* QuelvarBrowseShell::GetDiskDocument() { return app_.GetDiskBr
 void QuelvarBrowseShell::BackupCameraDownload(const std::string& path) { app_.BackupCameraDownload(path); }
 
 GQXPrintDialog* QuelvarBrowseShell::CreatePrintDialog() { return app_.CreatePrintDialog(); }
+
+void QuelvarBrowseShell::ShowProperties(GQXDocumentFile& item) { app_.ShowProperties(item); }

@@ -19,7 +19,7 @@ QSize& NextSize()
 
 void GQHtmlFrame::SetNextWindowSize(QSize size) { NextSize() = size; }
 
-GQHtmlFrame::GQHtmlFrame() : toolBar_(new QToolBar(Client()))
+GQHtmlFrame::GQHtmlFrame() : platform::ChildFrame(Kind::TopLevel), toolBar_(new QToolBar(Client()))
 {
     toolBar_->setObjectName(QStringLiteral("toolbar%1").arg(kToolBarId));
     toolBar_->setIconSize(QSize(16, 15));

@@ -1,6 +1,7 @@
 #pragma once
-// A help window: the page's browser view under a Back / Forward tool bar,
-// centred over the main window when it first shows.
+// A help window: the page's browser view under a Back / Forward tool bar, in
+// a window of its own that the main window keeps, centred over the main
+// window when it first shows.
 #include "childframe.h"
 
 #include <QSize>

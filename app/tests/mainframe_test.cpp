@@ -50,7 +50,8 @@ TEST_F(QuelvarMainFrame, StartsWithButtonBarBrowserBandAndOrderPaneAndSavesAScre
     frame->resize(1000, 760);
     QApplication::processEvents();
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->windowTitle(), "Quelvar");
+    // The program's name, then the active browser's folder.
+    EXPECT_TRUE(frame->windowTitle().startsWith("Quelvar")) << frame->windowTitle().toStdString();
     ASSERT_NE(frame->MainToolBar(), nullptr);
     EXPECT_TRUE(frame->MainToolBar()->isVisible());
     for (const auto& button : QuelvarToolBar::kButtons)

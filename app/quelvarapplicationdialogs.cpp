@@ -1,0 +1,101 @@
+// The application's dialogs: preferences, About, picture properties, and the
+// help pages, which open in help windows of their own.
+#include "quelvarapplication.h"
+
+#include "childframe.h"
+#include "cquelvarpropdlg.h"
+#include "csplash.h"
+#include "document.h"
+#include "doctemplate.h"
+#include "gqhtmlframe.h"
+#include "htmldoctemplate.h"
+#include "mainframe.h"
+#include "menuresource.h"
+#include "ordersender.h"
+#include "quelvarpreferences.h"
+#include "view.h"
+
+bool QuelvarApplication::CreateDocTemplates()
+{
+    if (!GQXImageApplication::CreateDocTemplates())
+        return false;
+    helpTemplate_ = MakeHtmlDocTemplate(kHelpTemplateResource).release();
+    AddDocTemplate(helpTemplate_);
+    return true;
+}
+
+platform::Document* QuelvarApplication::OpenDocumentFile(const std::string& name)
+{
+    const std::string tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
+    if (!helpTemplate_ || tail.find("htm") == std::string::npos)
+        return GQXImageApplication::OpenDocumentFile(name);
+    // A page already open comes to the front instead of opening twice.
+    for (platform::Document* open : helpTemplate_->GetDocuments())
+        if (open->GetPathName() == name) {
+            if (platform::View* view = open->GetFirstView())
+                if (platform::ChildFrame* frame = view->GetParentFrame())
+                    frame->ActivateFrame();
+            return open;
+        }
+    return helpTemplate_->OpenDocumentFile(name.c_str(), true);
+}
+
+void QuelvarApplication::OnPreferences(bool onCameraPage)
+{
+    if (!config_)
+        return;
+    RunPreferences(*config_, onCameraPage, link_.get(), {}, GetMainFrame());
+}
+
+void QuelvarApplication::ShowAboutBox()
+{
+    CSplash box(QString::fromStdString(GetVersionText()), GetMainFrame());
+    box.DoModal();
+}
+
+std::string QuelvarApplication::GetVersionText() const { return OrderSender::kVersionText; }
+
+void QuelvarApplication::ShowProperties(GQXDocumentFile& item) { ShowPictureProperties(item, GetMainFrame()); }
+
+void QuelvarApplication::RegisterMainMenu()
+{
+    platform::RegisterMenuResource(
+        kMainFrameResource,
+        {
+            {"&File", 0, {{"&Open...", kCmdFileOpen}, {nullptr}, {"E&xit", kCmdAppExit}}},
+            {"&View",
+             0,
+             {{"Display Small &Thumbnails", 601}, {"Display &Details", 603}, {nullptr}, {"&Refresh\tF5", kCmdRefresh}}},
+            {"&Tools",
+             0,
+             {{"Browse &Disk", kCmdDiskBrowser},
+              {"Browse &Camera", kCmdCameraBrowser},
+              {"Get Pictures from &TWAIN", 33574},
+              {nullptr},
+              {"&Preferences...", kCmdPreferences}}},
+            {"&Order",
+             0,
+             {{"Item &Details", 33747},
+              {"&Remove From Order", 33758},
+              {nullptr},
+              {"&Price Current Order", 33749},
+              {"&Send", 33755},
+              {nullptr},
+              {"&User Information...", 33760},
+              {"&My Orders", 33770}}},
+            {"&Window",
+             0,
+             {{"&Cascade", 57650}, {"&Tile", 57652}, {"&Next Window", 41495}, {"&Previous Window", 41496}}},
+            {"&Help",
+             0,
+             {{"&Pricing", kCmdHelpPricing},
+              {nullptr},
+              {"&Getting Started", kCmdHelpGettingStarted},
+              {"&Tools And Functions", kCmdHelpTools},
+              {"Placing an &Order", kCmdHelpOrdering},
+              {nullptr},
+              {"&Website", kCmdHelpWebsite},
+              {nullptr},
+              {"&About Quelvar", kCmdAbout}}},
+        });
+}

@@ -1,0 +1,184 @@
+// The customer's dialogs and the help pages opened from the main window's
+// menu, as the user reaches them.
+#include "answermodal.h"
+#include "childframe.h"
+#include "cquelvarpropdlg.h"
+#include "csplash.h"
+#include "dialogcontrols.h"
+#include "document.h"
+#include "folders.h"
+#include "gqhtmlframe.h"
+#include "gqhtmlview.h"
+#include "gqxbmpimagedocfile.h"
+#include "gqxdiskfile.h"
+#include "gqxmemoryimage.h"
+#include "gqxquelvarappframewindow.h"
+#include "gqxquelvardiskbrowseframe.h"
+#include "quelvarpreferences.h"
+#include "quelvartestapp.h"
+#include "rawresources.h"
+#include "scriptedmessages.h"
+#include "testhome.h"
+#include "view.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <fstream>
+
+const platform::RawTable& quelvar_raw();
+
+namespace {
+
+struct QuelvarDialogs : QuelvarStarted {
+    zvtest::ScriptedMessages messages;
+
+    void Prepare() override { platform::SetCurrentRawTable(&quelvar_raw()); }
+    GQXQuelvarAppFrameWindow* Frame() { return dynamic_cast<GQXQuelvarAppFrameWindow*>(app.GetMainFrame()); }
+    // The main menu's item of that text (with its '&'), as the user picks it.
+    QAction* MenuItem(const QString& menu, const QString& item)
+    {
+        for (QAction* top : Frame()->menuBar()->actions())
+            if (top->text() == menu && top->menu())
+                for (QAction* action : top->menu()->actions())
+                    if (action->text() == item)
+                        return action;
+        ADD_FAILURE() << "no menu item " << menu.toStdString() << " > " << item.toStdString();
+        return nullptr;
+    }
+    void Pick(const QString& menu, const QString& item)
+    {
+        app.RunIdlePass(); // the menu items' states, as a menu opening asks for them
+        if (QAction* action = MenuItem(menu, item)) {
+            EXPECT_TRUE(action->isEnabled()) << item.toStdString();
+            action->trigger();
+        }
+    }
+    std::vector<GQHtmlFrame*> HelpWindows()
+    {
+        std::vector<GQHtmlFrame*> frames;
+        for (platform::ChildFrame* frame : Frame()->TopLevelFrames())
+            if (auto* help = dynamic_cast<GQHtmlFrame*>(frame))
+                frames.push_back(help);
+        return frames;
+    }
+};
+
+} // namespace
+
+// Tools > Preferences opens the sheet on its first page; the camera browser's
+// way in opens it on the Camera page. Help > About shows the version.
+TEST_F(QuelvarDialogs, PreferencesAndAboutOpenFromTheMenu)
+{
+    int page = -1;
+    zvtest::AnswerNextModal<QuelvarPreferences>([&](QuelvarPreferences* sheet) {
+        page = sheet->Pages()->currentIndex();
+        sheet->reject();
+    });
+    Pick("&Tools", "&Preferences...");
+    EXPECT_EQ(page, QuelvarPreferences::kGeneralPage);
+    zvtest::AnswerNextModal<QuelvarPreferences>([&](QuelvarPreferences* sheet) {
+        page = sheet->Pages()->currentIndex();
+        sheet->reject();
+    });
+    app.OnPreferences(true);
+    EXPECT_EQ(page, QuelvarPreferences::kCameraPage);
+
+    QString version;
+    bool picture = false;
+    zvtest::AnswerNextModal<CSplash>([&](CSplash* box) {
+        if (auto* label = FindControl<QLabel>(box, CSplash::kVersionId))
+            version = label->text();
+        picture = box->Picture() != nullptr;
+        box->accept();
+    });
+    Pick("&Help", "&About Quelvar");
+    EXPECT_TRUE(version.contains("2.5")) << version.toStdString();
+    EXPECT_TRUE(picture);
+    app.ExitInstance();
+}
+
+// Help pages open in help windows of their own, beside the main window and
+// kept by it, at the size of their command; a page open already comes to the
+// front. Only names ending in something holding "htm" are help pages.
+TEST_F(QuelvarDialogs, HelpPagesOpenInWindowsOfTheirOwn)
+{
+    const std::string folder = platform::DataFolder() + "HTM Files/";
+    std::filesystem::create_directories(folder);
+    for (const char* page : {"pricing.htm", "get_started.htm", "Website.htm"})
+        std::ofstream(folder + page) << "<html><body><h1>" << page << "</h1><p>Prints and prices.</p></body></html>";
+    Frame()->resize(900, 700);
+
+    Pick("&Help", "&Pricing");
+    ASSERT_EQ(HelpWindows().size(), 1u);
+    GQHtmlFrame* pricing = HelpWindows().front();
+    EXPECT_EQ(pricing->parentWidget(), nullptr) << "a window of its own";
+    EXPECT_TRUE(pricing->IsTopLevel());
+    EXPECT_EQ(pricing->size(), QSize(600, 450));
+    QApplication::processEvents();
+    QDir().mkpath(ZV_SCREENSHOT_DIR);
+    EXPECT_TRUE(pricing->grab().save(QString(ZV_SCREENSHOT_DIR) + "/quelvar-help-pricing.png", "PNG"));
+
+    app.OnHelpPage(QuelvarApplication::kCmdHelpGetStarted);
+    ASSERT_EQ(HelpWindows().size(), 2u);
+    EXPECT_EQ(HelpWindows().back()->size(), QSize(275, 370));
+    Pick("&Help", "&Pricing");
+    EXPECT_EQ(HelpWindows().size(), 2u) << "the open page is not opened twice";
+
+    struct Case {
+        std::string name;
+        bool help;
+    };
+    for (const Case& c : {Case {"page.html", true}, Case {"page.htm", true}, Case {"PAGE.HTM", false},
+                          Case {"htm.txt", false}}) {
+        std::ofstream(folder + c.name) << "<html></html>";
+        const std::size_t before = HelpWindows().size();
+        platform::Document* opened = app.OpenDocumentFile(folder + c.name);
+        EXPECT_EQ(HelpWindows().size(), before + (c.help ? 1 : 0)) << c.name;
+        // Any other name takes the picture road, where a page is no picture.
+        EXPECT_EQ(opened != nullptr, c.help) << c.name;
+    }
+    // Closing the program closes its help windows.
+    QPointer<GQHtmlFrame> held(pricing);
+    app.ExitInstance();
+    Frame()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(held.isNull() || !held->isVisible());
+}
+
+// The disk browser's properties command shows the picture's properties.
+TEST_F(QuelvarDialogs, PropertiesOfABrowsedPicture)
+{
+    const std::string folder = zvtest::TestHome() + "props";
+    QDir().mkpath(QString::fromStdString(folder));
+    {
+        std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
+        GQXDiskFile file {GQPathString((folder + "/one.bmp").c_str())};
+        writer->SetFile(&file);
+        GQXMemoryImage picture;
+        ASSERT_EQ(picture.Create(ModeRGB, 64, 48, nullptr), 0);
+        ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
+    }
+    app.DiskBrowseFrame()->OnTreeFolderChosen(true, folder);
+    Frame()->MdiArea()->setActiveSubWindow(app.DiskBrowseFrame());
+    for (int pass = 0; pass < 5; ++pass) {
+        app.RunIdlePass();
+        QApplication::processEvents();
+    }
+    Frame()->RouteCommand(32788); // Select All
+    QString title;
+    zvtest::AnswerNextModal<CQuelvarPropDlg>([&](CQuelvarPropDlg* dialog) {
+        title = dialog->windowTitle();
+        dialog->accept();
+    });
+    Frame()->RouteCommand(651); // Properties (F3)
+    EXPECT_FALSE(title.isEmpty());
+    app.ExitInstance();
+}
