@@ -43,12 +43,19 @@ def pairs(ours, peer, count=PAIRS):
     Each is a function that does one run and returns its figure (seconds, or
     whatever both sides measure alike). A shared machine's load moves single
     figures a lot but both runs of a pair alike, so the median pair ratio holds."""
-    ours(), peer()
-    a, b = [], []
+    return rounds(ours, [peer], count)[0]
+
+
+def rounds(ours, peers, count=PAIRS):
+    """pairs() against several peers at once: each round runs ours, then every
+    peer in turn; one Paired per peer, each against ours of the same round."""
+    ours(), [peer() for peer in peers]
+    a, b = [], [[] for _ in peers]
     for _ in range(count):
         a.append(ours())
-        b.append(peer())
-    return Paired(a, b)
+        for figures, peer in zip(b, peers):
+            figures.append(peer())
+    return [Paired(a, figures) for figures in b]
 
 
 def timed(run):
@@ -118,6 +125,34 @@ def private_environment(home, **extra):
     programs a benchmark runs leave the user's settings and caches alone."""
     return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                 XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"), **extra)
+
+
+def pattern_ppm(path, width, height):
+    """A binary PPM of width x height: a smooth pattern with fine detail, so
+    that decoding works on every block."""
+    row = bytearray()
+    for x in range(width):
+        row += bytes(((x * 7) & 255, (x // 3) & 255, (x * x // 97) & 255))
+    with open(path, "wb") as out:
+        out.write(b"P6\n%d %d\n255\n" % (width, height))
+        for y in range(height):
+            shift = 3 * ((y * 5) % width)
+            out.write(row[shift:] + row[:shift])
+
+
+def make_pictures(folder, count, width, height, quality=90):
+    """count JPEGs of width x height named pic000.jpg... in folder (one made by
+    cjpeg from pattern_ppm, the others copies of it); their sorted paths."""
+    os.makedirs(folder, exist_ok=True)
+    ppm = os.path.join(folder, "source.ppm")
+    pattern_ppm(ppm, width, height)
+    first = os.path.join(folder, "pic000.jpg")
+    with open(first, "wb") as out:
+        subprocess.run(["cjpeg", "-quality", str(quality), ppm], check=True, stdout=out)
+    os.remove(ppm)
+    for i in range(1, count):
+        shutil.copyfile(first, os.path.join(folder, f"pic{i:03d}.jpg"))
+    return sorted(os.path.join(folder, name) for name in os.listdir(folder))
 
 
 @contextlib.contextmanager

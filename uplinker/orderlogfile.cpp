@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,7 +55,11 @@ int VersionOf(int fd)
         return 0;
     if (n < static_cast<ssize_t>(kHeaderSize) || std::memcmp(head, kMagic, 4) != 0)
         return 1;
-    return static_cast<int>(GetLe32(head + 4));
+    // A damaged header may hold any number: 0 and those past int's range
+    // would read as "cannot be read" or as an empty file, so they count as
+    // some other version, which the next append replaces.
+    uint32_t version = GetLe32(head + 4);
+    return version >= 1 && version <= uint32_t(INT_MAX) ? static_cast<int>(version) : INT_MAX;
 }
 
 } // namespace

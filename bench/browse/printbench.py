@@ -1,37 +1,14 @@
-"""What the two printing benchmarks share: JPEG pictures made for them (a PPM
-written here, encoded by cjpeg, copied under numbered names), our printing
-tool run as a whole process, and GraphicsMagick run on one thread as ours is."""
+"""What the two printing benchmarks share: JPEG pictures made for them
+(benchkit.make_pictures), our printing tool run as a whole process, and
+GraphicsMagick run on one thread as ours is."""
 import contextlib
 import os
-import shutil
 import subprocess
 import sys
 from types import SimpleNamespace
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from benchkit import arguments, private_environment, require, work_folder  # noqa: E402
-
-
-def make_pictures(folder, count, width, height):
-    """count JPEGs of width x height (quality 90) named pic000.jpg... in folder;
-    a smooth pattern with fine detail, so decoding works on every block."""
-    os.makedirs(folder, exist_ok=True)
-    ppm = os.path.join(folder, "source.ppm")
-    row = bytearray()
-    for x in range(width):
-        row += bytes(((x * 7) & 255, (x // 3) & 255, (x * x // 97) & 255))
-    with open(ppm, "wb") as out:
-        out.write(b"P6\n%d %d\n255\n" % (width, height))
-        for y in range(height):
-            shift = 3 * ((y * 5) % width)
-            out.write(row[shift:] + row[:shift])
-    first = os.path.join(folder, "pic000.jpg")
-    with open(first, "wb") as out:
-        subprocess.run(["cjpeg", "-quality", "90", ppm], check=True, stdout=out)
-    os.remove(ppm)
-    for i in range(1, count):
-        shutil.copyfile(first, os.path.join(folder, f"pic{i:03d}.jpg"))
-    return sorted(os.path.join(folder, name) for name in os.listdir(folder))
+from benchkit import arguments, make_pictures, private_environment, require, work_folder  # noqa: E402
 
 
 def environments(work):

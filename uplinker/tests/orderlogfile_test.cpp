@@ -178,6 +178,9 @@ TEST(OrderLogFile, ReplacesOnlyARealVersionMismatch)
     } cases[] = {
         {"no magic", "not a log at all, just text"},
         {"later version", std::string("gLTZ") + Le32(3) + "future records"},
+        {"version 0", std::string("gLTZ") + Le32(0) + "damaged"},
+        {"version 0xFFFFFFFF", std::string("gLTZ") + Le32(0xFFFFFFFF) + "damaged header"},
+        {"version 0x80000000", std::string("gLTZ") + Le32(0x80000000) + "damaged header"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(zvtest::WriteFile(path, c.content));

@@ -1,10 +1,13 @@
 // libFuzzer target: the fuzzer's bytes as the "order.log" of an order folder
 // (the first byte says whether "order.dat" waits beside it): My Orders' two
-// lists, then one record appended, which must read back as the last record.
+// lists, then one record appended, which must read back as the last record
+// whenever the log held only whole records (a log whose last record was cut
+// short by outside damage hides what is appended after it).
 #include "fuzzsetup.h"
 #include "myorderslists.h"
 #include "orderlogfile.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -31,10 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     myorders::HasWaitingOrder(orders);
 
     CNVQLogFile file(log);
-    if (file.Append(2, "appended", 77) != 0)
-        return 0;
     OrderLogEntry entry, last;
     std::string text, lastText;
+    const int version = file.GetVersion();
+    uint64_t whole = version == 2 ? 8 : 0;
+    for (bool more = file.ReadFirst(entry, text); more; more = file.ReadNext(entry, text))
+        whole += (version == 1 ? 12 : 16) + uint64_t(entry.length);
+    file.Close();
+    const bool clean = version != 2 || whole == size - 1;
+    if (file.Append(2, "appended", 77) != 0 || !clean)
+        return 0;
     for (bool more = file.ReadFirst(entry, text); more; more = file.ReadNext(entry, text)) {
         last = entry;
         lastText = text;
