@@ -627,7 +627,7 @@ void GQXImageDocument::Redo()
     RecordJournal(GetCurrentImage(), kCmdRedo, nullptr);
 }
 
-int GQXImageDocument::AddItem(GQXImageDisplayItem* item, bool modified)
+int GQXImageDocument::AddItem(GQXDisplayListItem* item, bool modified)
 {
     if (!CurrentList()->Append(item))
         return 0;
@@ -637,7 +637,7 @@ int GQXImageDocument::AddItem(GQXImageDisplayItem* item, bool modified)
     return 1;
 }
 
-int GQXImageDocument::RemoveItem(GQXImageDisplayItem* item)
+int GQXImageDocument::RemoveItem(GQXDisplayListItem* item)
 {
     CurrentList()->Remove(item);
     UpdateViews(0);

@@ -16,6 +16,7 @@ class CommandUpdate;
 class View;
 } // namespace platform
 class GQXDisplayList;
+class GQXDisplayListItem;
 class GQXImageDisplayItem;
 class GQXImageFilter;
 class GQXPropertySet;
@@ -91,8 +92,8 @@ public:
     void RedoStep();
     void Undo();
     void Redo();
-    int AddItem(GQXImageDisplayItem* item, bool modified);
-    int RemoveItem(GQXImageDisplayItem* item);
+    int AddItem(GQXDisplayListItem* item, bool modified);
+    int RemoveItem(GQXDisplayListItem* item);
     void RefitViews();
     GQXImageDisplayItem* FindImageItem(const GQXImage* image) const;
     void GetImageRect(GQRect& rect, const GQXImage* image) const;

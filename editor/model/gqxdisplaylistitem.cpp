@@ -24,6 +24,15 @@ GQXImageDisplayItem::GQXImageDisplayItem(GQXImage* image) : GQXDisplayListItem(k
 
 GQXImageDisplayItem::~GQXImageDisplayItem() { delete image_; }
 
+void GQXImageDisplayItem::SetImage(GQXImage* image)
+{
+    if (image == image_)
+        return;
+    delete image_;
+    image_ = image;
+    feedback_.reset();
+}
+
 GQXDisplayListItem* GQXImageDisplayItem::Clone() const
 {
     GQXImage* copy = nullptr;

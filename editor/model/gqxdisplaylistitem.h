@@ -73,6 +73,8 @@ public:
     GQXDisplayListItem* Clone() const override;
 
     GQXImage* Image() const { return image_; }
+    // Takes over image in place of the one held, which is deleted.
+    void SetImage(GQXImage* image);
 
     void ResetFeedback() override { feedback_.reset(); }
     ItemFeedback* Feedback() const { return feedback_.get(); }

@@ -1,5 +1,6 @@
 #include "gqxtext.h"
 
+#include "gqximageview.h"
 #include "gqxtmmimage.h"
 #include "messagebox.h"
 
@@ -130,6 +131,46 @@ void GQXText::DrawLinesWith(QPainter& painter, const QFont& font, const QRectF& 
 void GQXText::DrawLines(QPainter& painter, const LOGFONT& font, const QRectF& rect, const uint8_t colour[3]) const
 {
     DrawLinesWith(painter, FontFrom(font), rect, colour, DrawnText());
+}
+
+LOGFONT GQXText::ScaledLogFont(const LOGFONT& font, int num, int den)
+{
+    LOGFONT scaled = font;
+    if (den < 1)
+        return scaled;
+    const int64_t twice = 2 * int64_t(font.lfHeight) * num;
+    const int64_t rounded = twice >= 0 ? (twice + den) / (2 * int64_t(den)) : -((-twice + den) / (2 * int64_t(den)));
+    scaled.lfHeight = int32_t(std::clamp<int64_t>(rounded, INT32_MIN, INT32_MAX));
+    return scaled;
+}
+
+void GQXText::DrawOnView(GQXImageView* view, QPainter* painter, const GQRect& rect, const GQRect& clip) const
+{
+    if (!view)
+        return;
+    int16_t num, den;
+    view->GetZoom(num, den);
+    const LOGFONT scaled = ScaledLogFont(font_.LogFont(), num, den);
+    GQRect client;
+    view->ImageRectToClient(rect, client);
+    const QRect clipRect(clip.left, clip.top, clip.Width(), clip.Height());
+    const QRectF at(client.left, client.top, client.Width(), client.Height());
+    if (painter) {
+        painter->save();
+        painter->setClipRect(clipRect, Qt::IntersectClip);
+        DrawLines(*painter, scaled, at, colour_);
+        painter->restore();
+        return;
+    }
+    QImage* surface = view->WindowSurface();
+    if (!surface)
+        return;
+    {
+        QPainter own(surface);
+        own.setClipRect(clipRect);
+        DrawLines(own, scaled, at, colour_);
+    }
+    view->SurfaceChanged(clipRect);
 }
 
 int GQXText::RenderBits(GQXImage* image, TextRenderRecord& record)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class GQXImage;
+class GQXImageView;
 class QFont;
 class QPainter;
 class QRectF;
@@ -49,6 +50,10 @@ public:
     void Offset(GQPoint by) { Offset(by.x, by.y); }
     void SetSize(GQPoint size) { SetSize(size.x, size.y); }
     virtual void SetSize(int width, int height);
+    // Draws the text into view at the view's zoom while it is being placed:
+    // rect in picture coordinates, clip in client coordinates. painter is
+    // one open on the view's window surface; null paints the surface itself.
+    virtual void DrawOnView(GQXImageView* view, QPainter* painter, const GQRect& rect, const GQRect& clip) const;
     // Draws at q times the size into record; 0 on success, 1 on failure.
     virtual int RenderBits(GQXImage* image, TextRenderRecord& record);
     // Measures the lines with the window's font metrics; nothing without a window.
@@ -74,6 +79,8 @@ public:
     const GQRect& LayoutRect() const { return layout_; }
     int16_t Supersampling() const { return supersampling_; }
 
+    // font with its height times num / den, rounded half away from zero.
+    static LOGFONT ScaledLogFont(const LOGFONT& font, int num, int den);
     // The font a record describes, at its pixel height.
     static QFont FontFrom(const LOGFONT& font);
 

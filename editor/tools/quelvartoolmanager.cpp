@@ -3,6 +3,7 @@
 #include "gqxtoolcrop.h"
 #include "gqxtoolonclick.h"
 #include "gqxtoolpanzoom.h"
+#include "gqxtoolrotate.h"
 #include "gqxtoolselectpolygon.h"
 #include "gqxtoolselectshape.h"
 #include "gqxtoolselecttraced.h"
@@ -20,6 +21,7 @@ bool QuelvarToolManager::RegisterTools()
         new (std::nothrow) GQXToolZoom,
         new (std::nothrow) GQXToolPan,
         new (std::nothrow) GQXToolCrop,
+        new (std::nothrow) GQXToolRotate,
         new (std::nothrow) GQXToolFill,
         new (std::nothrow) GQXToolRedEye,
     };

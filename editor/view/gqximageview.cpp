@@ -9,6 +9,7 @@
 #include "gqximagetool.h"
 #include "gqxdisplaylist.h"
 #include "gqxdisplaylistitem.h"
+#include "gqxtextdisplayitem.h"
 #include "gqxtoolmanager.h"
 #include "gqxzoomconfig.h"
 #include "itemdrawing.h"
@@ -293,7 +294,13 @@ int GQXImageView::DrawItemsInRect(GQXDisplayContext& dc, const GQRect& rect)
         first = false;
         DrawImageItem(*this, dc, *static_cast<GQXImageDisplayItem*>(item), rect);
     }
-    return dc.Flush();
+    if (int r = dc.Flush())
+        return r;
+    // Texts being placed lie over the composed picture.
+    for (GQXDisplayListItem* item = list->FindByOwner(nullptr, kTextItemOwner); item;
+         item = list->FindByOwner(item, kTextItemOwner))
+        static_cast<GQXTextDisplayItem*>(item)->Draw(*this, dc.GetDC(), rect);
+    return 0;
 }
 
 void GQXImageView::DrawContents(const GQRect& rect)

@@ -74,6 +74,8 @@ public:
     void OnDeactivate() override;
     void OnActivateView(bool activate, platform::View* activated, platform::View* deactivated) override;
     void RecalcSizes() override { RecalcLayout(); }
+    // The document changed: the whole window is composed again.
+    void OnUpdate(platform::View* sender, long hint, void* hintObject) override { Invalidate(); }
     unsigned GetViewType() override { return kViewType; }
     void OnIdle() override;
 
