@@ -11,16 +11,6 @@ namespace {
 
 struct GQXToolSelectPolygonTest : ViewTest {
     GQXToolSelectPolygon* Polygon() { return static_cast<GQXToolSelectPolygon*>(Select(GQXToolSelectPolygon::kCommand)); }
-    // As a double click arrives: press, release, press, double click, release.
-    void DoubleClick(QPoint p)
-    {
-        Click(p);
-        Press(p);
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, Port()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                        Qt::NoModifier);
-        QApplication::sendEvent(Port(), &dbl);
-        Release(p);
-    }
     uint8_t MaskAt(int x, int y) { return Mask()[std::size_t(y) * doc->GetCurrentImage()->Width() + x]; }
 };
 
