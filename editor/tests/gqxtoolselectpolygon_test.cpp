@@ -78,6 +78,27 @@ TEST_F(GQXToolSelectPolygonTest, APressInsideTheSelectionAddsAVertexWhileAPolygo
     EXPECT_EQ(MaskAt(3, 3), 0) << "the new polygon replaced the rectangle";
 }
 
+TEST_F(GQXToolSelectPolygonTest, APressInsideTheSelectionDragsItWhenNoPolygonIsBuilt)
+{
+    Show(Gradient(40, 30), 40, 30);
+    Select(GQXToolSelectRectangle::kCommand);
+    Drag(QPoint(4, 4), {QPoint(9, 9)});
+    Polygon();
+    const QImage before = Compose();
+    const int states = States();
+    Press(QPoint(6, 6));
+    Move(QPoint(12, 8));
+    Move(QPoint(16, 11));
+    EXPECT_NE(Surface(), before) << "the moved outline shows";
+    Release(QPoint(16, 11));
+    EXPECT_EQ(States(), states + 1);
+    ASSERT_TRUE(doc->IsFloating());
+    GQRect at;
+    doc->GetImageRect(at, doc->GetCurrentImage());
+    EXPECT_EQ(at.left, 14);
+    EXPECT_EQ(at.top, 9);
+}
+
 TEST_F(GQXToolSelectPolygonTest, CancellingDropsThePolygonAndItsFeedback)
 {
     Show(Gradient(40, 30), 40, 30);
