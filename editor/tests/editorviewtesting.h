@@ -102,6 +102,16 @@ struct ViewTest : ::testing::Test {
         Press(p, keys);
         Release(p, keys);
     }
+    // As a double click arrives: press, release, press, double click, release.
+    void DoubleClick(QPoint p)
+    {
+        Click(p);
+        Press(p);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, Port()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(Port(), &dbl);
+        Release(p);
+    }
 
     int States() const { return doc->CountBefore() + doc->CountAfter() + 1; }
     std::vector<uint8_t> Mask() { return ReadMask(doc->GetCurrentImage()); }

@@ -11,16 +11,6 @@ namespace {
 
 struct GQXToolSelectPolygonTest : ViewTest {
     GQXToolSelectPolygon* Polygon() { return static_cast<GQXToolSelectPolygon*>(Select(GQXToolSelectPolygon::kCommand)); }
-    // As a double click arrives: press, release, press, double click, release.
-    void DoubleClick(QPoint p)
-    {
-        Click(p);
-        Press(p);
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, Port()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                        Qt::NoModifier);
-        QApplication::sendEvent(Port(), &dbl);
-        Release(p);
-    }
     uint8_t MaskAt(int x, int y) { return Mask()[std::size_t(y) * doc->GetCurrentImage()->Width() + x]; }
 };
 
@@ -86,6 +76,27 @@ TEST_F(GQXToolSelectPolygonTest, APressInsideTheSelectionAddsAVertexWhileAPolygo
     EXPECT_EQ(MaskAt(10, 15), 0);
     EXPECT_EQ(MaskAt(25, 19), 255);
     EXPECT_EQ(MaskAt(3, 3), 0) << "the new polygon replaced the rectangle";
+}
+
+TEST_F(GQXToolSelectPolygonTest, APressInsideTheSelectionDragsItWhenNoPolygonIsBuilt)
+{
+    Show(Gradient(40, 30), 40, 30);
+    Select(GQXToolSelectRectangle::kCommand);
+    Drag(QPoint(4, 4), {QPoint(9, 9)});
+    Polygon();
+    const QImage before = Compose();
+    const int states = States();
+    Press(QPoint(6, 6));
+    Move(QPoint(12, 8));
+    Move(QPoint(16, 11));
+    EXPECT_NE(Surface(), before) << "the moved outline shows";
+    Release(QPoint(16, 11));
+    EXPECT_EQ(States(), states + 1);
+    ASSERT_TRUE(doc->IsFloating());
+    GQRect at;
+    doc->GetImageRect(at, doc->GetCurrentImage());
+    EXPECT_EQ(at.left, 14);
+    EXPECT_EQ(at.top, 9);
 }
 
 TEST_F(GQXToolSelectPolygonTest, CancellingDropsThePolygonAndItsFeedback)

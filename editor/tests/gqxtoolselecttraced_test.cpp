@@ -136,6 +136,24 @@ TEST_F(GQXToolSelectWandTest, AClickSeedsFromOnePointAndADragFromEveryPoint)
     EXPECT_FALSE(doc->GetCurrentImage()->IsSelectionActive());
 }
 
+TEST_F(GQXToolSelectTracedTest, ADoubleClickIsOneClick)
+{
+    for (int command : {GQXToolSelectWand::kCommand, GQXToolSelectLasso::kCommand, GQXToolSelectRectangle::kCommand}) {
+        SCOPED_TRACE(command);
+        Show(TwoHalves(), 40, 30);
+        Select(command);
+        const int states = States();
+        DoubleClick(QPoint(5, 5));
+        EXPECT_EQ(States(), states + 1);
+        host.reset();
+    }
+    Show(TwoHalves(), 40, 30);
+    Select(GQXToolSelectWand::kCommand);
+    DoubleClick(QPoint(5, 5));
+    EXPECT_FALSE(doc->IsFloating()) << "the second press, inside the new selection, drags nothing";
+    EXPECT_EQ(Selected(), 20 * 30);
+}
+
 TEST_F(GQXToolSelectWandTest, ScreenshotsOfALassoAndAWandOutline)
 {
     QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));

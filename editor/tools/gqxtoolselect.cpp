@@ -47,8 +47,11 @@ void GQXToolSelect::ChooseCursor(GQXImageView* view, GQPoint p, unsigned flags)
 
 void GQXToolSelect::OnLButtonDblClk(GQXImageView* view, GQPoint point, unsigned)
 {
-    if (!tracking_)
-        StorePoint(view, point);
+    // The second press of a double click reaches the tool as a press first;
+    // the gesture it began is dropped, so a double click is one click.
+    if (tracking_)
+        CancelInteraction(view);
+    StorePoint(view, point);
 }
 
 void GQXToolSelect::CancelInteraction(GQXImageView*)
