@@ -24,7 +24,8 @@ constexpr std::size_t kSector = 512;
 // Overwrites a file that already holds as many bytes as the new state, and
 // flushes the data alone: the file's size and blocks stay, so nothing else
 // needs committing, where the safe save syncs a new file, renames it and
-// syncs the folder (two journal commits). False, with nothing promised about
+// syncs the folder (two journal commits). A file that no one may write is
+// left to the safe save, which refuses it. False, with nothing promised about
 // the file's content, when any of it fails.
 bool OverwriteInPlace(const std::string& path, const std::string& bytes)
 {
@@ -35,7 +36,7 @@ bool OverwriteInPlace(const std::string& path, const std::string& bytes)
         return false;
     struct stat st {};
     bool done = platform::TakeShareLock(fd, platform::ShareLock::Exclusive) && ::fstat(fd, &st) == 0 &&
-                st.st_size == static_cast<off_t>(bytes.size()) &&
+                st.st_size == static_cast<off_t>(bytes.size()) && (st.st_mode & 0222) != 0 &&
                 ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
                 ::fdatasync(fd) == 0;
     ::close(fd);

@@ -141,10 +141,19 @@ int main(int, char** argv)
     for (int i = 0; i <= bench::kPairs; ++i) {
         const double e = EncodeInProcess(pixels, 3, m3);
         const double dk = DecodeInProcess(m3, 3, &kept);
-        const double df = DecodeInProcess(m3, 3, nullptr);
         // The buffer as the decoder's sink gets it, and, for reference, as plain
         // malloc gets it (4 KB pages unless the system gives huge pages to all).
-        const double fb = FreshBufferMs(pictureBytes, hugeKb, platform::Allocate, platform::Release);
+        // Whichever of the fresh decode and the fresh buffer runs second finds
+        // the pages the first just freed, which costs far less than pages the
+        // kernel has to find and clear: they take turns.
+        double df = 0, fb = 0;
+        if (i % 2) {
+            df = DecodeInProcess(m3, 3, nullptr);
+            fb = FreshBufferMs(pictureBytes, hugeKb, platform::Allocate, platform::Release);
+        } else {
+            fb = FreshBufferMs(pictureBytes, hugeKb, platform::Allocate, platform::Release);
+            df = DecodeInProcess(m3, 3, nullptr);
+        }
         mallocBuffers.push_back(FreshBufferMs(pictureBytes, mallocHugeKb, std::malloc, std::free));
         double tjEncode = 0, tjDecode = 0;
         if (!TjBench(dir + "/in.ppm", tjEncode, tjDecode)) {

@@ -76,6 +76,13 @@ TEST(RollStateFile, RewritesInPlaceOnlyWhatKeepsItsLength)
     struct stat link {};
     ASSERT_EQ(::lstat(path.c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
+
+    // A file that no one may write stays as it is, also for the superuser.
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    std::string kept = zvtest::ReadFile(target);
+    s.numUploaded = 12;
+    EXPECT_FALSE(rollstatefile::Write(path, s));
+    EXPECT_EQ(zvtest::ReadFile(target), kept);
 }
 
 TEST(RollStateFile, ReadsAnyTextButZeroAsTrueAndRefusesMissingPieces)
