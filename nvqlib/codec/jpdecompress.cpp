@@ -7,6 +7,7 @@
 #include "sharpen.h"
 #include "standardhuffman.h"
 #include "streamheader.h"
+#include "streamlength.h"
 
 #include <cstring>
 
@@ -203,6 +204,10 @@ int Decompress(JpRowSink* sink, JpIo* in, JpDecodeParams* params, JpAbortProc ab
     if (scheme == kSchemeTwo)
         InstallStandardHuffmanTables(&cinfo);
     jpeg_read_header(&cinfo, TRUE);
+    if (!JpIoSourceHolds(&cinfo, LeastStreamBytes(cinfo.image_width, cinfo.image_height))) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
     jpeg_calc_output_dimensions(&cinfo);
 
     JpImageDesc picture = RowBand(cinfo, 0);

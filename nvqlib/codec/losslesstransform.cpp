@@ -3,8 +3,10 @@
 #include "codecpair.h"
 #include "exportguard.h"
 #include "jpcodec.h"
+#include "jpiosource.h"
 #include "markerscheme.h"
 #include "streamheader.h"
+#include "streamlength.h"
 
 #include <algorithm>
 #include <cstring>
@@ -294,6 +296,10 @@ int Transform(JpIo* in, JpIo* out, JpDecodeParams* params, int type, JpCropRect*
         WriteStreamHeader(out, &fields, key);
     jpeg_save_markers(&src, JPEG_COM, 0xFFFF);
     jpeg_read_header(&src, TRUE);
+    if (!JpIoSourceHolds(&src, LeastStreamBytes(src.image_width, src.image_height))) {
+        DestroyCodecPair(pair);
+        return 0;
+    }
     PlanOutput(&src, settings);
     RequestTransformWorkspace(&src, settings);
     jvirt_barray_ptr* source = jpeg_read_coefficients(&src);

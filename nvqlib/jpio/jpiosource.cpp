@@ -2,6 +2,8 @@
 
 #include "markertranslator.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace nvq {
@@ -61,6 +63,32 @@ void SkipInputData(j_decompress_ptr cinfo, long count)
 void TermSource(j_decompress_ptr) {}
 
 } // namespace
+
+bool JpIoSourceHolds(j_decompress_ptr cinfo, std::uint64_t bytes)
+{
+    auto* src = reinterpret_cast<JpIoSource*>(cinfo->src);
+    std::size_t have = src->pub.bytes_in_buffer;
+    if (have >= bytes)
+        return true;
+    auto* ahead = static_cast<JOCTET*>(
+        cinfo->mem->alloc_large(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, static_cast<std::size_t>(bytes)));
+    if (have)
+        std::memcpy(ahead, src->pub.next_input_byte, have);
+    while (have < bytes) {
+        std::uint32_t length = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes - have, kBufferSize));
+        const std::uint32_t asked = length;
+        if (!src->in->proc(src->in, kJpIoRead, ahead + have, &length) || length == 0)
+            break;
+        length = std::min(length, asked);
+        if (src->translate)
+            src->translator.Translate(ahead + have, length);
+        have += length;
+    }
+    src->started = src->started || have > 0;
+    src->pub.next_input_byte = ahead;
+    src->pub.bytes_in_buffer = have;
+    return have >= bytes;
+}
 
 void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes)
 {

@@ -13,4 +13,10 @@ namespace nvq {
 // Allocates the manager in the library's permanent pool and attaches it.
 void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes);
 
+// Whether the channel still holds at least `bytes` bytes past what the decoder
+// has read: they are read ahead (and translated) into a block of the image
+// pool, which the decoder then reads from before the channel again. Works on
+// channels that cannot tell their size.
+bool JpIoSourceHolds(j_decompress_ptr cinfo, std::uint64_t bytes);
+
 } // namespace nvq

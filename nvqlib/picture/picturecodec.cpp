@@ -59,10 +59,6 @@ int DibSourceProc(JpRowSource* self, JpImageDesc* band, std::uint8_t** row, int 
 
 namespace {
 
-// A stream shorter than one bit for this many 8 x 8 blocks holds no whole
-// picture: a flat one takes far more.
-constexpr std::uint64_t kMostBlocksPerBit = 16;
-
 struct ShapeProbe {
     JpRowSink sink;
     StreamShape* shape;
@@ -87,10 +83,9 @@ bool ProbeStream(const void* stream, std::uint32_t size, int scheme, bool readHe
         std::lock_guard<std::mutex> lock(CodecLock());
         JP_DeCompressExt2(&probe.sink, &reader.io, &params, nullptr, nullptr);
     }
-    if (shape.width <= 0 || shape.height <= 0)
-        return false;
-    const std::uint64_t blocks = (std::uint64_t(shape.width) + 7) / 8 * ((std::uint64_t(shape.height) + 7) / 8);
-    return std::uint64_t(size) * 8 * kMostBlocksPerBit >= blocks;
+    // The codec refuses a stream far too short for the picture it announces
+    // (streamlength.h) before it tells the size.
+    return shape.width > 0 && shape.height > 0;
 }
 
 bool DecodeIntoDib(const void* stream, std::uint32_t size, int scheme, bool readHeader, BitmapInfo* dib,

@@ -137,6 +137,37 @@ TEST(Codec, TruncatedAndDamagedInput)
     }
 }
 
+// A few kilobytes whose frame announces a giant picture: the decoder refuses
+// it before its sink is asked to hold the picture, and the lossless transform
+// before it makes a coefficient block or writes a byte.
+TEST(Codec, AStreamFarTooShortForThePictureItAnnouncesIsRefused)
+{
+    int q[3] = {75, 75, 75};
+    const std::string stream = Encode(PhotoLike(256, 256), EncodeParams(q, 0));
+    const std::size_t frame = stream.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    struct Case {
+        int width, height;
+        bool refused;
+    } cases[] = {{30000, 30000, true}, {65500, 20000, true}, {256, 256, false}, {1024, 768, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::string announcing = stream;
+        announcing[frame + 5] = char(c.height >> 8), announcing[frame + 6] = char(c.height);
+        announcing[frame + 7] = char(c.width >> 8), announcing[frame + 8] = char(c.width);
+
+        StringIo in(announcing);
+        PictureSink sink;
+        JpDecodeParams params {nullptr, 0, 0, 0};
+        EXPECT_EQ(JP_DeCompressExt(&sink.sink, &in.io, &params, nullptr, nullptr), c.refused ? 0 : 1);
+        EXPECT_EQ(std::count(sink.ops.begin(), sink.ops.end(), int(kJpRowStart)), c.refused ? 0 : 1);
+
+        StringIo source(announcing), out;
+        EXPECT_EQ(JP_TransformImageExt(&source.io, &out.io, &params, 3, nullptr, 0, 0), c.refused ? 0 : 1);
+        EXPECT_EQ(out.data.empty(), c.refused);
+    }
+}
+
 // A stream whose data ends before its picture does decodes as the library
 // would decode every row of it (what arrived, then mid-grey), but stops
 // decoding soon after the end.
