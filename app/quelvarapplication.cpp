@@ -64,6 +64,9 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv)
     OnCommand(kCmdRefresh, [this] { OnRefresh(); });
     OnCommand(kCmdPreferences, [this] { OnPreferences(); });
     OnCommand(kCmdAbout, [this] { ShowAboutBox(); });
+    // Scanning.
+    OnCommand(kCmdTwainAcquire, [this] { OnTwainAcquire(); });
+    OnUpdateCommand(kCmdTwainAcquire, [](platform::CommandUpdate& update) { update.Enable(true); });
     OnUpdateCommand(kCmdAbout, [](platform::CommandUpdate& update) { update.Enable(true); });
     for (unsigned id : {kCmdHelpPricing, kCmdHelpTools, kCmdHelpGettingStarted, kCmdHelpOrdering, kCmdHelpWebsite})
         OnCommand(id, [this, id] { OnHelpPage(id); });

@@ -115,6 +115,10 @@ public:
     void OnHelpPage(unsigned id);
     const HelpPage& LastHelpPage() const { return lastHelpPage_; }
 
+    // Scanning (quelvarapplicationscan.cpp): command 33574 runs the scanner panel, modal, without parent.
+    static constexpr unsigned kCmdTwainAcquire = 33574;
+    void OnTwainAcquire();
+
     // The customer's dialogs (quelvarapplicationdialogs.cpp).
     static constexpr unsigned kCmdPreferences = 33125;
     static constexpr unsigned kCmdAbout = 676;

@@ -1,4 +1,7 @@
+#include "answermodal.h"
+#include "ctwainpaneldlg.h"
 #include "documentfileservices.h"
+#include "faketwainsource.h"
 #include "filetyperegistry.h"
 #include "folders.h"
 #include "gqxbasicconfig.h"
@@ -22,7 +25,9 @@
 
 #include <tuple>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -241,5 +246,22 @@ TEST_F(QuelvarRunning, BacksUpCameraDownloadsUnderTheDateWithoutOverwriting)
     first >> kept;
     EXPECT_EQ(kept, "first");
     EXPECT_TRUE(std::filesystem::exists(folder + "/Copy (3) of PIC0001.JPG"));
+    app.ExitInstance();
+}
+
+// Command 33574 opens the scanner panel over the machine's sources (none here); Cancel closes it.
+TEST_F(QuelvarRunning, TheTwainCommandRunsTheScannerPanel)
+{
+    zvtest::FakeTwainProvider sources;
+    sources.sources.resize(1);
+    sources.sources[0].product = "Flatbed";
+    QStringList listed;
+    zvtest::AnswerNextModal<CTWAINPanelDlg>([&listed](CTWAINPanelDlg* panel) {
+        for (int i = 0; i < panel->SourceBox()->count(); ++i)
+            listed << panel->SourceBox()->itemText(i);
+        panel->CancelButton()->click();
+    });
+    app.GetMainFrame()->RouteCommand(QuelvarApplication::kCmdTwainAcquire);
+    EXPECT_EQ(listed, (QStringList {"<Select a source>", "Flatbed"}));
     app.ExitInstance();
 }

@@ -1,0 +1,182 @@
+#include "ctwainpaneldlg.h"
+
+#include "gqpaneltwainacquire.h"
+#include "resourcestrings.h"
+#include "resourcetext.h"
+#include "scanwriters.h"
+#include "twainlink.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum PanelString : unsigned {
+    kNoSourceString = 640,
+    kAppNameString = 57344,
+    kScanString = 18037,
+    kCancelString = 18038,
+    kCaptionString = 18042,
+    kSourceLabelString = 18043,
+    kTiffString = 18044,
+    kJpegString = 18045,
+    kBmpString = 18046,
+};
+
+struct FormatText {
+    int16_t code;
+    unsigned text;
+};
+// The texts of the codes a source accepts, listed in the order of its codes.
+constexpr FormatText kFormatTexts[] = {{GQTwainAcquire::kFormatJpeg, kJpegString},
+                                       {GQTwainAcquire::kFormatTiff, kTiffString},
+                                       {GQTwainAcquire::kFormatBmp, kBmpString}};
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+CTWAINPanelDlg::CTWAINPanelDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(platform::ResourceText(kCaptionString));
+    sources_ = new QComboBox(this);
+    sources_->setObjectName("source");
+    formats_ = new QComboBox(this);
+    formats_->setObjectName("format");
+    scan_ = new QPushButton(platform::ResourceText(kScanString), this);
+    scan_->setObjectName("scan");
+    scan_->setDefault(true);
+    cancel_ = new QPushButton(platform::ResourceText(kCancelString), this);
+    cancel_->setObjectName("cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(scan_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(platform::ResourceText(kSourceLabelString), this));
+    layout->addWidget(sources_);
+    layout->addWidget(formats_);
+    layout->addLayout(buttons);
+    setMinimumWidth(320);
+
+    timer_.setInterval(kTimerMs);
+    connect(&timer_, &QTimer::timeout, this, &CTWAINPanelDlg::OnTimer);
+    connect(scan_, &QPushButton::clicked, this, &CTWAINPanelDlg::OnScan);
+    connect(cancel_, &QPushButton::clicked, this, &CTWAINPanelDlg::reject);
+
+    scan::RegisterScanWriters();
+    acquire_ = std::make_unique<GQPanelTwainAcquire>(this);
+    const char* appName = platform::LoadResourceString(kAppNameString);
+    acquire_->Initialise(this, appName ? appName : "");
+    TwainEnumerateSources(names_);
+    sources_->addItem(platform::ResourceText(kNoSourceString));
+    for (const std::string& name : names_)
+        sources_->addItem(QString::fromStdString(name));
+    sources_->setCurrentIndex(0);
+    formats_->setEnabled(false);
+    scan_->setEnabled(false);
+    OnSourceChanged();
+    connect(sources_, &QComboBox::currentIndexChanged, this, &CTWAINPanelDlg::OnSourceChanged);
+}
+
+CTWAINPanelDlg::~CTWAINPanelDlg()
+{
+    if (acquire_)
+        TwainShutdown();
+}
+
+void CTWAINPanelDlg::Lock()
+{
+    sources_->setEnabled(false);
+    scan_->setEnabled(false);
+    cancel_->setEnabled(false);
+    busy_ = true;
+}
+
+void CTWAINPanelDlg::Unlock()
+{
+    sources_->setEnabled(true);
+    scan_->setEnabled(true);
+    cancel_->setEnabled(true);
+    busy_ = false;
+}
+
+void CTWAINPanelDlg::OnSourceChanged()
+{
+    if (sources_->currentIndex() <= 0) {
+        formats_->setEnabled(false);
+        scan_->setEnabled(false);
+        return;
+    }
+    formats_->setEnabled(true);
+    scan_->setEnabled(false);
+    TwainSelectSourceByName(sources_->currentText().toStdString());
+    WaitCursor wait;
+    Lock();
+    formats_->clear();
+    int16_t count = 0;
+    int16_t codes[4] {};
+    if (acquire_->QueryFileFormats(&count, codes))
+        for (int i = 0; i < count; ++i)
+            for (const FormatText& f : kFormatTexts)
+                if (f.code == codes[i])
+                    formats_->addItem(platform::ResourceText(f.text), int(f.code));
+    // Without file transfers the picture comes by memory and is stored as JPEG.
+    if (formats_->count() == 0)
+        formats_->addItem(platform::ResourceText(kJpegString), int(GQTwainAcquire::kFormatJpeg));
+    formats_->setCurrentIndex(0);
+    timer_.start();
+}
+
+void CTWAINPanelDlg::OnScan()
+{
+    const std::string source = sources_->currentText().toStdString();
+    const int16_t code = int16_t(formats_->currentData().toInt());
+    WaitCursor wait;
+    Lock();
+    TwainSelectSourceByName(source);
+    acquire_->SetFileMode(true);
+    acquire_->SetPreferredFormat(code);
+    acquire_->Acquire(true);
+    timer_.start();
+}
+
+void CTWAINPanelDlg::OnTimer()
+{
+    if (!TwainIsSourceManagerOpen() && busy_) {
+        Unlock();
+        timer_.stop();
+    }
+}
+
+bool CTWAINPanelDlg::event(QEvent* e)
+{
+    if (acquire_ && GQTwainAcquire::FilterMessage(e, this))
+        return true;
+    return QDialog::event(e);
+}
+
+void CTWAINPanelDlg::reject()
+{
+    // Not while a source is under way: its dialog and transfers need the panel.
+    if (TwainIsSourceManagerOpen())
+        return;
+    TwainShutdown();
+    acquire_.reset();
+    QDialog::reject();
+}
+
+int RunTwainPanel(QWidget* parent)
+{
+    CTWAINPanelDlg panel(parent);
+    return panel.exec();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The file a source is asked to write: a full path.
+#include "gqstring.h"
+
+class GQFileSpec {
+public:
+    explicit GQFileSpec(const GQString& path) : path_(path) {}
+    virtual ~GQFileSpec() = default;
+    // The path's text; null when it has none.
+    const char* GetPath() const { return path_.IsEmpty() ? nullptr : path_.CStr(); }
+
+private:
+    GQString path_;
+};

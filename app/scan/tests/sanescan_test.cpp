@@ -1,0 +1,282 @@
+// Scanning from SANE's test device through the panel and the device's own
+// dialog, compared with what scanimage reads from the same device.
+#include "ctwainpaneldlg.h"
+#include "filewriters.h"
+#include "gqpaneltwainacquire.h"
+#include "gqmimagedoc.h"
+#include "gqxdiskfile.h"
+#include "gqxmemoryimage.h"
+#include "gqxtiffimagedocfile.h"
+#include "runprogram.h"
+#include "saneoptions.h"
+#include "scantesting.h"
+#include "sourcedialog.h"
+#include "twainlink.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+// The test device's reading thread may still hold its buffer when a scan is
+// cancelled after its last row; that is the device's own leak, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsane-test.so"; }
+
+namespace {
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+struct Pnm {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// The picture scanimage reads from test:0 with the same options.
+Pnm ScanimageReference(const std::string& configDir, const Options& options)
+{
+    const std::string out = platform::CacheFolder() + "reference.pnm";
+    std::vector<std::string> args {"-d", "test:0", "--format=pnm", "-o", out};
+    // The area as scanimage takes it: corner, width and height.
+    std::map<std::string, double> area {{"tl-x", 0}, {"tl-y", 0}, {"br-x", 80}, {"br-y", 100}};
+    for (const auto& [name, value] : options) {
+        if (area.count(name))
+            area[name] = std::stod(value);
+        else
+            args.push_back("--" + name + "=" + value);
+    }
+    for (const auto& [flag, value] : {std::pair {"-l", area["tl-x"]}, {"-t", area["tl-y"]},
+                                      {"-x", area["br-x"] - area["tl-x"]}, {"-y", area["br-y"] - area["tl-y"]}})
+        args.insert(args.end(), {flag, std::to_string(value)});
+    setenv("SANE_CONFIG_DIR", configDir.c_str(), 1);
+    EXPECT_EQ(zvtest::RunProgram("/usr/bin/scanimage", args).exitCode, 0);
+    std::ifstream in(out, std::ios::binary);
+    std::string magic;
+    in >> magic;
+    auto number = [&in] {
+        int value = 0;
+        while (in >> std::ws && in.peek() == '#')
+            in.ignore(1 << 20, '\n');
+        in >> value;
+        return value;
+    };
+    Pnm pnm;
+    pnm.width = number();
+    pnm.height = number();
+    if (magic != "P4")
+        number(); // the largest sample
+    in.get();
+    pnm.pixels.assign(std::istreambuf_iterator<char>(in), {});
+    return pnm;
+}
+
+std::unique_ptr<GQXMemoryImage> ReadTiff(const std::string& path)
+{
+    std::unique_ptr<GQXDocumentFile> document(GQXTiffImageDocFile::CreateGQXTiffImageDocFile());
+    auto* tiff = dynamic_cast<GQXImageDocFile*>(document.get());
+    GQXDiskFile file {GQPathString(path.c_str())};
+    tiff->SetFile(&file);
+    auto picture = std::make_unique<GQXMemoryImage>();
+    if (tiff->ReadHeader(nullptr) != 0 || tiff->ImageDoc()->CreateImage(picture.get()) != 0 ||
+        tiff->ReadImage(picture.get(), nullptr) != 0)
+        return nullptr;
+    return picture;
+}
+
+class SaneScanTest : public scantest::ScanTest {
+protected:
+    SaneScanTest()
+    {
+        configDir = platform::CacheFolder() + "sane/";
+        std::filesystem::create_directories(configDir);
+        std::ofstream(configDir + "dll.conf") << "test\n";
+        setenv("SANE_CONFIG_DIR", configDir.c_str(), 1);
+        // Kept loaded, so its allocations keep their module's name.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    }
+    ~SaneScanTest() override { platform::twain::SetSaneOptionPresets({}); }
+
+    // Picks test:0 and a format (empty: leaves the first), scans through the
+    // device's dialog (which answered decides), and waits for the panel to unlock.
+    void Scan(CTWAINPanelDlg& panel, const QString& format, bool answer = true, const char* shot = nullptr)
+    {
+        panel.SourceBox()->setCurrentIndex(1);
+        ASSERT_TRUE(WaitFor([&panel] { return !panel.IsBusy(); }));
+        if (!format.isEmpty())
+            panel.FormatBox()->setCurrentText(format);
+        panel.ScanButton()->click();
+        platform::twain::SourceDialog* device = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (device = panel.findChild<platform::twain::SourceDialog*>()) && device->isVisible(); }));
+        if (shot)
+            Screenshot(device, shot);
+        device->findChild<QPushButton*>(answer ? "sourceScan" : "sourceCancel")->click();
+        ASSERT_TRUE(WaitFor([&panel] { return !panel.IsBusy(); }, 120000));
+    }
+    static void NoFileTransfers()
+    {
+        for (TW_UINT16 format : {TWFF_TIFF, TWFF_JFIF, TWFF_BMP})
+            platform::twain::RegisterPictureWriter(format, {});
+    }
+
+    std::string configDir;
+};
+
+TEST_F(SaneScanTest, TheDevicesFollowTheFirstEntryWithUniqueNames)
+{
+    {
+        CTWAINPanelDlg panel;
+        QStringList items;
+        for (int i = 0; i < panel.SourceBox()->count(); ++i)
+            items << panel.SourceBox()->itemText(i);
+        EXPECT_EQ(items, (QStringList {"<Select a source>", "frontend-tester", "frontend-tester #2"}));
+    }
+    std::ofstream(configDir + "dll.conf", std::ios::trunc) << "";
+    CTWAINPanelDlg empty;
+    EXPECT_EQ(empty.SourceBox()->count(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+struct PixelCase {
+    const char* what;
+    Options options;
+    bool byFile; // TIFF file, else memory
+    int width;
+    ColourMode mode;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.what; }
+
+const Options kColour {{"mode", "Color"}, {"depth", "8"}, {"resolution", "600"}, {"tl-x", "0"}, {"tl-y", "0"},
+                       {"br-x", "200"}, {"br-y", "3"}, {"test-picture", "Color pattern"}};
+
+Options With(Options options, const std::string& name, const std::string& value)
+{
+    for (auto& option : options)
+        if (option.first == name) {
+            option.second = value;
+            return options;
+        }
+    options.push_back({name, value});
+    return options;
+}
+
+// One scan a process: the test device keeps state between sessions.
+const PixelCase kPixelCases[] = {
+    {"ColourByMemory", kColour, false, 4724, ModeRGB},
+    {"ColourByTiffFile", kColour, true, 4724, ModeRGB},
+    {"SixteenBitColour", With(kColour, "depth", "16"), false, 4724, ModeRGB},
+    {"ThreePasses", With(kColour, "three-pass", "yes"), false, 4724, ModeRGB},
+    {"Gray", {{"mode", "Gray"}, {"depth", "8"}, {"resolution", "300"}, {"tl-x", "10"}, {"tl-y", "0"}, {"br-x", "60"},
+              {"br-y", "20"}, {"test-picture", "Color pattern"}}, false, 590, ModeGray},
+    {"OneBitSolidBlack", {{"mode", "Gray"}, {"depth", "1"}, {"resolution", "100"}, {"br-x", "30"}, {"br-y", "10"},
+                          {"test-picture", "Solid black"}}, false, 118, ModeBilevel},
+};
+
+class SanePixelTest : public SaneScanTest, public ::testing::WithParamInterface<PixelCase> {};
+
+TEST_P(SanePixelTest, GivesScanimagesPixels)
+{
+    const PixelCase& c = GetParam();
+    Pnm pnm = ScanimageReference(configDir, c.options);
+    if (c.options[1].second == "16") { // scanimage's 16-bit PNM is big-endian: keep the high bytes
+        std::vector<uint8_t> high;
+        for (std::size_t i = 0; i < pnm.pixels.size(); i += 2)
+            high.push_back(pnm.pixels[i]);
+        pnm.pixels = high;
+    }
+    platform::twain::SetSaneOptionPresets(c.options);
+    CTWAINPanelDlg panel;
+    if (!c.byFile)
+        NoFileTransfers();
+    Scan(panel, c.byFile ? "*.tif TIFF" : "");
+    ASSERT_EQ(shell.sheet.added.size(), 1u) << ::testing::PrintToString(MessageIds());
+    std::unique_ptr<GQXMemoryImage> read;
+    GQXImage* picture = panel.Acquisition()->Picture();
+    if (c.byFile) {
+        read = ReadTiff(shell.sheet.added[0].path);
+        picture = read.get();
+    }
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), c.width);
+    EXPECT_EQ(picture->Width(), pnm.width);
+    EXPECT_EQ(picture->Height(), pnm.height);
+    EXPECT_EQ(picture->Mode(), c.mode);
+    std::vector<uint8_t> pixels = scantest::PixelsOf(*picture);
+    if (c.mode == ModeBilevel) { // ours: 0 black; the PNM's: 1 black
+        for (uint8_t& b : pnm.pixels)
+            b = uint8_t(~b);
+        EXPECT_EQ(pixels[0], 0) << "black";
+    }
+    EXPECT_TRUE(pixels == pnm.pixels) << "pixels differ from scanimage's";
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, SanePixelTest, ::testing::ValuesIn(kPixelCases),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.what); });
+
+TEST_F(SaneScanTest, AJammedDeviceAddsNothingAndSaysSo)
+{
+    platform::twain::SetSaneOptionPresets({{"br-x", "20"}, {"br-y", "20"}, {"read-return-value", "SANE_STATUS_JAMMED"}});
+    struct Case {
+        const char* what;
+        bool byFile;
+        unsigned message;
+    };
+    for (const Case& c : {Case {"memory", false, 7001}, Case {"JPEG file", true, 7071}}) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        CTWAINPanelDlg panel;
+        if (!c.byFile)
+            NoFileTransfers();
+        Scan(panel, "");
+        EXPECT_TRUE(shell.sheet.added.empty());
+        EXPECT_EQ(MessageIds(), std::vector<unsigned> {c.message});
+        EXPECT_TRUE(zvtest::FilesIn(shell.GetCameraDownloadFolder()).empty()) << "no half-written file";
+    }
+}
+
+TEST_F(SaneScanTest, JpegFilesJoinTheOrderFromTheDaysFolder)
+{
+    platform::twain::SetSaneOptionPresets({{"mode", "Color"}, {"resolution", "100"}, {"br-x", "40"}, {"br-y", "30"},
+                                           {"test-picture", "Color pattern"}});
+    for (int backup : {0, 1}) {
+        SCOPED_TRACE(backup);
+        shell.config.cameraDownloadBackup = backup;
+        shell.sheet.added.clear();
+        const std::string folder = shell.GetCameraDownloadFolder();
+        std::filesystem::remove_all(folder);
+        CTWAINPanelDlg panel;
+        panel.show();
+        Scan(panel, "*.jpg JPEG", true, backup ? "twain-source-dialog.png" : nullptr);
+        ASSERT_EQ(shell.sheet.added.size(), 1u);
+        EXPECT_EQ(shell.sheet.added[0].path, folder + "PIC00001.jpg");
+        EXPECT_EQ(shell.sheet.added[0].bytes.substr(0, 2), "\xFF\xD8");
+        EXPECT_EQ(std::filesystem::exists(folder + "PIC00001.jpg"), backup == 1);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+TEST_F(SaneScanTest, ClosingThePanelWhileTheDeviceDialogShowsDoesNothing)
+{
+    CTWAINPanelDlg panel;
+    panel.show();
+    panel.SourceBox()->setCurrentIndex(1);
+    ASSERT_TRUE(WaitFor([&panel] { return !panel.IsBusy(); }));
+    panel.ScanButton()->click();
+    platform::twain::SourceDialog* device = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (device = panel.findChild<platform::twain::SourceDialog*>()) != nullptr; }));
+    EXPECT_FALSE(panel.close());
+    EXPECT_TRUE(panel.isVisible());
+    device->findChild<QPushButton*>("sourceCancel")->click();
+    ASSERT_TRUE(WaitFor([&panel] { return !panel.IsBusy(); }));
+    EXPECT_TRUE(shell.sheet.added.empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(panel.close());
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// What the scanning tests share: a QApplication with Quelvar's strings, tile
+// memory, a shell whose order sheet keeps a copy of every file added, the
+// message boxes shown, and waiting on the event loop within the test's time.
+#include "browsefixtures.h"
+#include "gqxquelvarconfig.h"
+#include "gqxtmmimage.h"
+#include "scriptedmessages.h"
+#include "testdeadline.h"
+#include "tmmtesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+#include <QElapsedTimer>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace scantest {
+
+// Keeps what was added, as the order folder's copy would.
+struct CopyingOrder : BrowseOrderSheet {
+    int ItemCount() const override { return existing + int(added.size()); }
+    bool AddPicture(const GQString& path, bool copy) override
+    {
+        std::ifstream in(path.CStr(), std::ios::binary);
+        if (!in || !accepts)
+            return false;
+        added.push_back({path.CStr(), std::string(std::istreambuf_iterator<char>(in), {}), copy});
+        return true;
+    }
+    void Refresh() override { ++refreshes; }
+
+    struct Added {
+        std::string path;
+        std::string bytes;
+        bool copied;
+    };
+    int existing = 0;
+    bool accepts = true;
+    std::vector<Added> added;
+    int refreshes = 0;
+};
+
+class ScanShell : public browsetest::RecordingShell {
+public:
+    ScanShell()
+    {
+        order = &sheet;
+        config.cameraDownloadBackup = 1;
+    }
+    GQXBasicConfig* Settings() override { return &config; }
+
+    GQXQuelvarConfig config;
+    CopyingOrder sheet;
+};
+
+class ScanTest : public ::testing::Test {
+protected:
+    ScanTest() { EXPECT_EQ(tmmtest::Start(32768, 262144), 0); }
+
+    // Runs the event loop until done answers true; false when the test's time ran out first.
+    static bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    static void Screenshot(QWidget* window, const char* name)
+    {
+        QApplication::processEvents();
+        QDir().mkpath(ZV_SCREENSHOT_DIR);
+        EXPECT_TRUE(window->grab().save(QString(ZV_SCREENSHOT_DIR) + "/" + name));
+    }
+    std::vector<unsigned> MessageIds() const
+    {
+        std::vector<unsigned> ids;
+        for (const auto& m : messages.shown)
+            ids.push_back(m.id);
+        return ids;
+    }
+
+    int argc = 1;
+    char name[16] = "scan";
+    char* argv[2] = {name, nullptr};
+    QApplication app {argc, argv};
+    browsetest::QuelvarStrings strings;
+    tmmtest::Stopper stopTmm;
+    ScanShell shell;
+    zvtest::ScriptedMessages messages;
+};
+
+// Every byte of a picture's colour channels, rows packed.
+inline std::vector<uint8_t> PixelsOf(GQXImage& image)
+{
+    const int32_t rowBytes = image.RequestRowBytes(image.Width(), image.ColourChannels());
+    std::vector<uint8_t> pixels(std::size_t(rowBytes) * std::size_t(image.Height()));
+    GQRect all = image.Bounds();
+    EXPECT_EQ(image.ReadRect(pixels.data(), rowBytes, &all, image.ColourChannels(), 1), 0);
+    return pixels;
+}
+
+} // namespace scantest
