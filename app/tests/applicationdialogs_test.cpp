@@ -9,9 +9,6 @@
 #include "folders.h"
 #include "gqhtmlframe.h"
 #include "gqhtmlview.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "quelvarpreferences.h"
@@ -158,14 +155,7 @@ TEST_F(QuelvarDialogs, PropertiesOfABrowsedPicture)
 {
     const std::string folder = zvtest::TestHome() + "props";
     QDir().mkpath(QString::fromStdString(folder));
-    {
-        std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
-        GQXDiskFile file {GQPathString((folder + "/one.bmp").c_str())};
-        writer->SetFile(&file);
-        GQXMemoryImage picture;
-        ASSERT_EQ(picture.Create(ModeRGB, 64, 48, nullptr), 0);
-        ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
-    }
+    quelvartest::WriteBitmap(folder + "/one.bmp", 64, 48);
     app.DiskBrowseFrame()->OnTreeFolderChosen(true, folder);
     Frame()->MdiArea()->setActiveSubWindow(app.DiskBrowseFrame());
     for (int pass = 0; pass < 5; ++pass) {
