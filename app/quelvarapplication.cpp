@@ -118,6 +118,9 @@ bool QuelvarApplication::InitHook()
 {
     config_ = std::make_unique<GQXQuelvarConfig>();
     config_->Load();
+    // Every value the program keeps is in the store from the start: what was
+    // absent now holds its default, for Uplinker and the other programs too.
+    config_->Save();
     if (!GQXImageApplication::InitHook() || !CreateRecentFilters(kRecentFilterCount))
         return false;
     OnDiskBrowser();
@@ -125,7 +128,19 @@ bool QuelvarApplication::InitHook()
         return false;
     // After the link, which the order's send road and My Orders hold for the run.
     CreateOrderSheet();
+    ShowStartPages();
     return true;
+}
+
+void QuelvarApplication::ShowStartPages()
+{
+    // While starting up, the pricing command shows the promotion's page.
+    inStartUp_ = true;
+    if (config_ && config_->showPricingAtStartup != 0)
+        OnHelpPage(kCmdHelpGetStarted);
+    if (IsPromotionActive())
+        OnHelpPage(kCmdHelpPricing);
+    inStartUp_ = false;
 }
 
 void QuelvarApplication::CreateOrderSheet()

@@ -123,6 +123,8 @@ public:
     static constexpr unsigned kCmdPreferences = 33125;
     static constexpr unsigned kCmdAbout = 676;
     static constexpr unsigned kHelpTemplateResource = 5;
+    // A picture cannot be written to the disk.
+    static constexpr unsigned kCannotWriteDownload = 41494;
     // The preferences sheet, on the Camera page when asked; the upload values
     // are written at once on OK and Uplinker is told.
     void OnPreferences(bool onCameraPage = false);
@@ -133,6 +135,11 @@ public:
     std::string GetVersionText() const;
     // The picture properties dialog of a sheet's picture.
     void ShowProperties(GQXDocumentFile& item);
+    // Lets the user choose a folder to download into, starting at folder;
+    // false when cancelled, or (41494 shown) when it cannot be written.
+    bool ChooseDownloadFolder(std::string& folder);
+    // The saved download folder, when there is one.
+    bool GetSavedDownloadFolder(std::string& folder) const;
 
     // Free bytes on the disk of a folder; tests replace it.
     using FreeSpaceQuery = std::function<uint64_t(const std::string& folder)>;
@@ -160,6 +167,9 @@ private:
     // The order sheet on "Order Folder", in the main window's order pane,
     // with the link and the dialogs of its send road.
     void CreateOrderSheet();
+    // The getting-started page when the settings ask for it, and the
+    // promotion's page while the promotion runs.
+    void ShowStartPages();
     // The main window's menu, while no picture window is active.
     static void RegisterMainMenu();
 
@@ -177,5 +187,7 @@ private:
     int probePass_ = kProbeEvery - 1;
     HelpPage lastHelpPage_;
     platform::DocTemplate* helpTemplate_ = nullptr;
+    // Nothing in the program fills it; a chosen folder equal to it empties it.
+    std::string savedDownloadFolder_;
     FreeSpaceQuery freeSpace_;
 };

@@ -3,6 +3,7 @@
 #include "quelvarapplication.h"
 
 #include "childframe.h"
+#include "choosefolder.h"
 #include "cquelvarpropdlg.h"
 #include "csplash.h"
 #include "document.h"
@@ -11,9 +12,12 @@
 #include "htmldoctemplate.h"
 #include "mainframe.h"
 #include "menuresource.h"
+#include "messagebox.h"
 #include "ordersender.h"
 #include "quelvarpreferences.h"
 #include "view.h"
+
+#include <unistd.h>
 
 bool QuelvarApplication::CreateDocTemplates()
 {
@@ -56,6 +60,31 @@ void QuelvarApplication::ShowAboutBox()
 std::string QuelvarApplication::GetVersionText() const { return OrderSender::kVersionText; }
 
 void QuelvarApplication::ShowProperties(GQXDocumentFile& item) { ShowPictureProperties(item, GetMainFrame()); }
+
+bool QuelvarApplication::ChooseDownloadFolder(std::string& folder)
+{
+    std::string chosen = folder;
+    if (ChooseFolder(chosen, kChooseFolderPattern) != 1)
+        return false;
+    // The chooser answers the folder followed by "/*.*".
+    chosen.resize(chosen.size() >= 4 ? chosen.size() - 4 : 0);
+    if (chosen.empty() || ::access(chosen.c_str(), W_OK) != 0) {
+        platform::ShowMessage(kCannotWriteDownload);
+        return false;
+    }
+    folder = chosen;
+    if (folder == savedDownloadFolder_)
+        savedDownloadFolder_.clear();
+    return true;
+}
+
+bool QuelvarApplication::GetSavedDownloadFolder(std::string& folder) const
+{
+    if (savedDownloadFolder_.empty())
+        return false;
+    folder = savedDownloadFolder_;
+    return true;
+}
 
 void QuelvarApplication::RegisterMainMenu()
 {

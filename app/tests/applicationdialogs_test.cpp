@@ -9,9 +9,7 @@
 #include "folders.h"
 #include "gqhtmlframe.h"
 #include "gqhtmlview.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
+#include "gqxprofile.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "quelvarpreferences.h"
@@ -24,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -158,14 +157,7 @@ TEST_F(QuelvarDialogs, PropertiesOfABrowsedPicture)
 {
     const std::string folder = zvtest::TestHome() + "props";
     QDir().mkpath(QString::fromStdString(folder));
-    {
-        std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
-        GQXDiskFile file {GQPathString((folder + "/one.bmp").c_str())};
-        writer->SetFile(&file);
-        GQXMemoryImage picture;
-        ASSERT_EQ(picture.Create(ModeRGB, 64, 48, nullptr), 0);
-        ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
-    }
+    quelvartest::WriteBitmap(folder + "/one.bmp", 64, 48);
     app.DiskBrowseFrame()->OnTreeFolderChosen(true, folder);
     Frame()->MdiArea()->setActiveSubWindow(app.DiskBrowseFrame());
     for (int pass = 0; pass < 5; ++pass) {
@@ -182,3 +174,104 @@ TEST_F(QuelvarDialogs, PropertiesOfABrowsedPicture)
     EXPECT_FALSE(title.isEmpty());
     app.ExitInstance();
 }
+
+// The download folder chooser: the chosen folder alone; Cancel; a folder
+// that cannot be written (gone by the time it was chosen) refused with 41494.
+TEST_F(QuelvarDialogs, ChoosesADownloadFolderThatCanBeWritten)
+{
+    const std::string parent = zvtest::TestHome() + "downloads/";
+    struct Case {
+        std::string name;
+        bool cancel, vanish, chosen;
+    };
+    for (const Case& c : {Case {"kept", false, false, true}, Case {"cancelled", true, false, false},
+                          Case {"vanished", false, true, false}}) {
+        const std::string wanted = parent + c.name;
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(wanted)));
+        messages.shown.clear();
+        zvtest::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(wanted));
+            if (c.cancel)
+                return dialog->reject();
+            static_cast<QDialog*>(dialog)->accept();
+            if (c.vanish)
+                QDir().rmdir(QString::fromStdString(wanted));
+        });
+        std::string folder = parent;
+        EXPECT_EQ(app.ChooseDownloadFolder(folder), c.chosen) << c.name;
+        EXPECT_EQ(folder, c.chosen ? wanted : parent) << c.name;
+        EXPECT_EQ(messages.shown.size(), c.vanish ? 1u : 0u) << c.name;
+        if (c.vanish && !messages.shown.empty()) {
+            EXPECT_EQ(messages.shown[0].id, QuelvarApplication::kCannotWriteDownload);
+        }
+    }
+    std::string saved;
+    EXPECT_FALSE(app.GetSavedDownloadFolder(saved)) << "nothing in the program saves one";
+    app.ExitInstance();
+}
+
+namespace {
+
+struct StartPage {
+    std::string name;
+    QSize size;
+    bool operator==(const StartPage&) const = default;
+};
+struct StartCase {
+    uint32_t showPricing;
+    bool promotion;
+    std::vector<StartPage> pages;
+};
+
+// Quelvar started with "Show Pricing at Startup" and the promotion as the case says.
+struct QuelvarStartUp : QuelvarStarted, ::testing::WithParamInterface<StartCase> {
+    void Prepare() override
+    {
+        const std::string help = platform::DataFolder() + "HTM Files/";
+        std::filesystem::create_directories(help);
+        for (const char* page : {"get_started.htm", "pricing.htm", "promotion.htm"})
+            std::ofstream(help + page) << "<html><body>" << page << "</body></html>";
+        if (!GetParam().promotion)
+            zvtest::WriteFile(platform::DataFolder() + "nvquploader", "");
+        settings.SetDWORD("Show Pricing at Startup", GetParam().showPricing);
+        settings.SetString("Upload Time", "04:30");
+    }
+    std::vector<StartPage> Pages()
+    {
+        std::vector<StartPage> shown;
+        for (platform::ChildFrame* frame : app.GetMainFrame()->TopLevelFrames())
+            if (auto* page = dynamic_cast<GQHtmlFrame*>(frame); page && page->GetActiveView())
+                shown.push_back(
+                    {std::filesystem::path(page->GetActiveView()->GetDocument()->GetPathName()).filename().string(),
+                     page->size()});
+        return shown;
+    }
+    GQXProfile settings {"Software", "Zentova", "Quelvar", nullptr, nullptr};
+};
+
+const StartPage kGetStarted {"get_started.htm", {275, 370}}, kPromotion {"promotion.htm", {600, 450}};
+
+} // namespace
+
+// Start-up shows the getting-started page when the settings ask for it and
+// the promotion's page while the promotion runs (the Pricing command later
+// shows the prices); the settings' defaults are in the store from the start,
+// and a value that was there stays.
+TEST_P(QuelvarStartUp, ShowsTheStartPagesAndStoresTheDefaults)
+{
+    EXPECT_TRUE(Pages() == GetParam().pages) << Pages().size() << " pages";
+    if (GetParam().promotion) {
+        app.GetMainFrame()->RouteCommand(QuelvarApplication::kCmdHelpPricing);
+        ASSERT_FALSE(Pages().empty());
+        EXPECT_EQ(Pages().back().name, "pricing.htm");
+    }
+    EXPECT_EQ(settings.GetDWORD("Default Item Size", 99), 1u);
+    EXPECT_EQ(std::string(settings.GetString("Order Folder", "").CStr()), platform::DataFolder() + "Order Folder/");
+    EXPECT_EQ(std::string(settings.GetString("Upload Time", "").CStr()), "04:30");
+    app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuelvarStartUp,
+                         ::testing::Values(StartCase {0, false, {}}, StartCase {1, false, {kGetStarted}},
+                                           StartCase {0, true, {kPromotion}},
+                                           StartCase {1, true, {kGetStarted, kPromotion}}));

@@ -87,14 +87,8 @@ TEST_F(QuelvarMainFrame, StartsWithButtonBarBrowserBandAndOrderPaneAndSavesAScre
     // The browser on a folder of pictures, thumbnails made at idle time.
     const std::string pictures = zvtest::TestHome() + "shown";
     QDir().mkpath(QString::fromStdString(pictures));
-    for (int i = 0; i < 3; ++i) {
-        std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
-        GQXDiskFile file {GQPathString((pictures + "/pic" + std::to_string(i) + ".bmp").c_str())};
-        writer->SetFile(&file);
-        GQXMemoryImage picture;
-        ASSERT_EQ(picture.Create(ModeRGB, 60 + 20 * i, 40, nullptr), 0);
-        ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
-    }
+    for (int i = 0; i < 3; ++i)
+        quelvartest::WriteBitmap(pictures + "/pic" + std::to_string(i) + ".bmp", 60 + 20 * i, 40, i);
     ASSERT_NE(app.DiskBrowseFrame(), nullptr);
     app.DiskBrowseFrame()->OnTreeFolderChosen(true, pictures);
     for (int pass = 0; pass < 10; ++pass) {
@@ -116,14 +110,7 @@ TEST_F(QuelvarMainFrame, FileOpenShowsThePictureDialog)
 {
     const std::string folder = zvtest::TestHome() + "pictures";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    {
-        std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
-        GQXDiskFile file {GQPathString((folder + "/pic.bmp").c_str())};
-        writer->SetFile(&file);
-        GQXMemoryImage picture;
-        ASSERT_EQ(picture.Create(ModeRGB, 30, 20, nullptr), 0);
-        ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
-    }
+    quelvartest::WriteBitmap(folder + "/pic.bmp", 30, 20);
     QStringList filters;
     zvtest::AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
         filters = dialog->nameFilters();

@@ -2,15 +2,10 @@
 // pane, filled from the disk browser's Add button, driven by the order tool
 // bar, and the My Orders button flashing while an order waits.
 #include "answermodal.h"
-#include "channelmask.h"
 #include "childprocess.h"
 #include "folders.h"
-#include "gqrect.h"
 #include "gqtransbitmapbutton.h"
 #include "gqxcustomsplitwnd.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxorderviewcontainer.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
@@ -46,26 +41,13 @@ struct QuelvarOrderPane : QuelvarStarted {
             QApplication::processEvents();
         }
     }
-    // count BMP pictures of at least the order's smallest size in a new folder.
+    // count pictures of at least the order's smallest size in a new folder.
     std::string WritePictures(const std::string& name, int count)
     {
         const std::string folder = zvtest::TestHome() + name;
         QDir().mkpath(QString::fromStdString(folder));
-        for (int i = 0; i < count; ++i) {
-            std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
-            GQXDiskFile file {GQPathString((folder + "/pic" + std::to_string(i) + ".bmp").c_str())};
-            writer->SetFile(&file);
-            GQXMemoryImage picture;
-            const int width = 240 + 60 * i, height = 180;
-            EXPECT_EQ(picture.Create(ModeRGB, width, height, nullptr), 0);
-            // Bands of colour, so the thumbnails show something.
-            std::vector<uint8_t> pixels(std::size_t(width) * height * 3);
-            for (std::size_t p = 0; p < pixels.size(); ++p)
-                pixels[p] = uint8_t((p % 3 == std::size_t(i) ? 200 : 40) + (p / 3 % width) / 4);
-            const GQRect all {0, 0, int16_t(width), int16_t(height)};
-            EXPECT_EQ(picture.WriteRaw(pixels.data(), width * 3, &all, ChannelsRGB, 0), 0);
-            EXPECT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
-        }
+        for (int i = 0; i < count; ++i)
+            quelvartest::WriteBitmap(folder + "/pic" + std::to_string(i) + ".bmp", 240 + 60 * i, 180, i);
         return folder;
     }
 };

@@ -1,10 +1,18 @@
 #pragma once
 // Quelvar started as the program starts it (without Uplinker), for tests of its windows.
 #include "bitmapresources.h"
+#include "gqrect.h"
+#include "gqxbmpimagedocfile.h"
+#include "gqxdiskfile.h"
+#include "gqxmemoryimage.h"
 #include "quelvartesting.h"
 #include "resourcestrings.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 const platform::StringTable& quelvar_strings();
 const platform::BitmapTable& quelvar_bitmaps();
@@ -25,3 +33,25 @@ struct QuelvarStarted : ::testing::Test {
         ASSERT_TRUE(app.InitInstance());
     }
 };
+
+namespace quelvartest {
+
+// A BMP picture of bands of colour (tone picks the colour), so thumbnails
+// show something; the path back.
+inline std::string WriteBitmap(const std::string& path, int width, int height, int tone = 0)
+{
+    std::unique_ptr<GQXDocumentFile> writer(GQXBMPImageDocFile::CreateGQXBMPImageDocFile());
+    GQXDiskFile file {GQPathString(path.c_str())};
+    writer->SetFile(&file);
+    GQXMemoryImage picture;
+    EXPECT_EQ(picture.Create(ModeRGB, width, height, nullptr), 0);
+    std::vector<uint8_t> pixels(std::size_t(width) * height * 3);
+    for (std::size_t p = 0; p < pixels.size(); ++p)
+        pixels[p] = uint8_t((p % 3 == std::size_t(tone % 3) ? 200 : 40) + (p / 3 % width) * 50 / width);
+    const GQRect all {0, 0, int16_t(width), int16_t(height)};
+    EXPECT_EQ(picture.WriteRaw(pixels.data(), width * 3, &all, ChannelsRGB, 0), 0);
+    EXPECT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
+    return path;
+}
+
+} // namespace quelvartest

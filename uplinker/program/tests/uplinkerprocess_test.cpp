@@ -11,6 +11,7 @@
 #include "runprogram.h"
 #include "servicepeer.h"
 #include "testhome.h"
+#include "uplinkersettings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -62,13 +63,7 @@ protected:
         zvtest::WriteFile(served + "manifest.txt",
                           "index.htm\t20240102\t03:04:05\t18\r\nprices.htm\t20240102\t03:04:05\t19\r\n");
         platform::MakeFolders(orders);
-        GQXProfile settings("Software", "Zentova", "Quelvar", nullptr, nullptr);
-        settings.SetString("Service Address", peer.BaseAddress().c_str());
-        settings.SetString("Service Authority", peer.AuthorityFile().c_str());
-        settings.SetString("Order Folder", orders.c_str());
-        settings.SetDWORD("Upload Delay", 1);
-        settings.SetString("Upload Time", "03:00");
-        settings.SetDWORD("Upload Dial Mode", 0);
+        zvtest::SendRollsToPeer(peer, orders);
     }
     void SetUp() override
     {
