@@ -7,6 +7,7 @@
 #include "gqxtoolselectpolygon.h"
 #include "gqxtoolselectshape.h"
 #include "gqxtoolselecttraced.h"
+#include "gqxtoolsimpletext.h"
 
 #include <new>
 
@@ -22,6 +23,7 @@ bool QuelvarToolManager::RegisterTools()
         new (std::nothrow) GQXToolPan,
         new (std::nothrow) GQXToolCrop,
         new (std::nothrow) GQXToolRotate,
+        new (std::nothrow) GQXToolSimpleText,
         new (std::nothrow) GQXToolFill,
         new (std::nothrow) GQXToolRedEye,
     };
