@@ -242,3 +242,47 @@ TEST_F(ImageFrameWindowTest, ScreenshotOfTheEditorWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Two editor windows whose undo states need more than the tile memory offers
+// (3 MB in memory, 2 MB of spill file): the window in the background gives up
+// its history before the one being edited loses any.
+struct ImageFrameWindowBudgetTest : ImageFrameWindowTest {
+    void SetUp() override
+    {
+        SetMachineSource({[] { return uint64_t(1); }, [](const std::string&) { return uint64_t(2) << 20; }});
+        ImageFrameWindowTest::SetUp();
+    }
+};
+
+TEST_F(ImageFrameWindowBudgetTest, TheBackgroundWindowsHistoryGoesFirst)
+{
+    constexpr unsigned kFlipHorizontal = 33408;
+    GQXImageFrameWindow* first = Open(400, 300);
+    ASSERT_NE(first, nullptr);
+    GQXImageDocument* background = first->ActiveImageView()->GetImageDocument();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(background->RouteCommand(kFlipHorizontal));
+    ASSERT_EQ(background->CountBefore(), 4);
+
+    GQXImageFrameWindow* second = Open(400, 300);
+    ASSERT_NE(second, nullptr);
+    GQXImageDocument* edited = second->ActiveImageView()->GetImageDocument();
+    ASSERT_EQ(GQMUndoController::GetActive(), edited);
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_TRUE(edited->RouteCommand(kFlipHorizontal)) << i;
+        const int kept = std::min(i, int(GQMUndoController::kMaximumBeforeCurrent));
+        if (edited->CountBefore() < kept) {
+            EXPECT_EQ(background->CountBefore(), 0) << "the edited window lost a state first, at flip " << i;
+        }
+    }
+    EXPECT_LT(background->CountBefore(), 4) << "the budget was too large to show anything";
+    EXPECT_GE(edited->CountBefore(), 1);
+    // Both pictures are whole: the first was flipped four times, the second twelve.
+    const auto expected = ReadPlanes(Gradient(400, 300).get(), ChannelsRGB);
+    EXPECT_EQ(ReadPlanes(background->GetCurrentImage(), ChannelsRGB), expected);
+    EXPECT_EQ(ReadPlanes(edited->GetCurrentImage(), ChannelsRGB), expected);
+}
+
+} // namespace
