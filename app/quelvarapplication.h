@@ -163,7 +163,6 @@ public:
     std::vector<int32_t> DiskDetailsColumns() const;
 
     // --- The camera (quelvarapplicationcamera.cpp) ---
-    static constexpr unsigned kCmdTwainAcquire = 33574;
     static constexpr unsigned kNoCameraMessage = 41480;
     static constexpr unsigned kCameraControlMissing = 1198;
     // Makes the camera control of "Installed Camera OCX" (1198 when it cannot
