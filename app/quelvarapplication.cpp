@@ -18,6 +18,8 @@
 #include "gqtransbitmapbutton.h"
 #include "gqxorderviewcontainer.h"
 #include "gqxquelvarappframewindow.h"
+#include "gqxcameractrl.h"
+#include "gqxquelvarcamerabrowseframe.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "gqxquelvardiskcontactsheetdocument.h"
 #include "gqxquelvarordercontactsheet.h"
@@ -68,6 +70,7 @@ QuelvarApplication::QuelvarApplication(int& argc, char** argv)
     OnCommand(kCmdTwainAcquire, [this] { OnTwainAcquire(); });
     OnUpdateCommand(kCmdTwainAcquire, [](platform::CommandUpdate& update) { update.Enable(true); });
     OnUpdateCommand(kCmdAbout, [](platform::CommandUpdate& update) { update.Enable(true); });
+    RegisterCameraCommands();
     for (unsigned id : {kCmdHelpPricing, kCmdHelpTools, kCmdHelpGettingStarted, kCmdHelpOrdering, kCmdHelpWebsite})
         OnCommand(id, [this, id] { OnHelpPage(id); });
 }
@@ -121,7 +124,9 @@ bool QuelvarApplication::InitHook()
     // Every value the program keeps is in the store from the start: what was
     // absent now holds its default, for Uplinker and the other programs too.
     config_->Save();
-    if (!GQXImageApplication::InitHook() || !CreateRecentFilters(kRecentFilterCount))
+    const bool made = GQXImageApplication::InitHook();
+    CreateCameraControl(); // whatever the rest gave; the program runs without a camera when it fails
+    if (!made || !CreateRecentFilters(kRecentFilterCount))
         return false;
     OnDiskBrowser();
     if (!StartUploadProgram())
@@ -175,6 +180,7 @@ bool QuelvarApplication::ExitHook()
     orderView_ = nullptr;
     orderSheet_ = nullptr;
     link_.reset();
+    DestroyCameraControl();
     if (config_)
         config_->Save();
     config_.reset();
@@ -236,6 +242,8 @@ void QuelvarApplication::OnDiskBrowser()
     }
     diskFrame_->showMaximized();
     main->MdiArea()->setActiveSubWindow(diskFrame_);
+    if (cameraFrame_)
+        cameraFrame_->hide();
 }
 
 GQXContactSheetDocument* QuelvarApplication::GetDiskBrowserDocument() const
@@ -248,8 +256,8 @@ void QuelvarApplication::OnRefresh()
     GQXWaitCursor wait;
     if (diskFrame_ && diskFrame_->isVisible())
         diskFrame_->RefreshView();
-    else if (cameraDocument_)
-        cameraDocument_->Refresh();
+    else if (cameraFrame_ && cameraFrame_->isVisible())
+        cameraFrame_->RefreshView();
 }
 
 void QuelvarApplication::SetOrderView(platform::View* view, BrowseOrderSheet* sheet)
@@ -271,6 +279,8 @@ bool QuelvarApplication::OnIdle(long count)
     GQXImageApplication::OnIdle(count);
     if (GQXContactSheetDocument* disk = GetDiskBrowserDocument())
         disk->OnIdle();
+    if (GQXContactSheetDocument* camera = GetCameraBrowserDocument())
+        camera->OnIdle();
     if (auto* order = orderView_ ? dynamic_cast<GQXContactSheetDocument*>(orderView_->GetDocument()) : nullptr)
         order->OnIdle();
     // The bars' buttons follow the command chain, the My Orders button's flashing with them.

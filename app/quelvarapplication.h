@@ -16,7 +16,10 @@
 #include <memory>
 #include <string>
 
+class GQXCameraCtrl;
+class GQXCameraProxy;
 class GQXContactSheetDocument;
+class GQXQuelvarCameraBrowseFrame;
 class GQXQuelvarAppFrameWindow;
 class GQXQuelvarOrderContactSheet;
 class GQXQuelvarDiskBrowseFrame;
@@ -87,10 +90,7 @@ public:
     void OnDiskBrowser();
     GQXQuelvarDiskBrowseFrame* DiskBrowseFrame() const { return diskFrame_; }
     void ClearDiskBrowseFrame() { diskFrame_ = nullptr; }
-    // The camera browser's document, given by the camera browser while it exists.
-    void SetCameraBrowserDocument(GQXContactSheetDocument* document) { cameraDocument_ = document; }
     GQXContactSheetDocument* GetDiskBrowserDocument() const;
-    GQXContactSheetDocument* GetCameraBrowserDocument() const { return cameraDocument_; }
     // Rescans the visible browser, with the wait cursor.
     void OnRefresh();
 
@@ -162,7 +162,32 @@ public:
     bool IsPromotionActive() const;
     std::vector<int32_t> DiskDetailsColumns() const;
 
+    // --- The camera (quelvarapplicationcamera.cpp) ---
+    static constexpr unsigned kNoCameraMessage = 41480;
+    static constexpr unsigned kCameraControlMissing = 1198;
+    // Makes the camera control of "Installed Camera OCX" (1198 when it cannot
+    // be made), releasing the one made before; false only on that failure.
+    bool CreateCameraControl();
+    // Releases the camera and drops its control.
+    void DestroyCameraControl();
+    GQXCameraCtrl* GetCameraProxy() const;
+    // Browse Camera: with no camera chosen, 41480 and the preferences; with
+    // TWAIN, the TWAIN panel; else the camera browser, made on first use,
+    // shown in place of the disk browser.
+    void OnCameraBrowser();
+    GQXQuelvarCameraBrowseFrame* CameraBrowseFrame() const { return cameraFrame_; }
+    void ClearCameraBrowseFrame() { cameraFrame_ = nullptr; }
+    GQXContactSheetDocument* GetCameraBrowserDocument() const;
+    // Set when Browse Camera found no camera chosen: the preferences open on the camera page.
+    bool PreferencesOnCameraPage() const { return preferencesOnCameraPage_; }
+
 private:
+    void RegisterCameraCommands();
+    std::unique_ptr<GQXCameraProxy> cameraProxy_;
+    GQXQuelvarCameraBrowseFrame* cameraFrame_ = nullptr;
+    bool preferencesOnCameraPage_ = false;
+    // --- end of the camera ---
+
     void ProbeFreeSpace();
     // The order sheet on "Order Folder", in the main window's order pane,
     // with the link and the dialogs of its send road.
@@ -178,7 +203,6 @@ private:
     std::unique_ptr<NVQCommClient> link_;
     EditorServices editor_;
     GQXQuelvarDiskBrowseFrame* diskFrame_ = nullptr;
-    GQXContactSheetDocument* cameraDocument_ = nullptr;
     platform::View* orderView_ = nullptr;
     BrowseOrderSheet* orderSheet_ = nullptr;
     QPointer<GQXQuelvarOrderContactSheet> orderContactSheet_;

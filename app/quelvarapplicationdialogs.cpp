@@ -48,7 +48,8 @@ void QuelvarApplication::OnPreferences(bool onCameraPage)
 {
     if (!config_)
         return;
-    RunPreferences(*config_, onCameraPage, link_.get(), {}, GetMainFrame());
+    // A change of camera model makes the control of the new one.
+    RunPreferences(*config_, onCameraPage, link_.get(), [this](int) { CreateCameraControl(); }, GetMainFrame());
 }
 
 void QuelvarApplication::ShowAboutBox()

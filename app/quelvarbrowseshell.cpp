@@ -28,3 +28,4 @@ void QuelvarBrowseShell::BackupCameraDownload(const std::string& path) { app_.Ba
 GQXPrintDialog* QuelvarBrowseShell::CreatePrintDialog() { return app_.CreatePrintDialog(); }
 
 void QuelvarBrowseShell::ShowProperties(GQXDocumentFile& item) { app_.ShowProperties(item); }
+GQXCameraCtrl* QuelvarBrowseShell::GetCameraProxy() { return app_.GetCameraProxy(); }

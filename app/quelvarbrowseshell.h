@@ -19,6 +19,7 @@ public:
     void BackupCameraDownload(const std::string& path) override;
     GQXPrintDialog* CreatePrintDialog() override;
     void ShowProperties(GQXDocumentFile& item) override;
+    GQXCameraCtrl* GetCameraProxy() override;
     // Qt's print dialog can always print to a PDF file, so a sheet can always be printed.
     bool IsPrinterConfigured() const override { return true; }
 

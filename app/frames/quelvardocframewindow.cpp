@@ -65,16 +65,20 @@ void QuelvarDocFrameWindow::FitToView()
     fitted_ = InitialZoom(placement, available, result);
     if (!fitted_)
         return;
+    // The editor's frame turns the zoomed picture's size into the client size it needs.
     QRect window = ToQRect(result);
-    GQXDocFrameWindow::ClientToFrameRect(*this, window, false);
     FitWindowRect(window);
+    window.moveTopLeft(ToQRect(result).topLeft());
+    GQXDocFrameWindow::ClientToFrameRect(*this, window, false);
     const QRect bound = ToQRect(available);
     if (window.right() > bound.right())
         window.setRight(bound.right());
     if (window.bottom() > bound.bottom())
         window.setBottom(bound.bottom());
+    // A tool bar inside the client area takes from the view's height; one
+    // above it is part of the window's decoration already.
     int toolBarHeight = 0;
-    if (QWidget* toolBar = GetToolBar())
+    if (QWidget* toolBar = GetToolBar(); toolBar && Client()->isAncestorOf(toolBar))
         toolBarHeight = toolBar->height();
     fitting_ = true; // the resize lays the window out again
     resize(window.width(), window.height() + 2 * toolBarHeight + kExtraFitHeight);

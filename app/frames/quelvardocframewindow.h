@@ -16,13 +16,14 @@ class GQXImageView;
 class QuelvarDocFrameWindow : public platform::ChildFrame, public GQMIdleEventHandler {
 public:
     // Grown to the window size, the fitted client area gets this much height
-    // beyond twice the tool bar's.
+    // beyond twice the height of a tool bar inside it.
     static constexpr int kExtraFitHeight = 12;
 
     QuelvarDocFrameWindow();
     ~QuelvarDocFrameWindow() override;
 
-    // The editor's frame adjusts the rectangle its window is fitted to; the base leaves it.
+    // The editor's frame turns the client rectangle its zoom asked for into the
+    // client size the window needs (room for scroll bars); the base leaves it.
     virtual void FitWindowRect(QRect& rect) {}
     // The smallest client area the window keeps (with room for both scroll bars).
     virtual void GetDefaultRect(GQRect& rect);

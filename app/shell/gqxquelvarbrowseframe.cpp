@@ -15,14 +15,27 @@ GQXQuelvarBrowseFrame::GQXQuelvarBrowseFrame(GQXContactSheetDocument* document, 
     : splitter_(new QSplitter(Qt::Horizontal, Client())), tree_(new QWidget), container_(new GQXViewContainer(sheet)),
       document_(document)
 {
+    splitter_->addWidget(tree_);
+    splitter_->addWidget(container_);
+    document_->AddView(sheet);
+    Arrange(sheet);
+}
+
+GQXQuelvarBrowseFrame::GQXQuelvarBrowseFrame(QSplitter* content, GQXContactSheetDocument* document,
+                                             GQXContactSheet* sheet)
+    : splitter_(content), tree_(content->widget(0)), container_(nullptr), document_(document)
+{
+    splitter_->setParent(Client());
+    Arrange(sheet);
+}
+
+void GQXQuelvarBrowseFrame::Arrange(GQXContactSheet* sheet)
+{
     // No system menu: no close, minimise or restore for the user.
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     splitter_->setChildrenCollapsible(false);
-    splitter_->addWidget(tree_);
-    splitter_->addWidget(container_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
-    document_->AddView(sheet);
     SetActiveView(sheet, false);
 }
 
@@ -78,7 +91,7 @@ void GQXQuelvarBrowseFrame::PaintClient(QPainter& painter)
 
 bool GQXQuelvarBrowseFrame::OnCmdMsg(unsigned id, platform::CommandPhase phase, platform::CommandUpdate* update)
 {
-    if (container_->OnCmdMsg(id, phase, update))
+    if (container_ && container_->OnCmdMsg(id, phase, update))
         return true;
     return GQXDocFrameWindow::OnCmdMsg(id, phase, update);
 }

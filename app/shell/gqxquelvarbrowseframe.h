@@ -24,6 +24,7 @@ public:
     void SetTreeView(QWidget* tree);
     QWidget* TreeView() const { return tree_; }
     GQXContactSheetDocument* Document() const { return document_; }
+    // The right column's container; null when the content came whole.
     GQXViewContainer* Container() const { return container_; }
     QSplitter* Splitter() const { return splitter_; }
     bool Painted() const { return painted_; }
@@ -43,6 +44,9 @@ public:
 protected:
     // document and sheet are taken over; the sheet becomes the document's view.
     GQXQuelvarBrowseFrame(GQXContactSheetDocument* document, GQXContactSheet* sheet);
+    // A content made whole elsewhere: the tree in column 0, the sheet (already
+    // document's view) and its table in column 1; commands go to the active view.
+    GQXQuelvarBrowseFrame(QSplitter* content, GQXContactSheetDocument* document, GQXContactSheet* sheet);
     // Lays the columns out; call once the frame has its size.
     void PlaceColumns();
 
@@ -50,6 +54,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Arrange(GQXContactSheet* sheet);
+
     QSplitter* splitter_;
     QWidget* tree_;
     GQXViewContainer* container_;

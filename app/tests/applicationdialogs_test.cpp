@@ -1,5 +1,6 @@
 // The customer's dialogs and the help pages opened from the main window's
 // menu, as the user reaches them.
+#include "gqxdriveview.h"
 #include "answermodal.h"
 #include "childframe.h"
 #include "cquelvarpropdlg.h"
@@ -20,6 +21,8 @@
 #include "view.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <QDir>
 #include <QFileDialog>
@@ -158,7 +161,9 @@ TEST_F(QuelvarDialogs, PropertiesOfABrowsedPicture)
     const std::string folder = zvtest::TestHome() + "props";
     QDir().mkpath(QString::fromStdString(folder));
     quelvartest::WriteBitmap(folder + "/one.bmp", 64, 48);
-    app.DiskBrowseFrame()->OnTreeFolderChosen(true, folder);
+    // Through the tree, whose own report of "Last Folder" would come later otherwise.
+    app.DiskBrowseFrame()->Tree()->SelectFolder(folder.c_str());
+    QApplication::processEvents();
     Frame()->MdiArea()->setActiveSubWindow(app.DiskBrowseFrame());
     for (int pass = 0; pass < 5; ++pass) {
         app.RunIdlePass();

@@ -1,6 +1,8 @@
+#include "gqxbasicconfig.h"
 #include "gqxbmpimagedocfile.h"
 #include "gqxcontactsheet.h"
 #include "gqxdiskfile.h"
+#include "gqxdriveview.h"
 #include "gqxmemoryimage.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "gqxquelvardiskcontactsheetdocument.h"
@@ -30,19 +32,47 @@ void WritePicture(const std::string& path)
     ASSERT_EQ(static_cast<GQXBMPImageDocFile&>(*writer).WriteImage(&picture, nullptr), 0);
 }
 
-// Quelvar started with "Last Folder" naming a folder of two pictures.
+// Quelvar started with "Last Folder" naming a desktop folder of two
+// pictures; beside it a folder of three.
 struct DiskBrowser : QuelvarStarted {
-    std::string folder = zvtest::TestHome() + "Pictures";
+    std::string desktop = zvtest::TestHome() + "Desktop";
+    std::string folder = desktop + "/Pictures";
+    std::string holiday = desktop + "/Holiday";
 
     void Prepare() override
     {
         QDir().mkpath(QString::fromStdString(folder));
+        QDir().mkpath(QString::fromStdString(holiday));
         WritePicture(folder + "/a.bmp");
         WritePicture(folder + "/b.bmp");
+        for (const char* name : {"/x.bmp", "/y.bmp", "/z.bmp"})
+            WritePicture(holiday + name);
         platform::registry::SetString(platform::registry::Hive::CurrentUser, "Software\\Zentova\\Quelvar",
                                       "Last Folder", folder);
     }
+    void SetUp() override
+    {
+        QuelvarStarted::SetUp();
+        QApplication::processEvents(); // the tree reports "Last Folder" once events run
+    }
     int Items() { return app.GetDiskBrowserDocument()->ItemCount(); }
+    GQXDriveView* Tree() { return app.DiskBrowseFrame()->Tree(); }
+    std::string Shown()
+    {
+        GQString shown;
+        app.GetDiskBrowserDocument()->GetFolderPath(shown);
+        return shown.CStr();
+    }
+    // A click on a folder's label in the tree, as the user makes it.
+    void Click(const std::string& path)
+    {
+        DriveTreeItem* item = Tree()->FindItemByPath(path);
+        ASSERT_NE(item, nullptr) << path;
+        Tree()->scrollToItem(item);
+        QPoint point = Tree()->visualItemRect(item).topLeft() + QPoint(12, 6);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, point);
+        QApplication::processEvents();
+    }
 };
 
 } // namespace
@@ -60,6 +90,10 @@ TEST_F(DiskBrowser, OpensMaximisedOnTheLastFolderAndStaysSo)
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint));
     EXPECT_EQ(Items(), 2);
     EXPECT_EQ(frame->Container()->Sheet(), frame->GetActiveView());
+    ASSERT_NE(frame->Tree(), nullptr);
+    EXPECT_EQ(frame->TreeView(), frame->Tree());
+    EXPECT_TRUE(frame->Tree()->isVisible());
+    EXPECT_EQ(frame->Tree()->SelectedItem(), frame->Tree()->FindItemByPath(folder));
     EXPECT_TRUE(frame->Container()->Sheet()->isVisible());
 
     EXPECT_FALSE(frame->close());
@@ -91,6 +125,37 @@ TEST_F(DiskBrowser, ReadsAFolderChosenAgainOnlyWhenAskedTo)
     WritePicture(folder + "/d.bmp");
     app.GetMainFrame()->RouteCommand(QuelvarApplication::kCmdRefresh);
     EXPECT_EQ(Items(), 4);
+}
+
+// A folder clicked in the tree fills the sheet with its pictures and becomes
+// "Last Folder"; Refresh rebuilds the tree, keeps its selection and reads the
+// folder again, new folders included.
+TEST_F(DiskBrowser, AFolderClickedInTheTreeShowsItsPicturesAndRefreshKeepsIt)
+{
+    GQXQuelvarDiskBrowseFrame* frame = app.DiskBrowseFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Shown(), folder);
+    Click(holiday);
+    EXPECT_EQ(Shown(), holiday);
+    EXPECT_EQ(Items(), 3);
+    EXPECT_EQ(std::string(app.Config()->GetLastFolder().CStr()), holiday);
+
+    WritePicture(holiday + "/w.bmp");
+    QDir().mkpath(QString::fromStdString(desktop + "/Later"));
+    app.GetMainFrame()->RouteCommand(QuelvarApplication::kCmdRefresh);
+    QApplication::processEvents();
+    EXPECT_EQ(Items(), 4);
+    EXPECT_EQ(Tree()->SelectedItem(), Tree()->FindItemByPath(holiday));
+    EXPECT_NE(Tree()->FindItemByPath(desktop + "/Later"), nullptr);
+
+    for (int pass = 0; pass < 12; ++pass) {
+        app.RunIdlePass(); // thumbnails, one a pass
+        QApplication::processEvents();
+    }
+    QDir().mkpath(ZV_SCREENSHOT_DIR);
+    QPixmap shot = app.GetMainFrame()->grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString(ZV_SCREENSHOT_DIR) + "/quelvar-diskbrowser-tree.png", "PNG"));
 }
 
 TEST(GQXQuelvarBrowseFrame, TheTreeTakesItsSavedWidthOrAThird)

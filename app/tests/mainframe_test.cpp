@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gqxcontactsheetdocument.h"
+#include "gqxdriveview.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QMdiArea>
@@ -90,7 +93,7 @@ TEST_F(QuelvarMainFrame, StartsWithButtonBarBrowserBandAndOrderPaneAndSavesAScre
     for (int i = 0; i < 3; ++i)
         quelvartest::WriteBitmap(pictures + "/pic" + std::to_string(i) + ".bmp", 60 + 20 * i, 40, i);
     ASSERT_NE(app.DiskBrowseFrame(), nullptr);
-    app.DiskBrowseFrame()->OnTreeFolderChosen(true, pictures);
+    app.DiskBrowseFrame()->Tree()->SelectFolder(pictures.c_str());
     for (int pass = 0; pass < 10; ++pass) {
         app.RunIdlePass(); // enables the commands that have handlers, makes thumbnails
         QApplication::processEvents();
@@ -119,6 +122,7 @@ TEST_F(QuelvarMainFrame, FileOpenShowsThePictureDialog)
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     });
     // With the disk browser active, its sheet takes that id (to edit the selection).
+    QApplication::processEvents(); // the main window active, so no window stays current
     app.GetMainFrame()->MdiArea()->setActiveSubWindow(nullptr);
     app.GetMainFrame()->RouteCommand(kCmdFileOpen);
     EXPECT_TRUE(filters.contains("BMP Images (*.bmp)")) << filters.join(";").toStdString();

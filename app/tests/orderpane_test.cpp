@@ -1,6 +1,7 @@
 // The order sheet in the running program: made at start-up in the order
 // pane, filled from the disk browser's Add button, driven by the order tool
 // bar, and the My Orders button flashing while an order waits.
+#include "gqxdriveview.h"
 #include "answermodal.h"
 #include "childprocess.h"
 #include "folders.h"
@@ -23,6 +24,8 @@
 #include "testhome.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <QDir>
 #include <QMdiArea>
@@ -77,7 +80,9 @@ TEST_F(QuelvarOrderPane, AddFromTheBrowserLandsInTheOrderSheetAndItsButtonsReach
     EXPECT_TRUE(OrderButton(33770)->isEnabled());
 
     const std::string pictures = WritePictures("browsed", 3);
-    app.DiskBrowseFrame()->OnTreeFolderChosen(true, pictures);
+    // Through the tree, whose own report of "Last Folder" would come later otherwise.
+    app.DiskBrowseFrame()->Tree()->SelectFolder(pictures.c_str());
+    QApplication::processEvents();
     frame->MdiArea()->setActiveSubWindow(app.DiskBrowseFrame());
     Idle(10);
     frame->RouteCommand(32788); // Select All, as the menu sends it

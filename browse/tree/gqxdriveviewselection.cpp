@@ -85,8 +85,9 @@ void GQXDriveView::SaveLastFolder(const std::string& path)
 
 void GQXDriveView::OnFolderContentsChanged(const std::string&)
 {
+    // Only the folder is read again (a document's own Refresh may rebuild the whole browser).
     if (ContactSheetModel* sheet = CurrentBrowseShell().GetDiskDocument())
-        sheet->Refresh();
+        sheet->ContactSheetModel::Refresh();
 }
 
 void GQXDriveView::OnSelectionChanged(QTreeWidgetItem* current)

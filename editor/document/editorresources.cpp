@@ -1,8 +1,46 @@
 #include "editorresources.h"
 
 #include "acceleratorresource.h"
+#include "bitmapresources.h"
+#include "buttonpictures.h"
 #include "gqximageapplication.h"
 #include "menuresource.h"
+#include "toolbarresource.h"
+#include "toolcursor.h"
+
+#include <QPixmap>
+
+const platform::BitmapTable& quelvar_cursors();
+
+namespace {
+
+// The tools' own cursors, drawn in resources/quelvar/cursors.txt, with their hot spots.
+void RegisterEditorCursors()
+{
+    struct Cursor {
+        unsigned id;
+        int x, y;
+    };
+    static const Cursor cursors[] = {
+        {101, 24, 7},   // magic wand
+        {102, 11, 11},  // magnifier with a plus
+        {103, 11, 11},  // magnifier with a minus
+        {108, 15, 15},  // open hand
+        {109, 3, 30},   // lasso
+        {116, 15, 26},  // stamp
+        {129, 8, 8},    // crop frame
+        {131, 15, 11},  // scissors
+        {132, 15, 15},  // circular arrow with a plus
+        {133, 11, 11},  // plain magnifier
+        {146, 15, 15},  // large cross
+        {880, 15, 15},  // hand with a plus
+    };
+    for (const Cursor& c : cursors)
+        if (std::unique_ptr<GQXBitmapImage> image = LoadBitmapResource(c.id, &quelvar_cursors()))
+            RegisterCursorResource(c.id, QCursor(QPixmap::fromImage(TransparentPicture(*image)), c.x, c.y));
+}
+
+} // namespace
 
 void RegisterEditorResources()
 {
@@ -33,6 +71,22 @@ void RegisterEditorResources()
                   {nullptr},
                   {"&About Quelvar", 676}}},
             });
+    // Pictures of bitmap 3, left to right.
+    platform::RegisterToolBarResource(id, {
+                                              {57604, nullptr, 0},
+                                              {57603, nullptr, 1},
+                                              {0, nullptr},
+                                              {32889, nullptr, 2},
+                                              {32890, nullptr, 3},
+                                              {33430, nullptr, 4},
+                                              {33739, nullptr, 5},
+                                              {0, nullptr},
+                                              {33754, nullptr, 6},
+                                              {33417, nullptr, 7},
+                                              {0, nullptr},
+                                              {32824, nullptr, 8},
+                                              {32826, nullptr, 9},
+                                          });
     platform::RegisterAcceleratorResource(id, {
                                                   {"Ctrl+Y", 57644},
                                                   {"Ctrl+P", 57607},
@@ -49,4 +103,5 @@ void RegisterEditorResources()
                                                   {"Esc", 33566},
                                                   {"F3", 651},
                                               });
+    RegisterEditorCursors();
 }

@@ -3,8 +3,8 @@
 #include "editorresources.h"
 
 #include "gqmundocontroller.h"
-#include "gqxdocframewindow.h"
 #include "gqximagedocument.h"
+#include "gqximageframewindow.h"
 #include "gqximageview.h"
 
 EditorServices::EditorServices()
@@ -26,6 +26,6 @@ void EditorServices::SetPendingImage(GQXImage* image) { GQXImageDocument::SetPen
 
 platform::Document* EditorServices::NewDocument() { return new GQXImageDocument; }
 
-platform::ChildFrame* EditorServices::NewFrame() { return new GQXDocFrameWindow; }
+platform::ChildFrame* EditorServices::NewFrame() { return GQXImageFrameWindow::Create(); }
 
 platform::View* EditorServices::NewView() { return new GQXImageView; }

@@ -1,8 +1,8 @@
 #pragma once
-// The picture editor as the image application sees it: its documents (the
-// frame and view are the framework's plain ones until the editor's own
-// comes), the next new document's picture, and the undo chains' low-memory
-// handler. Installed while the object lives.
+// The picture editor as the image application sees it: its documents, each
+// in a window of its own with the editor's view, the next new document's
+// picture, and the undo chains' low-memory handler. Installed while the
+// object lives.
 #include "imageeditorservices.h"
 
 class EditorServices : public ImageEditorServices {

@@ -6,10 +6,7 @@
 #include "gqxdisplaylist.h"
 #include "gqxdisplaylistitem.h"
 #include "gqxmaskselect.h"
-#include "mainframe.h"
-#include "childframe.h"
 
-#include <QAction>
 #include <QScrollBar>
 
 using namespace editortest;
@@ -161,31 +158,4 @@ TEST_F(ImageViewTest, ARepaintUnderInvertingFeedbackKeepsIt)
     view->Invalidate();
     EXPECT_EQ(Compose(), banded) << "taken off before the repaint and put back after";
     Release(QPoint(30, 20));
-}
-
-TEST_F(ImageViewTest, TheEditorsMenuAndKeysComeWithItsWindow)
-{
-    platform::MainFrame* frame = app.GetMainFrame();
-    ASSERT_NE(frame, nullptr);
-    frame->show();
-    ASSERT_TRUE(app.NewImageDocument(Gradient(40, 30).release(), 0));
-    QApplication::processEvents();
-    EXPECT_EQ(frame->ShownMenu(), GQXImageApplication::kImageTemplateResource);
-    auto* editor = dynamic_cast<GQXImageView*>(frame->MDIGetActive()->GetActiveView());
-    ASSERT_NE(editor, nullptr);
-    auto* document = editor->GetImageDocument();
-    ASSERT_TRUE(document->RouteCommand(33408)); // flip: one state to take back
-    document->Undo();
-    ASSERT_TRUE(document->CanRedo());
-    // Ctrl+Y is in no menu: the accelerator table gives the window a key for Redo.
-    QAction* redo = nullptr;
-    for (QAction* action : frame->actions())
-        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Y))
-            redo = action;
-    ASSERT_NE(redo, nullptr);
-    frame->UpdateCommandActions(); // as an idle pass does
-    EXPECT_TRUE(redo->isEnabled());
-    redo->trigger();
-    EXPECT_FALSE(document->CanRedo());
-    EXPECT_TRUE(document->CanUndo());
 }

@@ -41,6 +41,7 @@ GQXImageView::GQXImageView() : GQXView(Scrolling::ScrollView)
     outside.setColor(QPalette::Window, QColor::fromRgb(kOutsideColour));
     setPalette(outside);
     setAutoFillBackground(true);
+    OnCommand(kCmdFilePrint, [this] { OnFilePrint(); });
     OnCommand(kCmdZoomIn, [this] { OnZoomIn(); });
     OnCommand(kCmdZoomOut, [this] { OnZoomOut(); });
     auto pictureSize = [this](int16_t& w, int16_t& h) {

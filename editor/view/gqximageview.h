@@ -18,6 +18,7 @@ class GQXImage;
 class GQXImageView : public GQXView {
 public:
     static constexpr unsigned kViewType = 0x10000;
+    static constexpr unsigned kCmdFilePrint = 57607;
     static constexpr unsigned kCmdZoomIn = 32824;
     static constexpr unsigned kCmdZoomOut = 32826;
     static constexpr unsigned kCmdZoomLevel0 = 33800; // to 33819: steps of the zoom table
@@ -50,6 +51,8 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnZoomLevel(int n);
+    // The current picture on one page through the application's print dialog for pictures.
+    void OnFilePrint();
 
     // Repaints the picture under rect (client coordinates) at once, the
     // tool's feedback kept.

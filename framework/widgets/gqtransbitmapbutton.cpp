@@ -1,47 +1,12 @@
 #include "gqtransbitmapbutton.h"
 
+#include "buttonpictures.h"
 #include "gqrectconvert.h"
 #include "gqxappframewindow.h"
-#include "gqxscreendc.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
-
-namespace {
-const QRgb kTransparent = qRgb(255, 0, 255);
-
-std::unique_ptr<GQXBitmapImage> Load(unsigned id)
-{
-    if (id == 0)
-        return nullptr;
-    auto image = std::make_unique<GQXBitmapImage>();
-    if (image->LoadResource(nullptr, id) != 0)
-        return nullptr;
-    return image;
-}
-
-// The picture through a screen context, with its magenta pixels see-through.
-QImage Transparent(GQXImage* image)
-{
-    QImage drawn(image->Width(), image->Height(), QImage::Format_RGB32);
-    {
-        QPainter painter(&drawn);
-        GQXScreenDC dc;
-        dc.Attach(&painter);
-        dc.DrawImageAt(image->Bounds(), image, nullptr);
-        dc.Detach();
-    }
-    QImage out = drawn.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == (kTransparent & 0xFFFFFF))
-                line[x] = 0;
-    }
-    return out;
-}
-} // namespace
 
 GQTransBitmapButton::GQTransBitmapButton(QWidget* parent) : QAbstractButton(parent), flat_(HasFlatToolbarSupport())
 {
@@ -56,11 +21,11 @@ int GQTransBitmapButton::LoadBitmaps(unsigned up, unsigned down, unsigned focus,
 {
     if (up == 0)
         return 0;
-    up_ = Load(up);
-    down_ = Load(down);
-    focus_ = Load(focus);
-    disabled_ = Load(disabled);
-    blinkImage_ = Load(blink);
+    up_ = LoadBitmapResource(up);
+    down_ = LoadBitmapResource(down);
+    focus_ = LoadBitmapResource(focus);
+    disabled_ = LoadBitmapResource(disabled);
+    blinkImage_ = LoadBitmapResource(blink);
     updateGeometry();
     update();
     return 1;
@@ -182,7 +147,7 @@ void GQTransBitmapButton::paintEvent(QPaintEvent*)
     painter.fillRect(rect().adjusted(2, 2, -2, -2), palette().color(QPalette::Button));
     const int shift = pressed ? 1 : 0;
     const QPoint at((width() - image->Width()) / 2 + shift, (height() - image->Height()) / 2 + shift);
-    painter.drawImage(at, Transparent(const_cast<GQXBitmapImage*>(image)));
+    painter.drawImage(at, TransparentPicture(const_cast<GQXBitmapImage&>(*image)));
 }
 
 void GQTransBitmapButton::mousePressEvent(QMouseEvent* event)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "acceleratorresource.h"
 #include "application.h"
 #include "childframe.h"
+#include "commandactions.h"
 #include "commandicons.h"
 #include "commandupdate.h"
 #include "doctemplate.h"
@@ -100,47 +100,10 @@ void MainFrame::changeEvent(QEvent* event)
     }
 }
 
-QAction* MainFrame::CreateCommandAction(unsigned id, QObject* parent)
-{
-    auto* action = new QAction(parent);
-    action->setData(id);
-    connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
-    actions_.push_back(action);
-    return action;
-}
+QAction* MainFrame::CreateCommandAction(unsigned id, QObject* parent) { return commands_.Create(id, parent); }
 
-void MainFrame::UpdateCommandActions()
-{
-    std::erase_if(actions_, [](const QPointer<QAction>& a) { return a.isNull(); });
-    for (QAction* action : actions_) {
-        CommandUpdate update(action->data().toUInt());
-        update.DoUpdate(*this);
-        action->setEnabled(update.IsEnabled());
-        if (update.CheckChanged()) {
-            action->setCheckable(true);
-            action->setChecked(update.Check() != 0);
-        }
-        if (update.TextChanged())
-            action->setText(QString::fromStdString(update.Text()));
-    }
-}
+void MainFrame::UpdateCommandActions() { commands_.Update(); }
 
-namespace {
-
-// A command's string is "status prompt\ntool tip".
-void DescribeAction(QAction* action, unsigned command, bool withText)
-{
-    QString text = QString::fromUtf8(LoadResourceString(command));
-    int newline = text.indexOf('\n');
-    QString prompt = newline < 0 ? text : text.left(newline);
-    QString tip = newline < 0 ? text : text.mid(newline + 1);
-    if (withText)
-        action->setText(tip);
-    action->setToolTip(tip);
-    action->setStatusTip(prompt);
-}
-
-} // namespace
 
 QToolBar* MainFrame::LoadToolBar(unsigned id)
 {
@@ -244,56 +207,20 @@ void MainFrame::AddAccelerators(unsigned id)
     for (QAction* old : accelerators_)
         delete old;
     accelerators_.clear();
-    const std::vector<Accelerator>* keys = FindAcceleratorResource(id);
-    if (!keys)
-        return;
-    for (const Accelerator& key : *keys) {
-        QAction* action = CreateCommandAction(key.command, this);
-        action->setShortcut(QKeySequence(QString::fromUtf8(key.keys), QKeySequence::PortableText));
-        addAction(action);
+    for (QAction* action : commands_.AddAccelerators(this, id))
         accelerators_.push_back(action);
-    }
 }
 
 void MainFrame::FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
 {
-    for (const MenuItem& item : items) {
-        if (!item.text) {
-            if (menu)
-                menu->addSeparator();
-            continue;
-        }
-        QString label = QString::fromUtf8(item.text);
-        QString shortcut;
-        if (int tab = label.indexOf('\t'); tab >= 0) {
-            shortcut = label.mid(tab + 1);
-            label = label.left(tab);
-        }
-        if (!item.popup.empty() || item.command == 0) {
-            QMenu* popup = menu ? menu->addMenu(label) : menuBar()->addMenu(label);
-            FillMenu(popup, item.popup);
-            // Command states are asked for again whenever a menu opens, as menus are drawn.
-            connect(popup, &QMenu::aboutToShow, this, [this] { UpdateCommandActions(); });
-            continue;
-        }
-        if (!menu)
-            continue;
+    commands_.FillMenu(menuBar(), menu, items, [this](QMenu* list, const MenuItem& item) {
         if (item.command == kMenuRecentFiles) {
-            FillRecentFiles(menu);
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentFiles(menu); });
-            continue;
+            FillRecentFiles(list);
+            connect(list, &QMenu::aboutToShow, this, [this, list] { FillRecentFiles(list); });
+        } else {
+            connect(list, &QMenu::aboutToShow, this, [this, list] { FillWindowList(list); });
         }
-        if (item.command == kMenuWindowList) {
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu); });
-            continue;
-        }
-        QAction* action = CreateCommandAction(item.command, menu);
-        action->setText(label);
-        if (!shortcut.isEmpty())
-            action->setShortcut(QKeySequence(shortcut));
-        DescribeAction(action, item.command, false);
-        menu->addAction(action);
-    }
+    });
 }
 
 void MainFrame::FillRecentFiles(QMenu* menu)

@@ -2,6 +2,7 @@
 // The program's main window: an MDI area for the document frames, tool bars
 // and a status bar. Its command actions carry their command id and are
 // enabled and checked by the command chain at every idle pass.
+#include "commandactions.h"
 #include "commandtarget.h"
 
 #include <QMainWindow>
@@ -91,7 +92,7 @@ private:
     unsigned frameMenu_ = 0;
     unsigned shownMenu_ = 0;
     QString title_;
-    std::vector<QPointer<QAction>> actions_;
+    CommandActions commands_{*this};
     std::vector<QPointer<ChildFrame>> topLevelFrames_;
     QPointer<ChildFrame> activateWhenEnabled_;
 };

@@ -7,7 +7,8 @@ namespace platform {
 
 struct ToolBarButton {
     unsigned command;  // 0: a separator
-    const char* icon;  // a standard icon: "new", "open", "save", "print", "help", "about"
+    const char* icon;  // a standard icon: "new", "open", "save", "print", "help", "about"; null: picture
+    int picture = -1;  // the button's picture in the bitmap of the tool bar's id (a strip, 16 pixels each)
 };
 
 void RegisterToolBarResource(unsigned id, std::vector<ToolBarButton> buttons);

@@ -1,0 +1,39 @@
+#include "gqxquelvarcamerabrowseframe.h"
+
+#include "browseshell.h"
+#include "gqxcamerabrowser.h"
+#include "gqxcameractrl.h"
+#include "gqxcamview.h"
+#include "gqxquelvarcameracontactsheet.h"
+#include "gqxquelvarcameracontactsheetdocument.h"
+
+GQXQuelvarCameraBrowseFrame::GQXQuelvarCameraBrowseFrame() : GQXQuelvarCameraBrowseFrame(new GQXCameraBrowser) {}
+
+GQXQuelvarCameraBrowseFrame::GQXQuelvarCameraBrowseFrame(GQXCameraBrowser* browser)
+    : GQXQuelvarBrowseFrame(browser, browser->SheetDocument(), browser->Sheet()), browser_(browser)
+{
+}
+
+void GQXQuelvarCameraBrowseFrame::Start()
+{
+    PlaceColumns();
+    browser_->SheetDocument()->SetViewMode(GQXContactSheetDocument::kModeSmall);
+    browser_->Start();
+}
+
+void GQXQuelvarCameraBrowseFrame::RefreshView()
+{
+    browser_->SheetDocument()->Clear();
+    BrowseShell& shell = CurrentBrowseShell();
+    GQXCameraCtrl* camera = shell.GetCameraProxy();
+    if (!camera)
+        return;
+    const int16_t result = camera->ResetDevice();
+    if (result != 0) {
+        shell.ReportCameraError(result);
+        return;
+    }
+    shell.SetCameraConnected(true);
+    std::string folder;
+    browser_->Tree()->RefreshTree(folder);
+}

@@ -1,0 +1,157 @@
+// The camera in the program: the control made for the chosen camera type at
+// start-up, and Browse Camera showing the simulated camera's pictures through
+// the real camera control library.
+#include "answermodal.h"
+#include "control/loader.h"
+#include "gqxcamerabrowser.h"
+#include "gqxcameractrl.h"
+#include "gqxcamview.h"
+#include "gqxcontactsheet.h"
+#include "gqxquelvarcamerabrowseframe.h"
+#include "gqxquelvarcameracontactsheetdocument.h"
+#include "gqxquelvardiskbrowseframe.h"
+#include "mainframe.h"
+#include "quelvartestapp.h"
+#include "registry.h"
+#include "samplecamera.h"
+#include "scriptedmessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMdiArea>
+
+#include <chrono>
+#include <functional>
+
+namespace reg = platform::registry;
+
+namespace {
+
+constexpr char kQuelvarKey[] = "Software\\Zentova\\Quelvar";
+
+// Runs events and idle passes until done says so or seconds pass; whether it did.
+bool RunUntil(QuelvarApplication& app, const std::function<bool()>& done, double seconds = 20)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        app.RunIdlePass();
+    }
+    return done();
+}
+
+// Quelvar started with camera type type and the camera control library
+// registered over a simulated card of three pictures in DCIM/100ABC.
+struct CameraProgram : QuelvarStarted {
+    int type = 1;
+    zvtest::ScriptedMessages messages;
+
+    void Prepare() override
+    {
+        std::string card = zvtest::MakeCameraFolder(
+            "card",
+            {{"DCIM/100ABC/A.JPG", zvtest::SampleJpeg(320, 240, 1)},
+             {"DCIM/100ABC/B.JPG", zvtest::SampleJpeg(240, 320, 2)},
+             {"DCIM/100ABC/C.JPG", zvtest::SampleJpeg(320, 200, 3)}},
+            "type = KD90\nid = STUDIO 1\n");
+        ASSERT_TRUE(reg::SetString(reg::Hive::CurrentUser, "Software\\Zentova\\Lensmate", "Camera Folder", card));
+        platform::control::HResult registered = 0;
+        ASSERT_EQ(platform::control::CallRegistrationEntry(LENSMATE_LIBRARY, "DllRegisterServer", registered), 0u);
+        ASSERT_TRUE(reg::SetDword(reg::Hive::CurrentUser, kQuelvarKey, "Installed Camera OCX", type));
+        ASSERT_TRUE(reg::SetDword(reg::Hive::CurrentUser, kQuelvarKey, "Baud Rate", 1)); // no speed search
+    }
+    std::vector<unsigned> Shown()
+    {
+        std::vector<unsigned> ids;
+        for (const auto& request : messages.shown)
+            ids.push_back(request.id);
+        messages.shown.clear();
+        return ids;
+    }
+    int Pictures() { return app.GetCameraBrowserDocument() ? app.GetCameraBrowserDocument()->ItemCount() : -1; }
+};
+
+} // namespace
+
+// Types 1, 2 and 5 name controls; only this system's (1) is installed here,
+// the others give 1198 once and no control; any other type makes none, quietly.
+TEST_F(CameraProgram, MakesTheControlOfTheChosenCameraTypeOr1198)
+{
+    EXPECT_NE(app.GetCameraProxy(), nullptr) << "made at start-up for type 1";
+    EXPECT_TRUE(Shown().empty());
+    struct Case {
+        int type;
+        bool made;
+        std::vector<unsigned> messages;
+    };
+    for (const Case& c : {Case {0, false, {}}, Case {1, true, {}}, Case {2, false, {1198}}, Case {3, false, {}},
+                          Case {4, false, {}}, Case {5, false, {1198}}, Case {6, false, {}}}) {
+        app.Config()->SetInstalledCameraOcx(c.type);
+        EXPECT_EQ(app.CreateCameraControl(), c.made || c.messages.empty()) << c.type;
+        EXPECT_EQ(app.GetCameraProxy() != nullptr, c.made) << c.type;
+        EXPECT_EQ(Shown(), c.messages) << c.type;
+    }
+}
+
+// Browse Camera brings up the camera browser in place of the disk browser:
+// the tree connects and the sheet shows the card's pictures; Refresh resets
+// the camera and shows them again; Browse Disk brings the disk browser back.
+TEST_F(CameraProgram, BrowseCameraShowsTheCardsPicturesAndRefreshReadsThemAgain)
+{
+    platform::MainFrame* main = app.GetMainFrame();
+    main->resize(1000, 760);
+    QApplication::processEvents(); // the disk browser on its first folder
+    main->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
+    GQXQuelvarCameraBrowseFrame* frame = app.CameraBrowseFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(main->MdiArea()->subWindowList().contains(frame));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(app.DiskBrowseFrame()->isVisible());
+    EXPECT_EQ(frame->TreeView(), frame->Browser()->Tree());
+    ASSERT_TRUE(RunUntil(app, [&] { return Pictures() == 3; })) << Pictures();
+    EXPECT_TRUE(app.GetCameraProxy()->IsDeviceEnabled());
+    EXPECT_TRUE(Shown().empty());
+    RunUntil(app, [] { return false; }, 1); // thumbnails, one an idle pass
+    QDir().mkpath(ZV_SCREENSHOT_DIR);
+    EXPECT_TRUE(main->grab().save(QString(ZV_SCREENSHOT_DIR) + "/quelvar-camerabrowser.png", "PNG"));
+
+    main->RouteCommand(QuelvarApplication::kCmdRefresh);
+    EXPECT_TRUE(RunUntil(app, [&] { return Pictures() == 3; })) << Pictures();
+    EXPECT_TRUE(Shown().empty());
+
+    main->RouteCommand(QuelvarApplication::kCmdDiskBrowser);
+    EXPECT_TRUE(app.DiskBrowseFrame()->isVisible());
+    EXPECT_FALSE(frame->isVisible());
+    main->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
+    EXPECT_EQ(app.CameraBrowseFrame(), frame) << "one camera browser";
+    EXPECT_TRUE(frame->isVisible());
+}
+
+namespace {
+
+struct NoCamera : CameraProgram {
+    NoCamera() { type = 0; }
+};
+
+} // namespace
+
+// With no camera chosen, Browse Camera says so and opens the preferences;
+// while the type stays 0 (the preferences cancelled) no browser appears.
+TEST_F(NoCamera, BrowseCameraWithoutACameraSays41480AndOpensNothing)
+{
+    EXPECT_EQ(app.GetCameraProxy(), nullptr);
+    bool preferences = false;
+    zvtest::AnswerNextModal<QDialog>([&](QDialog* dialog) {
+        preferences = true;
+        dialog->reject();
+    });
+    app.GetMainFrame()->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
+    EXPECT_TRUE(preferences);
+    EXPECT_EQ(Shown(), std::vector<unsigned> {41480});
+    EXPECT_TRUE(app.PreferencesOnCameraPage());
+    EXPECT_EQ(app.CameraBrowseFrame(), nullptr);
+    EXPECT_TRUE(app.DiskBrowseFrame()->isVisible());
+}
