@@ -22,10 +22,9 @@ const AddressForm::Fields kBillingFields {
     {2091, &C::billCountry, 0},   {2092, &C::billPhone, 0}};
 } // namespace
 
-QuelvarBillPage::QuelvarBillPage(GQXQuelvarConfig& config) : UserInformationPage(config, "Billing Address")
+QuelvarBillPage::QuelvarBillPage(GQXQuelvarConfig& config) : AddressPage(config, "Billing Address", kBillingFields, 0)
 {
-    auto* grid = new QGridLayout(this);
-    address_ = new AddressForm(kBillingFields, this, grid, 0);
+    QGridLayout* grid = Grid();
     int row = grid->rowCount();
     email_ = Named(new QLineEdit, kEMailId);
     email_->setMaxLength(30);
@@ -54,7 +53,7 @@ QuelvarBillPage::QuelvarBillPage(GQXQuelvarConfig& config) : UserInformationPage
 
 void QuelvarBillPage::LoadFromConfig()
 {
-    address_->Load(config_);
+    AddressPage::LoadFromConfig();
     email_->setText(ToQString(config_.billEMail));
     customerNumber_->setText(ToQString(config_.billCustNum));
     userId_->setText(ToQString(config_.billUserName));
@@ -79,34 +78,30 @@ bool QuelvarBillPage::CheckValues()
 
 bool QuelvarBillPage::IsComplete() const
 {
-    return address_->IsComplete() && !email_->text().isEmpty() && email_->text().contains(QLatin1Char('@'));
+    return AddressPage::IsComplete() && !email_->text().isEmpty() && email_->text().contains(QLatin1Char('@'));
 }
 
 bool QuelvarBillPage::validatePage()
 {
-    if (!CheckValues())
+    if (!CheckValues() || !AddressPage::validatePage())
         return false;
-    if (!IsComplete()) {
-        platform::ShowMessage(kIncomplete);
-        return false;
-    }
     if (copyOnce_ && config_.shipLastName.IsEmpty()) {
         copyOnce_ = false;
-        address_->StoreAs(config_, QuelvarShipPage::kFields);
+        Address().StoreAs(config_, QuelvarShipPage::kFields);
     }
     return true;
 }
 
 void QuelvarBillPage::ClearForm()
 {
-    address_->Clear(0);
+    AddressPage::ClearForm();
     for (QLineEdit* edit : {email_, customerNumber_, userId_, password_})
         edit->clear();
 }
 
 void QuelvarBillPage::SaveToConfig()
 {
-    address_->Store(config_);
+    AddressPage::SaveToConfig();
     config_.billEMail = ToGQString(email_->text());
     config_.billCustNum = ToGQString(customerNumber_->text());
     config_.billUserName = ToGQString(userId_->text());

@@ -2,12 +2,11 @@
 // "Billing Address": who orders, how to reach them, and for existing
 // customers their customer number or service login. The first Next copies
 // the address to the shipping values when those are still empty.
-#include "userinformationpage.h"
+#include "addresspage.h"
 
-class AddressForm;
 class QLineEdit;
 
-class QuelvarBillPage : public UserInformationPage {
+class QuelvarBillPage : public AddressPage {
 public:
     static constexpr unsigned kTemplateId = 1251;
     static constexpr int kEMailId = 2107;
@@ -21,17 +20,17 @@ public:
 
     // The checks of taking the values; each failure shows its message.
     bool CheckValues();
-    bool IsComplete() const;
+    // The address and an e-mail address.
+    bool IsComplete() const override;
+    // The first Next also copies the address to the shipping values, when empty.
     bool validatePage() override;
     void ClearForm() override;
     void SaveToConfig() override;
-    AddressForm& Address() const { return *address_; }
 
 protected:
     void LoadFromConfig() override;
 
 private:
-    AddressForm* address_;
     QLineEdit* email_;
     QLineEdit* customerNumber_;
     QLineEdit* userId_;

@@ -1,9 +1,6 @@
 #include "quelvarshippage.h"
 
 #include "gqxquelvarconfig.h"
-#include "messagebox.h"
-
-#include <QGridLayout>
 
 using C = GQXQuelvarConfig;
 const AddressForm::Fields QuelvarShipPage::kFields {
@@ -13,25 +10,9 @@ const AddressForm::Fields QuelvarShipPage::kFields {
     {2104, &C::shipCountry, 0},   {2108, &C::shipPhone, 20}};
 
 QuelvarShipPage::QuelvarShipPage(GQXQuelvarConfig& config, bool sendInProgress, bool promotionActive)
-    : UserInformationPage(config, "Shipping Address"), lastPage_(sendInProgress && promotionActive)
+    : AddressPage(config, "Shipping Address", kFields, -1), lastPage_(sendInProgress && promotionActive)
 {
-    auto* grid = new QGridLayout(this);
-    address_ = new AddressForm(kFields, this, grid, 0);
-    AddNote(grid, "*   Required Field\n**   Required for USA and Canada");
+    AddNote(Grid(), "*   Required Field\n**   Required for USA and Canada");
 }
 
-void QuelvarShipPage::LoadFromConfig() { address_->Load(config_); }
-
-bool QuelvarShipPage::validatePage()
-{
-    if (IsComplete())
-        return true;
-    platform::ShowMessage(kIncomplete);
-    return false;
-}
-
-int QuelvarShipPage::nextId() const { return lastPage_ ? -1 : UserInformationPage::nextId(); }
-
-void QuelvarShipPage::ClearForm() { address_->Clear(-1); }
-
-void QuelvarShipPage::SaveToConfig() { address_->Store(config_); }
+int QuelvarShipPage::nextId() const { return lastPage_ ? -1 : AddressPage::nextId(); }

@@ -1,0 +1,108 @@
+// One scan through the scanner panel as a whole process, for scan_bench:
+// SANE's test device, 200 x 200 mm in colour at 600 dpi ("Color pattern"),
+// by JPEG file (`file`) or by memory (`memory`, stored as JPEG by the panel);
+// the picture joins an order that copies it into the output folder.
+// Usage: scan_tool file|memory <output folder>. Exit 0 when one picture joined.
+#include "browseshell.h"
+#include "ctwainpaneldlg.h"
+#include "filewriters.h"
+#include "gqxjpegimagedocfile.h"
+#include "gqxquelvarconfig.h"
+#include "resourcestrings.h"
+#include "saneoptions.h"
+#include "sourcedialog.h"
+#include "tmmtiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include <filesystem>
+#include <string>
+
+const platform::StringTable& quelvar_strings();
+
+namespace {
+
+struct CopyingOrder : BrowseOrderSheet {
+    explicit CopyingOrder(std::string folder) : folder(std::move(folder)) {}
+    int ItemCount() const override { return count; }
+    bool AddPicture(const GQString& path, bool) override
+    {
+        std::error_code error;
+        const auto name = std::filesystem::path(path.CStr()).filename();
+        std::filesystem::copy_file(path.CStr(), folder + "/" + name.string(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        return !error && ++count;
+    }
+    void Refresh() override {}
+    std::string folder;
+    int count = 0;
+};
+
+struct Shell : BrowseShell {
+    explicit Shell(const std::string& out) : order(out + "/order"), day(out + "/download/")
+    {
+        std::filesystem::create_directories(order.folder);
+        std::filesystem::create_directories(day);
+        config.cameraDownloadBackup = 0;
+    }
+    BrowseOrderSheet* GetOrderSheet() override { return &order; }
+    GQXBasicConfig* Settings() override { return &config; }
+    std::string GetCameraDownloadFolder() override { return day; }
+    CopyingOrder order;
+    std::string day;
+    GQXQuelvarConfig config;
+};
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 600000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const bool byFile = std::string(argv[1]) == "file";
+    QApplication app(argc, argv);
+    platform::SetCurrentStringTable(&quelvar_strings());
+    TmmSpillSetup spill {std::string(argv[2]) + "/spill.tmp", 1 << 20, 0};
+    if (TmmStartup(0, 65535, 1, &spill, nullptr) != 0)
+        return 3;
+    Shell shell(argv[2]);
+    SetBrowseShell(&shell);
+    GQXJPEGImageDocFile::SetDefaultQuality(75); // scanimage's
+    platform::twain::SetSaneOptionPresets({{"mode", "Color"}, {"depth", "8"}, {"resolution", "600"}, {"tl-x", "0"},
+                                           {"tl-y", "0"}, {"br-x", "200"}, {"br-y", "200"},
+                                           {"test-picture", "Color pattern"}});
+    int result = 1;
+    {
+        CTWAINPanelDlg panel;
+        if (!byFile)
+            for (TW_UINT16 format : {TWFF_TIFF, TWFF_JFIF, TWFF_BMP})
+                platform::twain::RegisterPictureWriter(format, {});
+        panel.SourceBox()->setCurrentIndex(1);
+        WaitFor([&panel] { return !panel.IsBusy(); });
+        panel.FormatBox()->setCurrentIndex(panel.FormatBox()->findText("*.jpg JPEG"));
+        panel.ScanButton()->click();
+        platform::twain::SourceDialog* device = nullptr;
+        WaitFor([&] { return (device = panel.findChild<platform::twain::SourceDialog*>()) != nullptr; });
+        device->findChild<QPushButton*>("sourceScan")->click();
+        WaitFor([&panel] { return !panel.IsBusy(); });
+        result = shell.order.count == 1 ? 0 : 1;
+    }
+    SetBrowseShell(nullptr);
+    TmmShutdown();
+    return result;
+}
