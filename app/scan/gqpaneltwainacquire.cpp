@@ -1,7 +1,7 @@
 #include "gqpaneltwainacquire.h"
 
 #include "downloadname.h"
-#include "gqfilespec.h"
+#include "scantargetfile.h"
 #include "gqpalette.h"
 #include "messagebox.h"
 #include "scanorder.h"

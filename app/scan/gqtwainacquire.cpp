@@ -1,7 +1,7 @@
 #include "gqtwainacquire.h"
 
 #include "errorbox.h"
-#include "gqfilespec.h"
+#include "scantargetfile.h"
 #include "messagebox.h"
 #include "twainlink.h"
 #include "twainsource.h"

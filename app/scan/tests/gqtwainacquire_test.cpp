@@ -1,7 +1,7 @@
 // The acquisition against scripted sources: source selection, memory strips
 // (overlaps, 1-bit senses, refusals), file formats and their fallback.
 #include "faketwainsource.h"
-#include "gqfilespec.h"
+#include "scantargetfile.h"
 #include "gqtwainacquire.h"
 #include "scantesting.h"
 #include "twainlink.h"

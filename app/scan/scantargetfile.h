@@ -1,5 +1,5 @@
 #pragma once
-// The file a source is asked to write: a full path.
+// The file a scanner source is asked to write a picture to: its full path.
 #include "gqstring.h"
 
 class GQFileSpec {
