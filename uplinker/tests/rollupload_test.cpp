@@ -1,6 +1,7 @@
 // The engine end to end against the local service peer over loopback.
 #include "uploadenginetestbase.h"
 
+#include "childprocess.h"
 #include "fakelink.h"
 #include "pathkinds.h"
 #include "gqxbasicuicontext.h"
@@ -331,7 +332,9 @@ TEST_F(RollUpload, KilledMidRollSendsOnlyTheRestWhenStartedAgain)
         ::_exit(3); // not reached: the process dies during picture 3
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Signal 0 sends nothing: a wait of at most a minute, then the engine is killed.
+    status = zvtest::EndProcess(child, 0, std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "the engine never ended";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     RollState state;
     ASSERT_TRUE(rollstatefile::Read(a.folder + "roll.dat", state));
@@ -373,7 +376,9 @@ TEST_F(RollUpload, KilledWhileEmptyingASentOrderNeverSendsItTwice)
             ::_exit(3); // not reached: the process dies while the folder is emptied
         }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // Signal 0 sends nothing: a wait of at most a minute, then the engine is killed.
+        status = zvtest::EndProcess(child, 0, std::chrono::seconds(60));
+        ASSERT_NE(status, -1) << "the engine never ended";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << dieAt << ": " << status;
         std::size_t sent = peer.RequestLog().size();
         ASSERT_NE(peer.RequestLog().find("EndOfRoll.asp", before), std::string::npos) << dieAt;
@@ -420,7 +425,9 @@ TEST_F(RollUpload, KilledAtEveryRollStateWriteResumesWithNothingLostOrSentTwice)
                 ::_exit(3); // not reached: the process dies at the write
             }
             int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            // Signal 0 sends nothing: a wait of at most a minute, then the engine is killed.
+            status = zvtest::EndProcess(child, 0, std::chrono::seconds(60));
+            ASSERT_NE(status, -1) << "the engine never ended";
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << at << ": " << status;
             std::string killed = peer.RequestLog().substr(before);
 
