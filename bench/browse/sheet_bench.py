@@ -12,10 +12,12 @@ Exif thumbnail in each, all whole processes on the same files, in rounds
   ours uses one thread) and with libvips' default threads.
 Goals: without Exif thumbnails at most 1.0 of one-thread vipsthumbnail, with
 them at most 0.1. In process (ours alone, medians of the same runs): Open
-under 1 s and first paint under 200 ms. Then a sort of 10,000 items (small
-JPEGs with many equal sizes, times and names apart from case) for each of the
-ten sort kinds, under 50 ms each, and the CPU used by the sheet idling for
-10 s once everything is drawn, under 1 % of a core.
+under 1 s, and first paint (from the start of Open to the end of the grid's
+first paint that draws the folder's cells) under 200 ms. Then a sort of the
+10,000 items of an open sheet (small JPEGs with many equal sizes, times and
+names apart from case) for each of the ten sort kinds, under 50 ms each, and
+the CPU used by the sheet idling for 10 s once everything is drawn, under 1 %
+of a core. A figure the tool did not give stops the bench; none prints "met".
 
     bench/browse/sheet_bench.py [build folder, default build/release] [pairs, default 10]
 
@@ -109,8 +111,9 @@ def main():
             line = subprocess.run([tool, "show", folder] + ([str(idle)] if idle else []), check=True,
                                   capture_output=True, text=True, env=ours_env).stdout.split()
             items, made = int(line[0]), int(line[3])
-            if items != COUNT or made != COUNT:
-                sys.exit(f"sheet_tool showed {items} items with {made} thumbnails, not {COUNT}")
+            if items != COUNT or made != COUNT or len(line) != (6 if idle else 5):
+                sys.exit(f"sheet_tool showed {items} items with {made} thumbnails, not {COUNT}, "
+                         f"or left a figure out: {' '.join(line)}")
             return [float(x) for x in line[1:]]
 
         with load_report():
@@ -140,6 +143,7 @@ def main():
                     return run
 
                 one, default = rounds(ours, [vips("1"), vips(None)], count)
+                del inside[0]  # the warm-up
                 print(f"{COUNT} JPEGs of 4000 x 3000 ({os.path.getsize(picture)} bytes each) {label}; "
                       "whole processes", flush=True)
                 report("sheet, all thumbnails", "vipsthumbnail, 1 thread", one, goal=goal)
@@ -160,10 +164,14 @@ def main():
             sort_folder(os.path.join(work, "sort"), tiny)
             line = subprocess.run([tool, "sort", os.path.join(work, "sort")], check=True, capture_output=True,
                                   text=True, env=ours_env).stdout.split()
-            ms = [float(x) for x in line[1:]]
             kinds = [f"{k}" for k in SORT_KINDS] + [f"{k} reversed" for k in SORT_KINDS]
-            print(f"sorting {line[0]} items in process (median of 5 each; goal < 50 ms each: "
-                  f"{'met' if max(ms) < 50 else 'NOT met'}):", flush=True)
+            # A sort of fewer items, or a kind without a figure, measured nothing.
+            if int(line[0]) != SORTED or len(line) != 1 + len(kinds):
+                sys.exit(f"sheet_tool sorted {line[0]} items with {len(line) - 1} figures, not {SORTED} "
+                         f"items with {len(kinds)}")
+            ms = [float(x) for x in line[1:]]
+            print(f"sorting {SORTED} items of an open sheet in process (median of 5 each, attributes read "
+                  f"included; goal < 50 ms each: {'met' if max(ms) < 50 else 'NOT met'}):", flush=True)
             print("  " + ", ".join(f"{k} {v:.2f} ms" for k, v in zip(kinds, ms)), flush=True)
 
 

@@ -5,14 +5,16 @@
 // scripts run it as one whole process and read what it prints:
 //
 //     sheet_tool show <folder> [idle seconds]
-//         items, Open (ms), first paint (ms), thumbnails made, seconds to the
-//         last one; with idle seconds, the CPU used meanwhile (% of a core)
+//         items, Open (ms), first paint (ms: from the start of Open to the
+//         end of the first paint of the grid that draws the folder's cells),
+//         thumbnails made, seconds to the last one; with idle seconds, the
+//         CPU used meanwhile (% of a core)
 //     sheet_tool sort <folder>
-//         items, then for each sort kind (forward, then reversed) the median
-//         time of a sort of the open sheet (ms)
+//         the same sheet opened (not shown), items, then for each sort kind
+//         (forward, then reversed) the median time of the sheet's Sort (ms),
+//         each item's attribute read included
 #include "application.h"
 #include "browseshell.h"
-#include "contactsheetmodel.h"
 #include "filetyperegistry.h"
 #include "gqmidleeventhandler.h"
 #include "gqxbasicconfig.h"
@@ -21,6 +23,7 @@
 #include "gqxquelvardiskcontactsheetdocument.h"
 #include "tilememorystartup.h"
 
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,10 +57,33 @@ struct Shell : BrowseShell {
     GQXBasicConfig* Settings() override { return &settings; }
 };
 
+// The disk sheet's grid, noting when its first paint that draws cells ends.
+class Grid : public GQXQuelvarDiskContactSheet {
+public:
+    bool Painted() const { return painted_; }
+    Clock::time_point PaintedAt() const { return paintedAt_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        GQXQuelvarDiskContactSheet::paintEvent(event);
+        if (!painted_ && Document() && Document()->ItemCount() > 0) {
+            painted_ = true;
+            paintedAt_ = Clock::now();
+        }
+    }
+
+private:
+    bool painted_ = false;
+    Clock::time_point paintedAt_;
+};
+
+enum class Mode { kShow, kSort };
+
 class SheetApp : public platform::Application {
 public:
-    SheetApp(int& argc, char** argv, std::string folder, int idleSeconds)
-        : platform::Application(argc, argv), folder_(std::move(folder)), idleSeconds_(idleSeconds)
+    SheetApp(int& argc, char** argv, Mode mode, std::string folder, int idleSeconds)
+        : platform::Application(argc, argv), mode_(mode), folder_(std::move(folder)), idleSeconds_(idleSeconds)
     {
     }
     ~SheetApp() override
@@ -73,20 +99,21 @@ public:
         host_ = std::make_unique<QWidget>();
         host_->resize(1280, 1024);
         document_ = new GQXQuelvarDiskContactSheetDocument;
-        grid_ = new GQXQuelvarDiskContactSheet;
+        grid_ = new Grid;
         grid_->setParent(host_.get());
         document_->AddView(grid_);
         document_->OnNewDocument();
         grid_->OnInitialUpdate();
         grid_->setGeometry(0, 0, 1280, 1024);
-        Clock::time_point open = Clock::now();
+        open_ = Clock::now();
         document_->Open(folder_.c_str(), false);
-        openMs_ = Ms(open);
-        // The first paint: the window shown and composed (captions, placeholders).
-        Clock::time_point paint = Clock::now();
+        openMs_ = Ms(open_);
+        if (mode_ == Mode::kSort) {
+            Sort();
+            return false; // no event loop: ExitInstance ends the line
+        }
+        // The window shown; the event loop paints it (captions, placeholders, thumbnails made before).
         host_->show();
-        grid_->viewport()->repaint();
-        paintMs_ = Ms(paint);
         return true;
     }
 
@@ -94,12 +121,13 @@ public:
     {
         GQMIdleEventHandler::DispatchIdle();
         document_->OnIdle();
-        if (!done_ && grid_->PendingItems().empty() && document_->ThumbnailRequests().empty()) {
+        if (!done_ && grid_->Painted() && grid_->PendingItems().empty() && document_->ThumbnailRequests().empty()) {
             done_ = true;
             int made = 0;
             for (GQXDocumentFile* item : document_->DisplayItems())
                 made += item->GetLoadedImage() ? 1 : 0;
-            std::printf("%d %.3f %.3f %d %.3f", document_->ItemCount(), openMs_, paintMs_, made, Ms(start_) / 1000);
+            const double paintMs = std::chrono::duration<double, std::milli>(grid_->PaintedAt() - open_).count();
+            std::printf("%d %.3f %.3f %d %.3f", document_->ItemCount(), openMs_, paintMs, made, Ms(start_) / 1000);
             if (idleSeconds_ > 0) {
                 cpu_ = CpuSeconds();
                 idleStart_ = Clock::now();
@@ -121,40 +149,35 @@ public:
     }
 
 private:
+    // Sorts of the open sheet, timed; its items' attributes are read by each sort.
+    void Sort()
+    {
+        std::printf("%d", document_->ItemCount());
+        for (unsigned reverse : {0u, ContactSheetModel::kSortReverse})
+            for (unsigned kind = 2; kind <= 6; ++kind) {
+                document_->SetSortKind(kind | reverse);
+                std::vector<double> ms;
+                for (int run = 0; run < 5; ++run) {
+                    Clock::time_point start = Clock::now();
+                    document_->Sort();
+                    ms.push_back(Ms(start));
+                }
+                std::sort(ms.begin(), ms.end());
+                std::printf(" %.3f", ms[ms.size() / 2]);
+            }
+    }
+
+    Mode mode_;
     std::string folder_;
     int idleSeconds_;
     Shell shell_;
     std::unique_ptr<QWidget> host_;
     GQXQuelvarDiskContactSheetDocument* document_ = nullptr;
-    GQXQuelvarDiskContactSheet* grid_ = nullptr;
-    Clock::time_point start_, idleStart_;
-    double openMs_ = 0, paintMs_ = 0, cpu_ = 0;
+    Grid* grid_ = nullptr;
+    Clock::time_point start_, open_, idleStart_;
+    double openMs_ = 0, cpu_ = 0;
     bool done_ = false;
 };
-
-int Sort(const std::string& folder)
-{
-    Shell shell;
-    SetBrowseShell(&shell);
-    ContactSheetModel sheet;
-    sheet.Open(folder.c_str(), false);
-    std::printf("%d", sheet.ItemCount());
-    for (unsigned reverse : {0u, ContactSheetModel::kSortReverse})
-        for (unsigned kind = 2; kind <= 6; ++kind) {
-            sheet.SetSortKind(kind | reverse);
-            std::vector<double> ms;
-            for (int run = 0; run < 5; ++run) {
-                Clock::time_point start = Clock::now();
-                sheet.Sort();
-                ms.push_back(Ms(start));
-            }
-            std::sort(ms.begin(), ms.end());
-            std::printf(" %.3f", ms[ms.size() / 2]);
-        }
-    std::printf("\n");
-    SetBrowseShell(nullptr);
-    return 0;
-}
 
 } // namespace
 
@@ -169,8 +192,10 @@ int main(int argc, char** argv)
         return 1;
     RegisterFileType(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, FileTypeJPEG, "JPEG Images (*.jpg)", ".jpg",
                      "JPEG File Format");
-    if (command == "sort")
-        return Sort(folder);
-    SheetApp app(argc, argv, folder, argc > 3 ? std::atoi(argv[3]) : 0);
+    if (command != "show" && command != "sort") {
+        std::fprintf(stderr, "%s: unknown command %s\n", argv[0], command.c_str());
+        return 2;
+    }
+    SheetApp app(argc, argv, command == "sort" ? Mode::kSort : Mode::kShow, folder, argc > 3 ? std::atoi(argv[3]) : 0);
     return app.Run();
 }
