@@ -267,6 +267,139 @@ TEST_F(DriveViewTest, KeysReportTheFolderTheSelectionRestsOnAClickReportsAtRelea
     EXPECT_TRUE(Reports().empty());
 }
 
+// A card taken out while the tree lists it: choosing it, by keys or by a
+// click, asks 688 with Retry and Cancel until the card is back (Retry) or the
+// user gives up (Cancel: the keys' selection goes up to the computer, a
+// click changes nothing).
+TEST_F(DriveViewTest, ADriveNotReadyAsksToRetryUntilItIsBackOrCancelled)
+{
+    const std::string card = home + "card";
+    struct Case {
+        const char* what;
+        bool click;
+        int backAtBox;   // the card is back while this box (1, 2, ...) is up; 0: never
+        int boxes;       // 688 boxes shown
+        enum { Card, Computer, Desktop } selected; // afterwards
+        bool reported;   // the card reached the frame
+    } cases[] = {
+        {"keys, back at the first Retry", false, 1, 1, Case::Card, true},
+        {"keys, back at the second Retry", false, 2, 2, Case::Card, true},
+        {"keys, Cancel", false, 0, 1, Case::Computer, false},
+        {"click, back at the first Retry", true, 1, 1, Case::Card, true},
+        {"click, Cancel", true, 0, 1, Case::Desktop, false},
+    };
+    for (const Case& c : cases) {
+        Mounts({{card, "vfat"}});
+        Show();
+        tree->ComputerItem()->setExpanded(true);
+        DriveTreeItem* item = Child(tree->ComputerItem(), "card");
+        ASSERT_TRUE(item) << c.what;
+        tree->SelectFolder("Desktop");
+        Reports();
+        Mounts({}); // taken out
+        messages.shown.clear();
+        int box = 0;
+        messages.onShow = [&](const platform::MessageRequest&) {
+            if (++box == c.backAtBox)
+                Mounts({{card, "vfat"}});
+            messages.Answer(box <= c.backAtBox ? platform::MessageAnswer::Retry : platform::MessageAnswer::Cancel);
+        };
+        if (c.click) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, LabelPoint(item));
+        } else {
+            tree->setFocus();
+            tree->setCurrentItem(item);
+            ASSERT_TRUE(tree->IsTimerRunning(GQXDriveView::kTimerSettle)) << c.what;
+            tree->FireTimer(GQXDriveView::kTimerSettle);
+        }
+        messages.onShow = nullptr;
+        ASSERT_EQ(messages.shown.size(), std::size_t(c.boxes)) << c.what;
+        for (const platform::MessageRequest& shown : messages.shown) {
+            EXPECT_EQ(shown.id, 688u) << c.what;
+            EXPECT_EQ(shown.args, std::vector<std::string> {card}) << c.what;
+            EXPECT_EQ(shown.buttons, platform::MessageButtons::RetryCancel) << c.what;
+        }
+        QTreeWidgetItem* selected[] = {item, tree->ComputerItem(), tree->RootItem()};
+        EXPECT_EQ(tree->SelectedItem(), selected[c.selected]) << c.what;
+        bool reported = false;
+        for (const auto& report : Reports())
+            reported = reported || report.first == card;
+        EXPECT_EQ(reported, c.reported) << c.what;
+        if (!c.click && !c.reported) {
+            // The computer holds no folder: once settled, the selection goes on up to the desktop.
+            tree->FireTimer(GQXDriveView::kTimerSettle);
+            EXPECT_EQ(tree->SelectedItem(), tree->RootItem()) << c.what;
+        }
+        tree.reset();
+    }
+}
+
+namespace {
+
+// A tree whose own drags are recorded and then cancelled, so nothing moves.
+class RecordingDragTree : public GQXDriveView {
+public:
+    using GQXDriveView::GQXDriveView;
+    std::vector<std::vector<std::string>> dragged;
+    Qt::DropAction RunDrag(QMimeData* data) override
+    {
+        dragged.push_back(platform::DroppedPaths(data));
+        delete data;
+        return Qt::IgnoreAction;
+    }
+};
+
+} // namespace
+
+// A system folder is dragged only with Ctrl held (a copy then); without it
+// the tree says 41486 and no drag starts. Other folders drag either way.
+TEST_F(DriveViewTest, ASystemFolderIsDraggedOnlyWithCtrl)
+{
+    auto* recording = new RecordingDragTree(&document);
+    tree.reset(recording);
+    tree->resize(400, 600);
+    tree->show();
+    QApplication::processEvents();
+    tree->ComputerItem()->setExpanded(true);
+    DriveTreeItem* disk = Child(tree->ComputerItem(), "File System");
+    ASSERT_TRUE(disk);
+    disk->setExpanded(true);
+    struct Case {
+        std::string item; // its path or label path
+        std::string folder;
+        Qt::KeyboardModifiers keys;
+        bool refused;
+    } cases[] = {
+        {"/usr", "/usr", Qt::NoModifier, true},
+        {"/etc", "/etc", Qt::NoModifier, true},
+        {"/usr", "/usr", Qt::ControlModifier, false},
+        {"Desktop/Beta", desktop + "/Beta", Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        DriveTreeItem* item = tree->FindItemByPath(c.item);
+        ASSERT_TRUE(item) << c.folder;
+        tree->scrollToItem(item);
+        messages.shown.clear();
+        recording->dragged.clear();
+        QPoint start = LabelPoint(item);
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, c.keys, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(0, 8), tree->viewport()->mapToGlobal(start + QPoint(0, 8)),
+                         Qt::NoButton, Qt::LeftButton, c.keys);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, c.keys, start + QPoint(0, 8));
+        QApplication::processEvents();
+        if (c.refused) {
+            ASSERT_EQ(messages.shown.size(), 1u) << c.folder;
+            EXPECT_EQ(messages.shown[0].id, 41486u) << c.folder;
+            EXPECT_TRUE(recording->dragged.empty()) << c.folder;
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << c.folder;
+            EXPECT_EQ(recording->dragged, std::vector<std::vector<std::string>> {{c.folder}}) << c.folder;
+        }
+        EXPECT_TRUE(Exists(c.folder)) << c.folder;
+    }
+}
+
 TEST_F(DriveViewTest, LabelEditTrimsLeadingBlanksAndRefusesEmptyAndDeviceNames)
 {
     Show();

@@ -4,6 +4,7 @@
 #include "messagebox.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace zvtest {
@@ -23,6 +24,8 @@ public:
     platform::MessageAnswer Present(const platform::MessageRequest& request) override
     {
         shown.push_back(request);
+        if (onShow)
+            onShow(request);
         if (!script_.empty()) {
             platform::MessageAnswer a = script_.front();
             script_.pop_front();
@@ -40,6 +43,9 @@ public:
     }
 
     std::vector<platform::MessageRequest> shown;
+    // Runs while each box is up, before its answer: what the user does
+    // meanwhile (inserts the disk a Retry box asks for).
+    std::function<void(const platform::MessageRequest&)> onShow;
 
 private:
     std::deque<platform::MessageAnswer> script_;
