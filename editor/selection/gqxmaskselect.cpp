@@ -10,6 +10,7 @@
 #include "memory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -29,7 +30,7 @@ void OffsetPoints(GQList* points, int dx, int dy)
     }
 }
 
-GQImagePipe* NewBlur(int feather)
+GQSmoothFilter* NewBlur(int feather)
 {
     switch (feather) {
     case 1:
@@ -42,6 +43,48 @@ GQImagePipe* NewBlur(int feather)
         return new (std::nothrow) GQBlur2Pass9x9;
     }
 }
+
+// The blur, then a stretch: the blur's fixed-point tables lose a level or
+// two, so a region blurred as it is would be 253 or 254 inside and an edit
+// through it would leave a trace of the old pixels. The stretch brings the
+// blur of a whole region back to 255 (0 stays 0, the edge scales with it).
+class WholeInsideBlur : public GQImagePipe {
+public:
+    explicit WholeInsideBlur(GQSmoothFilter& blur) : blur_(blur)
+    {
+        std::array<uint8_t, 16 * 16> band;
+        band.fill(255);
+        uint8_t top = 255;
+        blur.FilterGray(&top, band.data(), 1, 1, 1, std::min<int>(blur.GetKernelSize(), 16));
+        for (int i = 0; i < 256; ++i)
+            table_[i] = top == 0 ? uint8_t(i) : uint8_t(std::min(255, (i * 255 + top / 2) / top));
+    }
+    int16_t GetKernelSize() override { return blur_.GetKernelSize(); }
+    int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int rows, int32_t dstStride,
+                    int32_t srcStride) override
+    {
+        return Stretch(blur_.ProcessGray(dst, src, width, rows, dstStride, srcStride), dst, width, rows, dstStride);
+    }
+    int ProcessRGB(uint8_t* dst, const uint8_t* src, int width, int rows, int32_t dstStride,
+                   int32_t srcStride) override
+    {
+        return Stretch(blur_.ProcessRGB(dst, src, width, rows, dstStride, srcStride), dst, 3 * width, rows,
+                       dstStride);
+    }
+
+private:
+    int Stretch(int result, uint8_t* dst, int bytes, int rows, int32_t stride) const
+    {
+        if (result == 0)
+            for (int y = 0; y < rows; ++y)
+                for (uint8_t *p = dst + y * stride, *end = p + bytes; p < end; ++p)
+                    *p = table_[*p];
+        return result;
+    }
+
+    GQSmoothFilter& blur_;
+    uint8_t table_[256];
+};
 
 // Nothing outside rect is in the new mask, so an intersection keeps nothing there.
 int ClearOutside(GQXImage* image, const GQRect& rect)
@@ -266,12 +309,15 @@ int GQXMaskSelect::Merge(GQXImage* image, const GQRect& rect, int mode, const ui
     const GQRect workRect{0, 0, int16_t(WorkWidth()), int16_t(WorkHeight())};
     GQRect at = workRect;
     at.Offset(rect.left - grown.left, rect.top - grown.top);
-    std::unique_ptr<GQImagePipe> blur(NewBlur(feather));
+    std::unique_ptr<GQSmoothFilter> blur(NewBlur(feather));
+    if (!blur)
+        return Combine(image, rect, mode, &remapped);
+    WholeInsideBlur featherPipe(*blur);
     GQXFilteredImage blurred;
     blurred.SetBackground(0);
     if (spread.Create(ModeGray, image->Width(), image->Height(), nullptr) != 0 ||
-        CopyImageRect(&spread, &at, &remapped, &workRect, ChannelsGray, 0, nullptr, 0) != 0 || !blur ||
-        blurred.Attach(&spread, blur.get()) != 0)
+        CopyImageRect(&spread, &at, &remapped, &workRect, ChannelsGray, 0, nullptr, 0) != 0 ||
+        blurred.Attach(&spread, &featherPipe) != 0)
         return Combine(image, rect, mode, &remapped);
     return Combine(image, grown, mode, &blurred);
 }

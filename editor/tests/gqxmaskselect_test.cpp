@@ -101,7 +101,8 @@ TEST_F(MaskSelectTest, FeatherSpreadsUpToItsRadiusAndStopsAtThePicture)
     EXPECT_EQ(MaskAt(22, 15), 0);
     EXPECT_GT(MaskAt(10, 8), 0);
     EXPECT_EQ(MaskAt(10, 6), 0);
-    EXPECT_GT(MaskAt(7, 15), 240);
+    EXPECT_EQ(MaskAt(7, 15), 255) << "the inside stays whole";
+    EXPECT_EQ(MaskAt(3, 15), 255);
     EXPECT_LT(MaskAt(15, 15), 255) << "the edge softens";
 }
 

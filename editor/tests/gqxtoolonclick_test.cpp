@@ -121,9 +121,10 @@ TEST_F(GQXToolFillTest, PaintsTheRegionBlackWithAFeatheredEdgeAndOnlyInsideTheSe
     Click(QPoint(20, 15));
     EXPECT_EQ(States(), 2);
     std::vector<uint8_t> rgb = Rgb();
-    // Black inside (the feathered mask is 254 there, not 255).
-    EXPECT_LE(At(rgb, 20, 15)[0], 1);
-    EXPECT_LE(At(rgb, 20, 8)[2], 1);
+    // Black inside: the feathered mask is whole there.
+    for (QPoint p : {QPoint(20, 15), QPoint(20, 8), QPoint(12, 15)})
+        EXPECT_EQ(At(rgb, p.x(), p.y())[0] + At(rgb, p.x(), p.y())[1] + At(rgb, p.x(), p.y())[2], 0)
+            << p.x() << "," << p.y();
     EXPECT_EQ(At(rgb, 2, 2)[2], 120) << "the ground untouched";
     // The 7 x 7 blur: the disk's edge blends, and the ground next to it darkens a little.
     const uint8_t* edge = At(rgb, 20, 3);
@@ -139,10 +140,47 @@ TEST_F(GQXToolFillTest, PaintsTheRegionBlackWithAFeatheredEdgeAndOnlyInsideTheSe
     const Selection selected = SelectionNow();
     Click(QPoint(15, 15));
     rgb = Rgb();
-    EXPECT_LE(At(rgb, 15, 15)[0], 1);
+    EXPECT_EQ(At(rgb, 15, 15)[0], 0);
     EXPECT_EQ(At(rgb, 24, 15)[0], 230) << "the disk outside the selection keeps its colour";
     EXPECT_EQ(At(rgb, 21, 15)[0], 230);
     EXPECT_EQ(SelectionNow(), selected);
+}
+
+TEST_F(GQXToolOnClickTest, ADoubleClickActsAsOneClick)
+{
+    struct Case {
+        int command;
+        QPoint at;
+    };
+    for (Case c : {Case{GQXToolFill::kCommand, QPoint(20, 15)}, Case{GQXToolRedEye::kCommand, QPoint(50, 40)}}) {
+        SCOPED_TRACE(c.command);
+        auto picture = [&] { return c.command == GQXToolFill::kCommand ? Disk() : RedEye(); };
+        Show(picture(), 100, 80);
+        Select(c.command);
+        Click(c.at);
+        const std::vector<uint8_t> once = Rgb();
+        host.reset();
+
+        // As Qt delivers it: the second press arrives before the double click.
+        Show(picture(), 100, 80);
+        Select(c.command);
+        DoubleClick(c.at);
+        EXPECT_EQ(States(), 2) << "one undo state";
+        EXPECT_FALSE(doc->CanRedo());
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(Rgb(), once);
+        doc->Undo();
+
+        // Without a second press the double click does nothing more either.
+        Click(c.at);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, c.at, Port()->mapToGlobal(c.at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Port(), &dbl);
+        Release(c.at);
+        EXPECT_EQ(Rgb(), once);
+        EXPECT_EQ(doc->CountBefore(), 1);
+        host.reset();
+    }
 }
 
 TEST_F(GQXToolOnClickTest, ActsOnlyOnThePictureAndInsideTheSelection)

@@ -61,6 +61,16 @@ bool GQXToolOnClick::Commit(GQXImageDocument* doc, int result)
     return true;
 }
 
+void GQXToolOnClick::OnLButtonDblClk(GQXImageView* view, GQPoint, unsigned)
+{
+    if (!pressActed_ || !view)
+        return;
+    pressActed_ = false;
+    GQXImageDocument* doc = view->GetImageDocument();
+    doc->DropPushedState();
+    doc->UpdateViews(0);
+}
+
 template <class Edit>
 bool GQXToolOnClick::EditOnce(GQXImageView* view, Edit edit)
 {
@@ -71,7 +81,8 @@ bool GQXToolOnClick::EditOnce(GQXImageView* view, Edit edit)
     GQXImage* current = doc->GetCurrentImage();
     if (!current || !previous)
         return Commit(doc, 1);
-    return Commit(doc, edit(current, previous));
+    pressActed_ = Commit(doc, edit(current, previous));
+    return pressActed_;
 }
 
 GQXToolFill::GQXToolFill(int commandId) : GQXToolOnClick(commandId)
@@ -100,6 +111,7 @@ int GQXToolFill::FillAt(GQXImage* current, GQXImage* previous, GQPoint p, const 
 
 bool GQXToolFill::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
 {
+    pressActed_ = false;
     if (!HitTest(view, point))
         return false;
     GQPoint p{};
@@ -114,6 +126,7 @@ GQXToolRedEye::GQXToolRedEye(int commandId) : GQXToolOnClick(commandId) { SetTyp
 
 bool GQXToolRedEye::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
 {
+    pressActed_ = false;
     if (!HitTest(view, point))
         return false;
     GQPoint p{};

@@ -15,8 +15,10 @@ public:
     explicit GQXToolOnClick(int commandId);
 
     bool OnSetCursor(GQXImageView* view, GQPoint point, unsigned flags) override;
-    void OnLButtonUp(GQXImageView*, GQPoint, unsigned) override {}
-    void OnLButtonDblClk(GQXImageView*, GQPoint, unsigned) override {}
+    void OnLButtonUp(GQXImageView*, GQPoint, unsigned) override { pressActed_ = false; }
+    // The second press of a double click has already acted as a click: a
+    // double click is one click, so that press's edit is taken back.
+    void OnLButtonDblClk(GQXImageView* view, GQPoint, unsigned) override;
     void OnMouseMove(GQXImageView*, GQPoint, unsigned) override {}
 
     // Whether a click at point (client) would act: on the picture, and
@@ -32,6 +34,9 @@ protected:
     template <class Edit>
     bool EditOnce(GQXImageView* view, Edit edit);
     static bool Commit(GQXImageDocument* doc, int result);
+
+    // The press not yet released pushed a state of its own.
+    bool pressActed_ = false;
 };
 
 class GQXToolFill : public GQXToolOnClick {
