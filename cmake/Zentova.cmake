@@ -25,10 +25,24 @@ function(zv_resource_table target generator file kind)
 endfunction()
 
 # zv_string_table(<target> <strings.txt>)
-# Compiles a string table (lines of: <id> "<C string literal>") into <target>,
-# which then offers it through platform/resourcetables/resourcestrings.h.
+# Compiles a string table (lines of: <id> [k<Name>] "<C string literal>") into <target>,
+# which then offers it through platform/resourcetables/resourcestrings.h, and writes
+# the header <target without underscores>.h naming the ids that carry a name. Code
+# that asks for the texts links <target>_ids for the header alone; the program that
+# shows them links <target>.
 function(zv_string_table target file)
-  zv_resource_table(${target} stringtable ${file} strings)
+  string(REPLACE "_" "" base ${target})
+  set(header ${CMAKE_CURRENT_BINARY_DIR}/ids/${base}.h)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
+  add_custom_command(OUTPUT ${out} ${header}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/ids
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/stringtable.py ${target} ${file} ${out} ${header}
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/stringtable.py
+    COMMENT "strings table ${target}")
+  add_library(${target}_ids INTERFACE ${header})
+  target_include_directories(${target}_ids INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/ids)
+  add_library(${target} STATIC ${out})
+  target_link_libraries(${target} PUBLIC zvplatform ${target}_ids)
 endfunction()
 
 # zv_control(<name> SOURCES <files...> LIBS <targets...>)

@@ -2,6 +2,7 @@
 
 #include "file.h"
 #include "resourcestrings.h"
+#include "uplinkerstrings.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,10 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace uplinkerstrings;
+
 namespace orderfolders {
 
 namespace {
-constexpr unsigned kAbortedMarkerId = 176;
 
 bool IsFolder(const std::string& path, bool followLinks)
 {
@@ -41,7 +43,7 @@ std::string WithoutSlash(std::string path)
 
 std::string AbortedMarkerName()
 {
-    const char* name = platform::LoadResourceString(kAbortedMarkerId);
+    const char* name = platform::LoadResourceString(kAbortedMarker);
     return name ? name : "Order.Aborted";
 }
 

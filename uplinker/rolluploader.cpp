@@ -8,6 +8,7 @@
 #include "net/url.h"
 #include "orderfolders.h"
 #include "transferfailure.h"
+#include "uplinkerstrings.h"
 #include "uploadhost.h"
 #include "wholefile.h"
 #include "xmldocument.h"
@@ -21,34 +22,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace uplinkerstrings;
+
 namespace net = platform::net;
 
 namespace {
-
-// String ids of this file's texts.
-enum : unsigned {
-    kUnableToReadFile = 133,
-    kUploadingHeader = 154,
-    kUploadingImage = 155,
-    kCompleting = 156,
-    kNotHttps = 157,
-    kAccessDenied = 158,
-    kNoLocation = 159,
-    kRedirectUnparsable = 160,
-    kRedirectNotHttps = 161,
-    kGotStatus = 162,
-    kBadVersion = 164,
-    kTagNotFound = 165,
-    kMissingData = 166,
-    kStatusWithText = 167,
-    kStatusWithoutText = 168,
-    kNoSubtags = 169,
-    kBadImageNumber = 170,
-    kAbortedByUser = 171,
-    kContinuing = 172,
-    kStarting = 173,
-    kNoImages = 174,
-};
 
 // The status code with which the service answers a request for a roll it already closed.
 constexpr char kRollAlreadyComplete[] = "5";
@@ -361,7 +339,7 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
         if (fd >= 0)
             ::close(fd);
         GQString text;
-        text.Format(kUnableToReadFile, local.c_str());
+        text.Format(kUnableToRead, local.c_str());
         SetStatusText(text);
         return kPictureFailed;
     }
@@ -405,7 +383,7 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
     }
     if (unreadable) {
         GQString text;
-        text.Format(kUnableToReadFile, local.c_str());
+        text.Format(kUnableToRead, local.c_str());
         SetStatusText(text);
     } else {
         SetStatusText(TransferFailureText(session_, url, error));

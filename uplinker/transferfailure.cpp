@@ -2,16 +2,13 @@
 
 #include "net/interneterror.h"
 #include "net/session.h"
+#include "uplinkerstrings.h"
 
 #include <cctype>
 
-namespace {
+using namespace uplinkerstrings;
 
-enum : unsigned {
-    kInternetError = 175,
-    kTransferFailed = 178,
-    kTransferRefused = 179,
-};
+namespace {
 
 // The last line of a server's reply when it is a refusal (an FTP reply of the
 // 4xx or 5xx kind), at most 200 characters; empty otherwise.

@@ -10,6 +10,7 @@
 #include "orderlogfile.h"
 #include "rolluploader.h"
 #include "scramblekey.h"
+#include "uplinkerstrings.h"
 #include "uploadhost.h"
 #include "uploadtime.h"
 
@@ -19,25 +20,9 @@
 #include <new>
 #include <unistd.h>
 
-namespace {
+using namespace uplinkerstrings;
 
-// String ids of this file's texts.
-enum : unsigned {
-    kProductWord = 107,
-    kNoError = 117,
-    kUnableToUpload = 118,
-    kServiceAddress = 124,
-    kOutOfMemory = 130,
-    kBeginSession = 134,
-    kEndOrder = 140,
-    kEndSession = 141,
-    kUserNameRequired = 145,
-    kPasswordRequired = 146,
-    kAttemptFailed = 147,
-    kAttemptsExhausted = 148,
-    kSentOrder = 152,
-    kStoppedForEnd = 177,
-};
+namespace {
 
 constexpr std::time_t kRetryDelay = 3600;
 constexpr std::time_t kDay = 86400;

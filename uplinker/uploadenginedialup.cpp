@@ -4,19 +4,14 @@
 
 #include "clock.h"
 #include "net/link.h"
+#include "uplinkerstrings.h"
 #include "uploadhost.h"
 
 #include <strings.h>
 
+using namespace uplinkerstrings;
+
 namespace {
-enum : unsigned {
-    kCannotListConnections = 119,
-    kDirectNotAvailable = 120,
-    kNotRequestedConnection = 121,
-    kUnableToConnect = 122,
-    kUserNameRequired = 145,
-    kPasswordRequired = 146,
-};
 } // namespace
 
 bool CUploadEngine::IsRemoteAccessInstalled() { return platform::dialup::CurrentDialler().IsInstalled(); }

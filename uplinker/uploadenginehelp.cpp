@@ -12,6 +12,7 @@
 #include "orderfolders.h"
 #include "transferfailure.h"
 #include "updatemanifest.h"
+#include "uplinkerstrings.h"
 #include "wholefile.h"
 
 #include <dirent.h>
@@ -22,24 +23,9 @@
 #include <memory>
 #include <new>
 
-namespace {
+using namespace uplinkerstrings;
 
-enum : unsigned {
-    kManifestAddress = 125,
-    kUpdateFolderAddress = 126,
-    kHelpFolderName = 127,
-    kManifestName = 128,
-    kUnableToWrite = 129,
-    kOutOfMemory = 130,
-    kUnableToCreate = 131,
-    kCannotDownload = 132,
-    kUnableToRead = 133,
-    kDownloadingUpdatesText = 144,
-    kDownloadingManifest = 149,
-    kDownloadingFiles = 150,
-    kUpdateAborted = 151,
-    kNotHttps = 157,
-};
+namespace {
 
 // A manifest larger than this is not a list of help pages.
 constexpr uint32_t kManifestLimit = 16u << 20;

@@ -7,6 +7,7 @@
 #include "resourcetext.h"
 #include "textwidths.h"
 #include "uplinkerapp.h"
+#include "uplinkerstrings.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,13 +23,9 @@
 #include <climits>
 #include <cstdint>
 
-namespace {
+using namespace uplinkerstrings;
 
-enum : unsigned {
-    kDateHeading = 136,
-    kTimeHeading = 137,
-    kMessageHeading = 138,
-};
+namespace {
 
 using platform::ResourceText;
 

@@ -6,6 +6,7 @@
 #include "processes.h"
 #include "resourcestrings.h"
 #include "uplinkerapp.h"
+#include "uplinkerstrings.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,12 +16,9 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace {
+using namespace uplinkerstrings;
 
-enum : unsigned {
-    kMainProgramName = 105,
-    kLightEditionName = 153,
-};
+namespace {
 
 bool IsFile(const std::string& path)
 {

@@ -12,6 +12,7 @@
 #include "resourcestrings.h"
 #include "terminationsignal.h"
 #include "uplinkericons.h"
+#include "uplinkerstrings.h"
 #include "uploadengine.h"
 #include "uploadstatusdlg.h"
 
@@ -20,16 +21,9 @@
 
 #include <unistd.h>
 
-namespace {
+using namespace uplinkerstrings;
 
-enum : unsigned {
-    kBusFailed = 100,
-    kWaitingForOrder = 101,
-    kOneOrderReady = 102,
-    kTransmitting = 103,
-    kOrdersReady = 104,
-    kLogName = 135,
-};
+namespace {
 
 enum : unsigned {
     kIconOrdersWaiting = 1253,

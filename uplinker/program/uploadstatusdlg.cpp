@@ -6,6 +6,7 @@
 #include "resourcetext.h"
 #include "uplinkerapp.h"
 #include "uplinkericons.h"
+#include "uplinkerstrings.h"
 #include "uploadengine.h"
 
 #include <QGridLayout>
@@ -14,18 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+using namespace uplinkerstrings;
 
-enum : unsigned {
-    kWaiting = 109,
-    kWaitingPending = 110,
-    kUploading = 111,
-    kOrActiveConnection = 113,
-    kDirectConnection = 114,
-    kUnknownState = 115,
-    kWhenGenerated = 116,
-    kDownloadingUpdates = 143,
-};
+namespace {
 
 using platform::ResourceText;
 

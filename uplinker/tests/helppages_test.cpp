@@ -7,12 +7,15 @@
 #include "recordingprogressdialog.h"
 #include "servicepeer.h"
 #include "updatemanifest.h"
+#include "uplinkerstrings.h"
 
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <algorithm>
 #include <sstream>
+
+using namespace uplinkerstrings;
 
 namespace {
 
@@ -152,7 +155,7 @@ TEST_F(HelpPages, FetchesNewerPagesAndStampsThem)
     EXPECT_EQ(zvtest::ReadFile(help + "Manifest.txt"), manifest);
     EXPECT_EQ(Stamp(help + "index.htm"), kFirst);
     EXPECT_EQ(Stamp(help + "prices.htm"), kSecond);
-    EXPECT_TRUE(host.Has(Text(144)));
+    EXPECT_TRUE(host.Has(Text(kDownloadingUpdatesText)));
     EXPECT_FALSE(engine.LastSessionFailed());
     ExpectNoStaging();
 
@@ -196,7 +199,7 @@ TEST_F(HelpPages, FailuresAndCancelCopyNothing)
         {"a listed page is missing", "{}", false, true, "Can't download file " + address + "prices.htm", 2},
         {"a page breaks off", R"({"faults": [{"on": "help:index.htm", "kind": "truncated"}]})", false, false,
          "Can't download file " + address + "index.htm", 2},
-        {"the user cancels", "{}", true, false, Text(151), 1},
+        {"the user cancels", "{}", true, false, Text(kUpdateAborted), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,7 +234,7 @@ TEST_F(HelpPages, PlainHttpIsRefused)
     settings.SetString("Service Address", ("http://127.0.0.1:" + std::to_string(peer.HttpsPort()) + "/uploader").c_str());
     engine.LoadSettings();
     EXPECT_FALSE(engine.DownloadUpdates());
-    EXPECT_EQ(engine.LastErrorText().CStr(), Text(157));
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(kNotHttps));
     EXPECT_TRUE(Fetched().empty());
     EXPECT_TRUE(zvtest::FilesIn(help).empty());
 }

@@ -9,6 +9,7 @@
 #include "file.h"
 #include "rollstatefile.h"
 #include "servicepeer.h"
+#include "uplinkerstrings.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -18,6 +19,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace uplinkerstrings;
 
 namespace {
 // Set in a child process: it dies at the n-th deletion of a file in this folder.
@@ -270,11 +273,11 @@ TEST_F(RollUpload, CancelAtPictureThreeLeavesTwoSentAndTheOrderAborted)
     EXPECT_EQ(state.numUploaded, 2);
     EXPECT_TRUE(state.headerSent);
     EXPECT_TRUE(CUploadEngine::IsOrderAborted(a.folder.c_str()));
-    EXPECT_EQ(engine.LastErrorText().CStr(), Text(171));
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(kAbortedByUser));
     std::vector<std::string> texts;
     auto entries = OrderLog(a.folder, &texts);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(texts[0], Text(171));
+    EXPECT_EQ(texts[0], Text(kAbortedByUser));
     EXPECT_EQ(entries[0].rollNumber, static_cast<uint32_t>(state.rollId));
 
     // Scheduled sessions leave it alone; the user's own send finishes it.
@@ -529,12 +532,12 @@ TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
         int result;
         std::string text; // empty: any non-empty text
     } cases[] = {
-        {"StartOfRoll.asp", "status:401", 1, Text(158)},
+        {"StartOfRoll.asp", "status:401", 1, Text(kAccessDenied)},
         {"StartOfRoll.asp", "status:500", 1, "Error: Tag <StartOfRollResponse> was not found"},
         {"StartOfRoll.asp", "noprolog", 1, "Error: Tag <StartOfRollResponse> was not found"},
-        {"StartOfRoll.asp", "redirect-http", 1, Text(161)},
-        {"StartOfRoll.asp", "redirect-none", 1, Text(159)},
-        {"StartOfRoll.asp", "redirect-bad", 1, Text(160)},
+        {"StartOfRoll.asp", "redirect-http", 1, Text(kRedirectNotHttps)},
+        {"StartOfRoll.asp", "redirect-none", 1, Text(kNoLocation)},
+        {"StartOfRoll.asp", "redirect-bad", 1, Text(kRedirectUnparsable)},
         {"StartOfRoll.asp", "redirect-twice", 1, "Error: Got status code 302"},
         {"StartOfRoll.asp", "version", 1, "Error: <StartOfRollResponse> returned an unsported version number"},
         {"StartOfRoll.asp", "code-text", 1,
@@ -546,7 +549,7 @@ TEST_F(RollUpload, EachReplyFaultGivesItsOwnText)
         {"StartOfRoll.asp", "missing:Password", 1, "Error: Unable to get all data for tag <Password>"},
         {"StartOfRoll.asp", "empty:User", 1, "Error: Unable to get all data for tag <User>"},
         {"StartOfRoll.asp", "missing:ID", 1, "Error: Unable to get all data for tag <ID>"},
-        {"StartOfRoll.asp", "set:HTTPAddress=http://127.0.0.1/headers", 1, Text(157)},
+        {"StartOfRoll.asp", "set:HTTPAddress=http://127.0.0.1/headers", 1, Text(kNotHttps)},
         {"EndOfHeader.asp", "code-text", 1,
          "Error: <EndOfHeaderResponse>  Code = 12  Status = Roll refused by the service"},
         {"EndOfImage.asp", "code-notext", 13,
@@ -702,7 +705,7 @@ TEST_F(RollUpload, AnOrderWithoutPicturesIsRefusedBeforeAnyRequest)
     ASSERT_TRUE(engine.Init());
     GQString selected((folder + "|").c_str());
     EXPECT_EQ(engine.UploadOrders(&selected), CUploadEngine::kFailed);
-    EXPECT_EQ(engine.LastErrorText().CStr(), Text(174));
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(kNoImages));
     EXPECT_FALSE(zvtest::ReadFile(folder + "roll.dat").size());
     EXPECT_EQ(peer.RequestLog(), "");
 }

@@ -1,4 +1,5 @@
 #include "uploadenginetestbase.h"
+#include "uplinkerstrings.h"
 #include "uploadtime.h"
 
 #include "fakedialler.h"
@@ -7,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+using namespace uplinkerstrings;
 
 namespace {
 
@@ -181,11 +184,11 @@ TEST_F(UploadEngine, ThreeConnectionTriesThenEveryOrderLogsTheFailure)
     EXPECT_EQ(engine.RunSession(nullptr), CUploadEngine::kFailed);
     EXPECT_EQ(clock.TickMs() - before, 2 * CUploadEngine::kRetryWaitMs);
 
-    std::string direct = Text(120);
-    EXPECT_EQ(host.Texts(), (std::vector<std::string>{Text(134), direct, "Attempt 1 to connect failed.  Will retry.",
+    std::string direct = Text(kDirectNotAvailable);
+    EXPECT_EQ(host.Texts(), (std::vector<std::string>{Text(kBeginSession), direct, "Attempt 1 to connect failed.  Will retry.",
                                                       direct, "Attempt 2 to connect failed.  Will retry.", direct,
                                                       "Attempt 3 to connect failed.  Maximum retries attempted.",
-                                                      Text(141)}));
+                                                      Text(kEndSession)}));
     EXPECT_EQ(host.entries[2].level, 1);
     EXPECT_EQ(host.entries[6].level, 2);
     for (const std::string& folder : {a, b}) {
@@ -206,11 +209,11 @@ TEST_F(UploadEngine, WarnsAboutMissingCredentialsWhenDialling)
     settings.SetDWORD("Upload Dial Mode", 1);
     CUploadEngine engine(&host);
     ASSERT_TRUE(engine.Init());
-    EXPECT_EQ(host.Texts(), (std::vector<std::string>{Text(145), Text(146)}));
+    EXPECT_EQ(host.Texts(), (std::vector<std::string>{Text(kUserNameRequired), Text(kPasswordRequired)}));
     EXPECT_EQ(host.entries[0].level, 1);
     // The tray alerts the user; the last error text stays.
     EXPECT_TRUE(engine.LastSessionFailed());
-    EXPECT_EQ(engine.LastErrorText().CStr(), Text(117));
+    EXPECT_EQ(engine.LastErrorText().CStr(), Text(kNoError));
 }
 
 TEST_F(UploadEngine, ConnectsByDialMode)
@@ -231,13 +234,13 @@ TEST_F(UploadEngine, ConnectsByDialMode)
     } cases[] = {
         {"direct, link up", 0, true, true, {}, 0, "pw", 0, false, true, 0, ""},
         {"active or dial, link up", 1, true, true, {}, 0, "pw", 0, false, true, 0, ""},
-        {"named entry, LAN only", 2, true, true, {}, 0, "pw", 0, false, false, 0, Text(121)},
+        {"named entry, LAN only", 2, true, true, {}, 0, "pw", 0, false, false, 0, Text(kNotRequestedConnection)},
         {"named entry active", 2, true, true, {"Office", "HOME"}, 0, "pw", 0, false, true, 0, ""},
         {"named entry, listing fails", 2, true, true, {}, 5, "pw", 0, false, false, 0,
          "Unable to determine active connection.  Error code is 5"},
         {"named entry, no dial-up here", 2, true, false, {}, 0, "pw", 0, false, true, 0, ""},
-        {"direct, no link", 0, false, true, {}, 0, "pw", 0, false, false, 0, Text(120)},
-        {"no password", 1, false, true, {}, 0, "", 0, false, false, 0, Text(146)},
+        {"direct, no link", 0, false, true, {}, 0, "pw", 0, false, false, 0, Text(kDirectNotAvailable)},
+        {"no password", 1, false, true, {}, 0, "", 0, false, false, 0, Text(kPasswordRequired)},
         {"dials", 1, false, true, {}, 0, "pw", 0, false, true, 1, ""},
         {"busy line", 2, false, true, {}, 0, "pw", 676, true, false, 1, "Unable to connect to Home.  The line is busy."},
         {"no dial-up installed", 1, false, false, {}, 0, "pw", 0, false, false, 0, ""},

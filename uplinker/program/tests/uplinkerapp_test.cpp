@@ -6,6 +6,7 @@
 #include "nvqcomm.h"
 #include "registry.h"
 #include "singleinstance.h"
+#include "uplinkerstrings.h"
 #include "uploadengine.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace uplinkerstrings;
 
 extern char** environ;
 
@@ -68,7 +71,7 @@ TEST_F(UplinkerApp, StartShowsTheIdleIconAndRecordsTheClass)
     Start();
     EXPECT_TRUE(Tray().visible);
     EXPECT_EQ(Icon(), 1254u);
-    EXPECT_EQ(Tip(), Text(101));
+    EXPECT_EQ(Tip(), Text(kWaitingForOrder));
     using namespace platform::registry;
     std::string key = nvqcomm::kClassKey;
     EXPECT_EQ(GetString(Hive::CurrentUser, key + "\\ProgID", "").value_or(""), "NVQComm.Application");
@@ -96,10 +99,10 @@ TEST_F(UplinkerApp, OrderCountShowsInIconAndTooltip)
         unsigned icon;
         std::string tip;
     } steps[] = {
-        {0, 1254, Text(101)},
-        {1, 1253, Text(102)},
+        {0, 1254, Text(kWaitingForOrder)},
+        {1, 1253, Text(kOneOrderReady)},
         {3, 1253, "3 orders ready to trannsmit"},
-        {0, 1254, Text(101)},
+        {0, 1254, Text(kWaitingForOrder)},
     };
     int made = 0;
     for (const Step& s : steps) {
@@ -138,11 +141,11 @@ TEST_F(UplinkerApp, SessionAnimatesTheTrayAndAnswersBusy)
         EXPECT_FALSE(app->IsUploadDue());
     };
     EXPECT_NE(app->SendOrders(nullptr), 0);
-    std::string during = Text(103) + " busy animating";
+    std::string during = Text(kTransmitting) + " busy animating";
     EXPECT_EQ(seen, (std::vector<std::string>{during, during}));
     EXPECT_FALSE(Comm().IsSendingOrder());
     EXPECT_EQ(Icon(), 1254u);
-    EXPECT_EQ(Tip(), Text(101));
+    EXPECT_EQ(Tip(), Text(kWaitingForOrder));
 }
 
 TEST_F(UplinkerApp, TransmittingAnimationCyclesFromTheSecondIcon)
@@ -220,13 +223,13 @@ TEST_F(UplinkerApp, CheckForDrdersPausesBothTimers)
     MakeOrder("ORDER.20240110.0001");
     Comm().OnCountTick();
     Comm().OnDueTick();
-    EXPECT_EQ(Tip(), Text(101));
+    EXPECT_EQ(Tip(), Text(kWaitingForOrder));
     EXPECT_FALSE(Comm().OrdersReady());
     EXPECT_FALSE(Comm().CheckForDrders());
     // Back on, it counts at once.
     Comm().SetCheckForDrders(true);
     EXPECT_TRUE(Comm().OrdersReady());
-    EXPECT_EQ(Tip(), Text(102));
+    EXPECT_EQ(Tip(), Text(kOneOrderReady));
 }
 
 TEST_F(UplinkerApp, DueTickSendsAndIsSendingOrderAnswersDuringIt)
@@ -273,11 +276,11 @@ TEST_F(UplinkerApp, FailedSessionOpensTheStatusWindowWithoutFlashing)
     ASSERT_TRUE(app->IsStatusWindowOpen());
     app->OnIdle(0);
     EXPECT_FALSE(app->IsFlashing());
-    EXPECT_EQ(app->StatusWindow()->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(120));
+    EXPECT_EQ(app->StatusWindow()->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(kDirectNotAvailable));
     // Another failure with the window open raises it and clears the flag, keeping the text.
     app->SendOrders(nullptr);
     EXPECT_FALSE(app->Engine()->LastSessionFailed());
-    EXPECT_EQ(app->Engine()->LastErrorText().CStr(), Text(120));
+    EXPECT_EQ(app->Engine()->LastErrorText().CStr(), Text(kDirectNotAvailable));
     // Closing it through its button tells the application.
     app->StatusWindow()->CloseButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

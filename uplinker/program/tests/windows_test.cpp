@@ -7,6 +7,7 @@
 #include "logreportdlg.h"
 #include "textwidths.h"
 #include "uplinkericons.h"
+#include "uplinkerstrings.h"
 #include "uploadengine.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
+
+using namespace uplinkerstrings;
 
 using namespace std::string_literals;
 
@@ -33,15 +36,15 @@ TEST_F(Windows, StatusFieldsByStateDelayAndDialMode)
         std::array<std::string, 5> texts;
     } cases[] = {
         {{0, 0, false, next, 0, "Home", "No error"},
-         {Text(109), "0", Text(116), Text(114), "No error"}},
-        {{0, 2, true, next, 1, "Home", ""}, {Text(110), "2", "01/11/24  02:00 AM", "Home or active connection", ""}},
+         {Text(kWaiting), "0", Text(kWhenGenerated), Text(kDirectConnection), "No error"}},
+        {{0, 2, true, next, 1, "Home", ""}, {Text(kWaitingPending), "2", "01/11/24  02:00 AM", "Home or active connection", ""}},
         {{1, 1, false, next, 2, "Home", "Unable to upload order X"},
-         {Text(111), "1", Text(116), "Home", "Unable to upload order X"}},
-        {{2, 0, false, next, 3, "Home", ""}, {Text(143), "0", Text(116), Text(114), ""}},
-        {{7, -1, false, next, 0, "", ""}, {Text(115), "-1", Text(116), Text(114), ""}},
+         {Text(kUploading), "1", Text(kWhenGenerated), "Home", "Unable to upload order X"}},
+        {{2, 0, false, next, 3, "Home", ""}, {Text(kDownloadingUpdates), "0", Text(kWhenGenerated), Text(kDirectConnection), ""}},
+        {{7, -1, false, next, 0, "", ""}, {Text(kUnknownState), "-1", Text(kWhenGenerated), Text(kDirectConnection), ""}},
         // A failed session without the daily time: the retry's time, not "when generated".
         {{0, 1, false, next, 0, "", "Unable to upload order X", true},
-         {Text(110), "1", "01/11/24  02:00 AM", Text(114), "Unable to upload order X"}},
+         {Text(kWaitingPending), "1", "01/11/24  02:00 AM", Text(kDirectConnection), "Unable to upload order X"}},
     };
     for (const Case& c : cases) {
         std::array<QString, 5> texts = CUploadStatusDlg::FieldTexts(c.facts);
@@ -65,10 +68,10 @@ TEST_F(Windows, StatusWindowShowsTheEngineAndRefreshes)
     EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kOrdersReadyField).toStdString(), "0");
     app->UpdateOrderCount();
     dlg->OnRefreshTick();
-    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kStatusField).toStdString(), Text(110));
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kStatusField).toStdString(), Text(kWaitingPending));
     EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kOrdersReadyField).toStdString(), "1");
     EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kConnectionField).toStdString(), "Home or active connection");
-    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(117));
+    EXPECT_EQ(dlg->FieldText(CUploadStatusDlg::kLastErrorField).toStdString(), Text(kNoError));
 
     // A long error shows from its beginning, whole in the field's tip.
     const std::string error = "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server, "
