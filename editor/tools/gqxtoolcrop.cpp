@@ -26,7 +26,7 @@ GQRect Spanned(GQPoint a, GQPoint b)
 
 } // namespace
 
-GQXToolCrop::GQXToolCrop(int commandId) : GQXImageTool(commandId)
+GQXToolCrop::GQXToolCrop(int commandId) : GQXFeedbackTool(commandId)
 {
     SetTypeWord(kTypeWord);
     Reset();
@@ -43,7 +43,7 @@ void GQXToolCrop::Activate(GQXImageView* view)
 {
     if (IsActive())
         return;
-    GQXImageTool::Activate(view);
+    GQXFeedbackTool::Activate(view);
     Reset();
     GQXImageDocument* doc = view ? view->GetImageDocument() : nullptr;
     GQXImage* image = doc ? doc->GetCurrentImage() : nullptr;
@@ -56,39 +56,14 @@ void GQXToolCrop::Activate(GQXImageView* view)
     crop_ = bounds;
     anchor_ = GQPoint{bounds.left, bounds.top};
     moving_ = GQPoint{bounds.right, bounds.bottom};
-    feedbackShown_ = handlesShown_ = true;
-    DrawFeedback();
+    handlesShown_ = true;
+    ShowFeedback();
 }
 
 void GQXToolCrop::AttachView(GQXImageView* view)
 {
-    GQXImageTool::AttachView(view);
+    GQXFeedbackTool::AttachView(view);
     Reset();
-}
-
-void GQXToolCrop::CancelInteraction(GQXImageView*)
-{
-    if (feedbackShown_)
-        DrawFeedback();
-    Reset();
-}
-
-void GQXToolCrop::ToggleFeedback()
-{
-    if (feedbackShown_)
-        DrawFeedback();
-}
-
-void GQXToolCrop::ViewLostFocus(GQXImageView* view)
-{
-    GQXImageTool::ViewLostFocus(view);
-    CancelInteraction(view);
-}
-
-void GQXToolCrop::DetachView(GQXImageView* view)
-{
-    GQXImageTool::DetachView(view);
-    CancelInteraction(view);
 }
 
 bool GQXToolCrop::OnSetCursor(GQXImageView* view, GQPoint, unsigned)
@@ -123,9 +98,8 @@ bool GQXToolCrop::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
     view->ClientToImage(point, p, false);
     const Hit hit = HitTest(view, point);
     auto hide = [this] {
-        if (feedbackShown_)
-            DrawFeedback();
-        feedbackShown_ = handlesShown_ = false;
+        HideFeedback();
+        handlesShown_ = false;
     };
     switch (hit) {
     case kInside:
@@ -149,10 +123,8 @@ bool GQXToolCrop::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
         anchor_ = moving_ = p;
         break;
     }
-    if (tracking_) {
-        feedbackShown_ = true;
-        DrawFeedback();
-    }
+    if (tracking_)
+        ShowFeedback();
     return true;
 }
 
@@ -191,12 +163,10 @@ void GQXToolCrop::OnLButtonUp(GQXImageView* view, GQPoint, unsigned)
     if (!tracking_)
         return;
     tracking_ = false;
-    if (feedbackShown_)
-        DrawFeedback();
-    feedbackShown_ = handlesShown_ = false;
+    HideFeedback();
     crop_ = Spanned(anchor_, moving_);
-    feedbackShown_ = handlesShown_ = true;
-    DrawFeedback();
+    handlesShown_ = true;
+    ShowFeedback();
 }
 
 void GQXToolCrop::DrawFeedback()

@@ -1,9 +1,9 @@
 #pragma once
 // The crop tool: the user drags a crop rectangle over the picture, adjusts it
 // by its corner handles and clicks inside it to crop, as one undo state.
-#include "gqximagetool.h"
+#include "gqxfeedbacktool.h"
 
-class GQXToolCrop : public GQXImageTool {
+class GQXToolCrop : public GQXFeedbackTool {
 public:
     static constexpr int kCommand = 33430;
     static constexpr uint32_t kTypeWord = 0x10000001;
@@ -19,10 +19,6 @@ public:
 
     void Activate(GQXImageView* view) override;
     void AttachView(GQXImageView* view) override;
-    void CancelInteraction(GQXImageView* view) override;
-    void ToggleFeedback() override;
-    void ViewLostFocus(GQXImageView* view) override;
-    void DetachView(GQXImageView* view) override;
     bool OnSetCursor(GQXImageView* view, GQPoint point, unsigned flags) override;
     bool OnLButtonDown(GQXImageView* view, GQPoint point, unsigned flags) override;
     void OnMouseMove(GQXImageView* view, GQPoint point, unsigned flags) override;
@@ -37,12 +33,12 @@ public:
 
 private:
     void Reset();
-    void DrawFeedback();
+    void EndGesture(GQXImageView*) override { Reset(); }
+    void DrawFeedback() override;
     void DrawHandles();
     void ApplyCrop(GQXImageView* view);
 
     bool tracking_ = false;
-    bool feedbackShown_ = false;
     bool handlesShown_ = false;
     int nextCursor_ = kCursorFrame;
     GQPoint moving_{};

@@ -36,7 +36,7 @@ GQXImageDocument* DocumentOf(GQXImageView* view) { return view ? view->GetImageD
 
 } // namespace
 
-GQXToolRotate::GQXToolRotate(int commandId) : GQXImageTool(commandId)
+GQXToolRotate::GQXToolRotate(int commandId) : GQXFeedbackTool(commandId)
 {
     SetTypeWord(kTypeWord);
     Reset();
@@ -69,7 +69,7 @@ void GQXToolRotate::Activate(GQXImageView* view)
 {
     if (IsActive())
         return;
-    GQXImageTool::Activate(view);
+    GQXFeedbackTool::Activate(view);
     Reset();
     GQXImageDocument* doc = DocumentOf(view);
     GQXImage* image = doc ? doc->GetCurrentImage() : nullptr;
@@ -94,19 +94,18 @@ void GQXToolRotate::Activate(GQXImageView* view)
     std::copy(unrotated_, unrotated_ + kPointCount, outline_);
     if (view)
         view->WindowSurface(); // composed before the outline goes on
-    feedbackShown_ = handlesShown_ = true;
-    DrawOutline();
+    handlesShown_ = true;
+    ShowFeedback();
 }
 
 void GQXToolRotate::AttachView(GQXImageView* view)
 {
-    GQXImageTool::AttachView(view);
+    GQXFeedbackTool::AttachView(view);
     Activate(view);
 }
 
-void GQXToolRotate::CancelInteraction(GQXImageView* view)
+void GQXToolRotate::EndGesture(GQXImageView* view)
 {
-    HideOutline();
     if (preview_) {
         ApplyRotation(DocumentOf(view ? view : AttachedView()));
         ForgetMe(this);
@@ -114,23 +113,15 @@ void GQXToolRotate::CancelInteraction(GQXImageView* view)
     Reset();
 }
 
-void GQXToolRotate::ToggleFeedback()
-{
-    if (feedbackShown_)
-        DrawOutline();
-}
-
 void GQXToolRotate::ViewLostFocus(GQXImageView* view)
 {
-    GQXImageTool::ViewLostFocus(view);
-    CancelInteraction(view);
+    GQXFeedbackTool::ViewLostFocus(view);
     ForgetMe(this);
 }
 
 void GQXToolRotate::DetachView(GQXImageView* view)
 {
-    GQXImageTool::DetachView(view);
-    CancelInteraction(view);
+    GQXFeedbackTool::DetachView(view);
     ForgetMe(this);
 }
 
@@ -214,9 +205,7 @@ bool GQXToolRotate::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
     GQXImage* base = DocumentOf(view) ? DocumentOf(view)->GetBaseImage() : nullptr;
     allowed_ = base ? base->Bounds() : GQRect{};
     allowed_.Deflate(2, 2);
-    if (feedbackShown_)
-        DrawOutline();
-    handlesShown_ = false;
+    HideOutline();
     anchor_ = outline_[index];
     lastAccepted_ = p;
     // A press that turns nothing adds nothing to the angle.
@@ -225,8 +214,7 @@ bool GQXToolRotate::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
     for (GQPoint& u : unrotated_)
         u = GQPoint{int16_t(u.x + dx), int16_t(u.y + dy)};
     angleAtPress_ = Angle(anchor_, p);
-    feedbackShown_ = true;
-    DrawOutline();
+    ShowFeedback();
     return true;
 }
 
@@ -248,13 +236,13 @@ void GQXToolRotate::OnMouseMove(GQXImageView* view, GQPoint point, unsigned)
     view->ClientToImage(point, q, false);
     if (Same(q, lastAccepted_))
         return;
-    DrawOutline();
+    DrawFeedback();
     const int16_t change = int16_t(angleAtPress_ - Angle(anchor_, q));
     if (RotateOutline(anchor_, accumulated_ + change)) {
         change_ = change;
         lastAccepted_ = q;
     }
-    DrawOutline();
+    DrawFeedback();
 }
 
 void GQXToolRotate::OnLButtonUp(GQXImageView* view, GQPoint, unsigned)
@@ -265,18 +253,17 @@ void GQXToolRotate::OnLButtonUp(GQXImageView* view, GQPoint, unsigned)
     HideOutline();
     CommitPreview(DocumentOf(view));
     view->WindowSurface(); // the preview composed before the outline goes on
-    feedbackShown_ = handlesShown_ = true;
-    DrawOutline();
+    handlesShown_ = true;
+    ShowFeedback();
 }
 
 void GQXToolRotate::HideOutline()
 {
-    if (feedbackShown_)
-        DrawOutline();
-    feedbackShown_ = handlesShown_ = false;
+    HideFeedback();
+    handlesShown_ = false;
 }
 
-void GQXToolRotate::DrawOutline()
+void GQXToolRotate::DrawFeedback()
 {
     GQXImageView* view = AttachedView();
     if (!view)

@@ -5,11 +5,11 @@
 // shows the rotation in the document at once, as a floating piece in one
 // undo state that later releases replace. A click inside the outline
 // applies it and the tool leaves.
-#include "gqximagetool.h"
+#include "gqxfeedbacktool.h"
 
 class GQXImageDocument;
 
-class GQXToolRotate : public GQXImageTool {
+class GQXToolRotate : public GQXFeedbackTool {
 public:
     static constexpr int kCommand = 33526;
     static constexpr uint32_t kTypeWord = 0x10000000;
@@ -27,8 +27,7 @@ public:
 
     void Activate(GQXImageView* view) override;
     void AttachView(GQXImageView* view) override;
-    void CancelInteraction(GQXImageView* view) override;
-    void ToggleFeedback() override;
+    // The tool leaves once the view has gone or lost the focus.
     void ViewLostFocus(GQXImageView* view) override;
     void DetachView(GQXImageView* view) override;
     bool OnSetCursor(GQXImageView* view, GQPoint point, unsigned flags) override;
@@ -51,7 +50,10 @@ public:
 
 private:
     void Reset();
-    void DrawOutline();
+    // A preview is applied; the outline is forgotten.
+    void EndGesture(GQXImageView* view) override;
+    // The outline, and its handles while they are shown.
+    void DrawFeedback() override;
     void DrawHandles();
     // Hides the outline and its handles.
     void HideOutline();
@@ -61,7 +63,6 @@ private:
     bool InsideOutline(GQPoint p) const;
 
     bool tracking_ = false;
-    bool feedbackShown_ = false;
     bool handlesShown_ = false;
     int nextCursor_ = 0;
     GQPoint lastAccepted_{};

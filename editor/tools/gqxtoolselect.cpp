@@ -54,41 +54,18 @@ void GQXToolSelect::OnLButtonDblClk(GQXImageView* view, GQPoint point, unsigned)
     StorePoint(view, point);
 }
 
-void GQXToolSelect::CancelInteraction(GQXImageView*)
-{
-    if (feedbackShown_)
-        DrawFeedback();
-    tracking_ = feedbackShown_ = moving_ = false;
-}
-
-void GQXToolSelect::ToggleFeedback()
-{
-    if (feedbackShown_)
-        DrawFeedback();
-}
+void GQXToolSelect::EndGesture(GQXImageView*) { tracking_ = moving_ = false; }
 
 void GQXToolSelect::Activate(GQXImageView* view)
 {
-    GQXImageTool::Activate(view);
+    GQXFeedbackTool::Activate(view);
     tracking_ = feedbackShown_ = false;
 }
 
 void GQXToolSelect::AttachView(GQXImageView* view)
 {
-    GQXImageTool::AttachView(view);
+    GQXFeedbackTool::AttachView(view);
     tracking_ = feedbackShown_ = false;
-}
-
-void GQXToolSelect::ViewLostFocus(GQXImageView* view)
-{
-    GQXImageTool::ViewLostFocus(view);
-    CancelInteraction(view);
-}
-
-void GQXToolSelect::DetachView(GQXImageView* view)
-{
-    GQXImageTool::DetachView(view);
-    CancelInteraction(view);
 }
 
 void GQXToolSelect::StorePoint(GQXImageView* view, GQPoint point)

@@ -4,14 +4,14 @@
 // selection (cut, or copied with Ctrl) as a floating piece, and a click of at
 // most 2 picture pixels removes it. Each finished gesture leaves one undo
 // state; one that fails leaves the picture and the chain as they were.
-#include "gqximagetool.h"
+#include "gqxfeedbacktool.h"
 
 #include <vector>
 
 class GQList;
 class GQXImageDocument;
 
-class GQXToolSelect : public GQXImageTool {
+class GQXToolSelect : public GQXFeedbackTool {
 public:
     static constexpr int kCursorCross = 10;
     static constexpr int kCursorHand = 7;
@@ -21,24 +21,20 @@ public:
     static constexpr int kMoveMargin = 8;
     static constexpr int kClickSlop = 2;
 
-    explicit GQXToolSelect(int commandId) : GQXImageTool(commandId) {}
+    explicit GQXToolSelect(int commandId) : GQXFeedbackTool(commandId) {}
 
     bool OnSetCursor(GQXImageView* view, GQPoint point, unsigned flags) override;
     void OnLButtonDblClk(GQXImageView* view, GQPoint point, unsigned flags) override;
-    void CancelInteraction(GQXImageView* view) override;
-    void ToggleFeedback() override;
     void Activate(GQXImageView* view) override;
     void AttachView(GQXImageView* view) override;
-    void ViewLostFocus(GQXImageView* view) override;
-    void DetachView(GQXImageView* view) override;
 
     bool IsTracking() const { return tracking_; }
     bool IsMoving() const { return moving_; }
 
 protected:
     virtual void Reset();
-    // The rubber band (or the moved outline): drawn twice, it is gone.
-    virtual void DrawFeedback() = 0;
+    // A cancelled gesture makes no selection and moves none.
+    void EndGesture(GQXImageView* view) override;
     // The feedback taken off, the current point moved to p, the feedback drawn again.
     void RedrawAt(GQPoint p)
     {
@@ -84,7 +80,6 @@ protected:
     static bool IsCopyModifier(unsigned flags);
 
     bool tracking_ = false;
-    bool feedbackShown_ = false;
     bool moving_ = false;
     int ownCursor_ = kCursorCross;
     int nextCursor_ = kCursorCross;

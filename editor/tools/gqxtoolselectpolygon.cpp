@@ -48,9 +48,9 @@ void GQXToolSelectPolygon::Deactivate()
     points_.shrink_to_fit();
 }
 
-void GQXToolSelectPolygon::CancelInteraction(GQXImageView* view)
+void GQXToolSelectPolygon::EndGesture(GQXImageView* view)
 {
-    GQXToolSelect::CancelInteraction(view);
+    GQXToolSelect::EndGesture(view);
     ClearPoints();
 }
 
@@ -69,8 +69,7 @@ void GQXToolSelectPolygon::ListLastVertex()
 bool GQXToolSelectPolygon::OnLButtonDown(GQXImageView* view, GQPoint point, unsigned)
 {
     // What is drawn changes with the press: off with the old state, on with the new.
-    if (feedbackShown_)
-        DrawFeedback();
+    HideFeedback();
     PressShared(view, point);
     const GQPoint p = LastPoint();
     if (MayDragSelection() && IsInsideSelection(view, p)) {
@@ -83,8 +82,7 @@ bool GQXToolSelectPolygon::OnLButtonDown(GQXImageView* view, GQPoint point, unsi
         current_ = p;
         ListLastVertex();
     }
-    feedbackShown_ = true;
-    DrawFeedback();
+    ShowFeedback();
     return true;
 }
 
@@ -131,14 +129,13 @@ void GQXToolSelectPolygon::OnLButtonDblClk(GQXImageView* view, GQPoint point, un
 {
     if (!tracking_)
         StorePoint(view, point);
-    if (feedbackShown_)
-        DrawFeedback();
+    HideFeedback();
     moving_ = false;
     // The second press of a double click arrives as a press first (listing
     // the last vertex and starting a drag); the double click ends that drag.
     tracking_ = false;
     ListLastVertex();
-    feedbackShown_ = inProgress_ = false;
+    inProgress_ = false;
     current_ = LastPoint();
     if (points_.size() > 1)
         SelectPolygon(view, points_, true, feather_);

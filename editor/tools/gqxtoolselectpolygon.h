@@ -20,7 +20,6 @@ public:
     void OnMouseMove(GQXImageView* view, GQPoint point, unsigned flags) override;
     void OnLButtonUp(GQXImageView* view, GQPoint point, unsigned flags) override;
     void OnLButtonDblClk(GQXImageView* view, GQPoint point, unsigned flags) override;
-    void CancelInteraction(GQXImageView* view) override;
     // Ignored while active: a polygon in progress is kept.
     void Activate(GQXImageView* view) override;
     void Deactivate() override;
@@ -31,6 +30,8 @@ public:
 
 protected:
     void Reset() override;
+    // A cancelled polygon is dropped.
+    void EndGesture(GQXImageView* view) override;
     void DrawFeedback() override;
     // Not while a polygon is being built: a press there adds a vertex.
     bool MayDragSelection() const override { return !inProgress_; }

@@ -26,8 +26,7 @@ bool GQXToolSelectShape::OnLButtonDown(GQXImageView* view, GQPoint point, unsign
     PressShared(view, point);
     start_ = current_ = LastPoint();
     moving_ = IsInsideSelection(view, start_);
-    feedbackShown_ = true;
-    DrawFeedback();
+    ShowFeedback();
     return true;
 }
 
@@ -45,8 +44,7 @@ void GQXToolSelectShape::OnLButtonUp(GQXImageView* view, GQPoint point, unsigned
     if (!tracking_)
         return;
     ReleaseShared(view, point);
-    DrawFeedback();
-    feedbackShown_ = false;
+    HideFeedback();
     end_ = current_;
     if (moving_) {
         moving_ = false;

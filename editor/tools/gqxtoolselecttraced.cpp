@@ -43,9 +43,8 @@ bool GQXToolSelectTraced::OnLButtonDown(GQXImageView* view, GQPoint point, unsig
     moving_ = IsInsideSelection(view, start_);
     if (!moving_)
         AddPoint(start_);
-    feedbackShown_ = true;
     // A single point draws nothing; a move starts with the outline where it is.
-    DrawFeedback();
+    ShowFeedback();
     return true;
 }
 
@@ -70,8 +69,7 @@ void GQXToolSelectTraced::OnLButtonUp(GQXImageView* view, GQPoint point, unsigne
     if (!tracking_)
         return;
     ReleaseShared(view, point);
-    DrawFeedback();
-    feedbackShown_ = false;
+    HideFeedback();
     if (moving_) {
         moving_ = false;
         MoveSelection(view, start_, current_, IsCopyModifier(flags));

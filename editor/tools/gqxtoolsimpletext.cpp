@@ -12,7 +12,7 @@
 
 #include <new>
 
-GQXToolSimpleText::GQXToolSimpleText(int commandId) : GQXImageTool(commandId) { SetTypeWord(kTypeWord); }
+GQXToolSimpleText::GQXToolSimpleText(int commandId) : GQXFeedbackTool(commandId) { SetTypeWord(kTypeWord); }
 
 GQXToolSimpleText::~GQXToolSimpleText() { delete item_; }
 
@@ -26,7 +26,7 @@ void GQXToolSimpleText::Activate(GQXImageView* view)
 {
     if (IsActive())
         return;
-    GQXImageTool::Activate(view);
+    GQXFeedbackTool::Activate(view);
     dragging_ = feedbackShown_ = deleteRequested_ = false;
     GQXImageDocument* doc = view ? view->GetImageDocument() : nullptr;
     item_ = doc ? new (std::nothrow) GQXTextDisplayItem : nullptr;
@@ -46,8 +46,7 @@ void GQXToolSimpleText::Activate(GQXImageView* view)
         item_->SetRect(rect_);
         if (doc->AddItem(item_, false)) {
             view->WindowSurface(); // composed before the frame goes on
-            feedbackShown_ = true;
-            DrawFeedback();
+            ShowFeedback();
             return;
         }
     }
@@ -167,8 +166,7 @@ void GQXToolSimpleText::OnLButtonDblClk(GQXImageView* view, GQPoint, unsigned)
         item_->SetRect(rect_);
         doc->UpdateViews(0);
         view->WindowSurface();
-        feedbackShown_ = true;
-        DrawFeedback();
+        ShowFeedback();
     } else if (deleteRequested_) {
         DropItem();
         Deselect();
@@ -185,7 +183,7 @@ void GQXToolSimpleText::DropItem()
     item_ = nullptr;
 }
 
-void GQXToolSimpleText::CancelInteraction(GQXImageView*)
+void GQXToolSimpleText::EndGesture(GQXImageView*)
 {
     if (!item_)
         return;
@@ -193,30 +191,10 @@ void GQXToolSimpleText::CancelInteraction(GQXImageView*)
     Deselect();
 }
 
-void GQXToolSimpleText::ToggleFeedback()
-{
-    if (feedbackShown_)
-        DrawFeedback();
-}
-
 void GQXToolSimpleText::ViewLostFocus(GQXImageView* view)
 {
     if (!dialogOpen_)
-        CancelInteraction(view);
-}
-
-void GQXToolSimpleText::DetachView(GQXImageView* view)
-{
-    // The text leaves the document while the view still leads to it.
-    CancelInteraction(view);
-    GQXImageTool::DetachView(view);
-}
-
-void GQXToolSimpleText::HideFeedback()
-{
-    if (feedbackShown_)
-        DrawFeedback();
-    feedbackShown_ = false;
+        GQXFeedbackTool::ViewLostFocus(view);
 }
 
 void GQXToolSimpleText::DrawFeedback()

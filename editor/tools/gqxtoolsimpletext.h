@@ -6,11 +6,11 @@
 // remembers the last font and colour.
 #include "gqrect.h"
 #include "gqxfontinfo.h"
-#include "gqximagetool.h"
+#include "gqxfeedbacktool.h"
 
 class GQXTextDisplayItem;
 
-class GQXToolSimpleText : public GQXImageTool {
+class GQXToolSimpleText : public GQXFeedbackTool {
 public:
     static constexpr int kCommand = 33551;
     static constexpr uint32_t kTypeWord = 0x40000;
@@ -25,10 +25,8 @@ public:
     uint16_t GetToolId() const override { return kToolId; }
 
     void Activate(GQXImageView* view) override;
-    void CancelInteraction(GQXImageView* view) override;
-    void ToggleFeedback() override;
+    // Not while the text dialog is open (it takes the focus).
     void ViewLostFocus(GQXImageView* view) override;
-    void DetachView(GQXImageView* view) override;
     bool OnSetCursor(GQXImageView* view, GQPoint point, unsigned flags) override;
     bool OnLButtonDown(GQXImageView* view, GQPoint point, unsigned flags) override;
     void OnMouseMove(GQXImageView* view, GQPoint point, unsigned flags) override;
@@ -42,8 +40,10 @@ public:
     const uint8_t* RememberedColour() const { return colour_; }
 
 private:
-    void DrawFeedback();
-    void HideFeedback();
+    // The frame around the text.
+    void DrawFeedback() override;
+    // The text leaves the document unpainted and the tool is deselected.
+    void EndGesture(GQXImageView* view) override;
     // Asks for the text; true when one was accepted (an empty one requests the delete).
     bool RunTextDialog();
     // Paints the text into the picture as one undo state, then drops it.
@@ -53,7 +53,6 @@ private:
     void Deselect();
 
     bool dragging_ = false;
-    bool feedbackShown_ = false;
     GQPoint last_{};
     GQRect rect_{};
     GQXFontInfo font_;
