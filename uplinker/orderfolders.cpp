@@ -2,6 +2,7 @@
 
 #include "file.h"
 #include "resourcestrings.h"
+#include "uniquefd.h"
 #include "uplinkerstrings.h"
 
 #include <algorithm>
@@ -62,15 +63,15 @@ std::string MakeOrderFolderName(int year, int month, int day, int counter)
 std::vector<std::string> List(const std::string& parent)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(parent.c_str());
+    platform::UniqueDir dir(parent.c_str());
     if (!dir)
         return names;
-    while (dirent* entry = ::readdir(dir)) {
+    while (dirent* entry = dir.Next()) {
         std::string name = entry->d_name;
         if (IsOrderFolderName(name) && IsFolder(parent + name, false))
             names.push_back(name);
     }
-    ::closedir(dir);
+    dir = {};
     std::sort(names.begin(), names.end());
     std::vector<std::string> folders;
     for (const std::string& name : names)
@@ -100,11 +101,11 @@ std::string Accept(const std::string& parent, const std::string& path)
 
 std::string FindFile(const std::string& folder, const std::string& name)
 {
-    DIR* dir = ::opendir(folder.c_str());
+    platform::UniqueDir dir(folder.c_str());
     if (!dir)
         return {};
     std::string found;
-    while (dirent* entry = ::readdir(dir)) {
+    while (dirent* entry = dir.Next()) {
         if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
             found = folder + entry->d_name;
             // An exact match wins over one that differs in case.
@@ -112,20 +113,19 @@ std::string FindFile(const std::string& folder, const std::string& name)
                 break;
         }
     }
-    ::closedir(dir);
     return found;
 }
 
 void RemoveStaleTemporaries(const std::string& folder)
 {
     std::vector<std::string> stale;
-    DIR* dir = ::opendir(folder.c_str());
+    platform::UniqueDir dir(folder.c_str());
     if (!dir)
         return;
-    while (dirent* entry = ::readdir(dir))
+    while (dirent* entry = dir.Next())
         if (::fnmatch("GQX*.TMP", entry->d_name, FNM_CASEFOLD) == 0)
             stale.push_back(folder + entry->d_name);
-    ::closedir(dir);
+    dir = {};
     for (const std::string& path : stale) {
         // A save in progress holds its temporary; only an abandoned one opens without sharing.
         platform::File file;

@@ -70,11 +70,10 @@ CNVQLogFile::~CNVQLogFile() { Close(); }
 
 int CNVQLogFile::GetVersion() const
 {
-    int fd = platform::OpenRegularFile(path_, O_RDONLY);
-    if (fd < 0)
+    platform::UniqueFd fd(platform::OpenRegularFile(path_, O_RDONLY));
+    if (!fd)
         return 1;
-    int version = VersionOf(fd);
-    ::close(fd);
+    int version = VersionOf(fd.Get());
     return version == 0 ? 1 : version;
 }
 
@@ -90,34 +89,34 @@ int CNVQLogFile::Append(int level, const std::string& text, int rollNumber)
     record += body;
     record += '\0';
 
-    int fd = platform::OpenRegularFile(path_, O_RDWR | O_CREAT, 0600);
-    if (fd < 0)
+    platform::UniqueFd fd(platform::OpenRegularFile(path_, O_RDWR | O_CREAT, 0600));
+    if (!fd)
         return -1;
     // Writers queue behind each other; readers take no lock and are not waited for.
     int result = -1;
     bool replace = false;
-    if (::flock(fd, LOCK_EX) == 0) {
+    if (::flock(fd.Get(), LOCK_EX) == 0) {
         struct stat st {};
-        int version = ::fstat(fd, &st) == 0 ? (st.st_size == 0 ? -1 : VersionOf(fd)) : 0;
+        int version = ::fstat(fd.Get(), &st) == 0 ? (st.st_size == 0 ? -1 : VersionOf(fd.Get())) : 0;
         if (version == -1) {
             // A file this append created (or an empty one): it gets the header first.
-            if (WriteRun(fd, Header() + record))
+            if (WriteRun(fd.Get(), Header() + record))
                 result = 0;
-            else if (::ftruncate(fd, 0) != 0)
+            else if (::ftruncate(fd.Get(), 0) != 0)
                 result = -1;
         } else if (version == static_cast<int>(kVersion)) {
-            off_t end = ::lseek(fd, 0, SEEK_END);
+            off_t end = ::lseek(fd.Get(), 0, SEEK_END);
             if (end >= 0) {
-                if (WriteRun(fd, record))
+                if (WriteRun(fd.Get(), record))
                     result = 0;
-                else if (::ftruncate(fd, end) != 0) // no half record for readers to stop at
+                else if (::ftruncate(fd.Get(), end) != 0) // no half record for readers to stop at
                     result = -1;
             }
         } else if (version != 0) {
             replace = true;
         }
     }
-    ::close(fd);
+    fd.Close();
     // Another format: the log starts again in this one (after letting go of
     // the lock, which the safe save takes for itself).
     if (replace)
@@ -134,11 +133,11 @@ int CNVQLogFile::AppendString(int level, unsigned id, int rollNumber)
 bool CNVQLogFile::ReadFirst(OrderLogEntry& entry, std::string& text)
 {
     Close();
-    readFd_ = platform::OpenRegularFile(path_, O_RDONLY);
-    if (readFd_ < 0)
+    readFd_ = platform::UniqueFd(platform::OpenRegularFile(path_, O_RDONLY));
+    if (!readFd_)
         return false;
-    readVersion_ = VersionOf(readFd_);
-    if (readVersion_ > 1 && ::lseek(readFd_, kHeaderSize, SEEK_SET) < 0)
+    readVersion_ = VersionOf(readFd_.Get());
+    if (readVersion_ > 1 && ::lseek(readFd_.Get(), kHeaderSize, SEEK_SET) < 0)
         readVersion_ = 0;
     return ReadNext(entry, text);
 }
@@ -149,22 +148,22 @@ bool CNVQLogFile::Buffered(uint64_t count)
     if (have >= count)
         return true;
     // A length beyond the rest of the file is a record cut short: no buffer for it.
-    off_t here = ::lseek(readFd_, 0, SEEK_CUR);
+    off_t here = ::lseek(readFd_.Get(), 0, SEEK_CUR);
     struct stat st {};
-    if (here < 0 || ::fstat(readFd_, &st) != 0 || count - have > static_cast<uint64_t>(st.st_size - here))
+    if (here < 0 || ::fstat(readFd_.Get(), &st) != 0 || count - have > static_cast<uint64_t>(st.st_size - here))
         return false;
     readBuffer_.erase(readBuffer_.begin(), readBuffer_.begin() + static_cast<std::ptrdiff_t>(readPos_));
     readPos_ = 0;
     std::size_t more = static_cast<std::size_t>(std::max<uint64_t>(count - have, kReadAhead));
     readBuffer_.resize(have + more);
-    int64_t n = platform::ReadFully(readFd_, readBuffer_.data() + have, more);
+    int64_t n = platform::ReadFully(readFd_.Get(), readBuffer_.data() + have, more);
     readBuffer_.resize(have + static_cast<std::size_t>(std::max<int64_t>(n, 0)));
     return readBuffer_.size() >= count;
 }
 
 bool CNVQLogFile::ReadNext(OrderLogEntry& entry, std::string& text)
 {
-    if (readFd_ < 0 || (readVersion_ != 1 && readVersion_ != 2))
+    if (!readFd_ || (readVersion_ != 1 && readVersion_ != 2))
         return false;
     std::size_t headSize = readVersion_ == 1 ? 12 : 16;
     if (!Buffered(headSize))
@@ -193,9 +192,8 @@ bool CNVQLogFile::Close()
 {
     readBuffer_.clear();
     readPos_ = 0;
-    if (readFd_ < 0)
+    if (!readFd_)
         return false;
-    ::close(readFd_);
-    readFd_ = -1;
+    readFd_.Close();
     return true;
 }

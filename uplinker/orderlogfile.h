@@ -8,6 +8,8 @@
 // between entries. A record goes to the end in one write under an exclusive
 // lock that only writers take: readers never block an append and an append
 // never disturbs a reader, who simply sees the new record or not.
+#include "uniquefd.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ private:
     // the file holds fewer.
     bool Buffered(uint64_t count);
 
-    int readFd_ = -1;
+    platform::UniqueFd readFd_;
     int readVersion_ = 0;
     // The log is read ahead in large pieces: a record at a time took four
     // system calls each, which dominated a long log's report.

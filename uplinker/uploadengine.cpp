@@ -10,6 +10,7 @@
 #include "orderlogfile.h"
 #include "rolluploader.h"
 #include "scramblekey.h"
+#include "uniquefd.h"
 #include "uplinkerstrings.h"
 #include "uploadhost.h"
 #include "uploadtime.h"
@@ -314,9 +315,9 @@ bool CUploadEngine::IsOrderAborted(const GQString& folder)
 
 void CUploadEngine::CreateAbortedMarker(const GQString& folder)
 {
-    int fd = platform::OpenRegularFile(PathIn(folder, orderfolders::AbortedMarkerName()), O_WRONLY | O_CREAT, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    // The marker is an empty file: made, then closed at once.
+    platform::UniqueFd marker(
+        platform::OpenRegularFile(PathIn(folder, orderfolders::AbortedMarkerName()), O_WRONLY | O_CREAT, 0600));
 }
 
 void CUploadEngine::RemoveAbortedMarker(const GQString& folder)

@@ -11,6 +11,7 @@
 #include "net/url.h"
 #include "orderfolders.h"
 #include "transferfailure.h"
+#include "uniquefd.h"
 #include "updatemanifest.h"
 #include "uplinkerstrings.h"
 #include "wholefile.h"
@@ -48,14 +49,12 @@ GQString Formatted(unsigned id, const std::string& argument)
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    while (dirent* e = dir ? ::readdir(dir) : nullptr) {
+    platform::UniqueDir dir(folder.c_str());
+    while (dirent* e = dir ? dir.Next() : nullptr) {
         std::string name = e->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
     }
-    if (dir)
-        ::closedir(dir);
     return names;
 }
 
@@ -196,8 +195,8 @@ bool CUploadEngine::DownloadFile(const GQString& url, const GQString& destinatio
         progress->SetRange(0, size);
     }
     std::string path = destination.CStr();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd) {
         RecordLastError(2, Formatted(kUnableToCreate, path), 0);
         return false;
     }
@@ -206,7 +205,7 @@ bool CUploadEngine::DownloadFile(const GQString& url, const GQString& destinatio
     long long received = 0;
     auto receive = [&](const char* data, std::size_t count) -> long {
         for (std::size_t done = 0; done < count;) {
-            ssize_t n = ::write(fd, data + done, count - done);
+            ssize_t n = ::write(fd.Get(), data + done, count - done);
             if (n <= 0) {
                 RecordLastError(2, Formatted(kUnableToWrite, path), 0);
                 stopped = true;
@@ -237,7 +236,7 @@ bool CUploadEngine::DownloadFile(const GQString& url, const GQString& destinatio
         RecordLastError(2, Formatted(kCannotDownload, url.CStr()), 0);
     else
         ok = true;
-    if (::close(fd) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         RecordLastError(2, Formatted(kUnableToWrite, path), 0);
         ok = false;
     }
