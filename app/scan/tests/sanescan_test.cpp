@@ -14,6 +14,7 @@
 #include "twainlink.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -22,10 +23,38 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 // The test device's reading thread may still hold its buffer when a scan is
 // cancelled after its last row; that is the device's own leak, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libsane-test.so"; }
+
+// The test device reads on a thread it cancels asynchronously: cancelled while
+// it is still starting, it can die holding the allocator's lock, and the
+// process then hangs at exit. A scan ended early (a jammed read comes at once)
+// therefore waits for that thread to finish its few rows before the real
+// sane_cancel; a thread still running after two seconds is blocked writing to
+// its pipe, where cancelling it is safe.
+namespace {
+int g_threadsBeforeScan = 0;
+int ThreadCount() { return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {})); }
+template <typename F> F Real(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+} // namespace
+
+extern "C" SANE_Status sane_start(SANE_Handle device)
+{
+    g_threadsBeforeScan = ThreadCount();
+    return Real<SANE_Status (*)(SANE_Handle)>("sane_start")(device);
+}
+
+extern "C" void sane_cancel(SANE_Handle device)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (ThreadCount() > g_threadsBeforeScan && waited.elapsed() < 2000)
+        usleep(1000);
+    Real<void (*)(SANE_Handle)>("sane_cancel")(device);
+}
 
 namespace {
 
