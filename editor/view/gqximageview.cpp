@@ -1,5 +1,6 @@
 #include "gqximageview.h"
 
+#include "application.h"
 #include "childframe.h"
 #include "clock.h"
 #include "commandupdate.h"
@@ -323,6 +324,9 @@ void GQXImageView::DrawFeedback(const GQRect&)
 
 void GQXImageView::OnIdle()
 {
+    // The feedback is drawn again on time alone while the view shows.
+    if (isVisible())
+        platform::Application::RequestIdleRhythm();
     const uint32_t now = Now();
     if (now >= uint64_t(lastFeedback_) + kRefreshPeriodMs || now < lastFeedback_) {
         if (isVisible())

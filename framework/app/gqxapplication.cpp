@@ -213,6 +213,8 @@ bool GQXApplication::OnIdle(long count)
         uint32_t now = static_cast<uint32_t>(platform::CurrentClock().TickMs());
         if (now - idleTimerStart_ >= kIdleTimerIntervalMs)
             HideSplash(false);
+        else
+            platform::Application::RequestIdleRhythm(); // the splash goes on time alone
     }
     GQMIdleEventHandler::DispatchIdle();
     platform::Application::OnIdle(count);

@@ -53,9 +53,11 @@ Application* Application::Instance() { return current; }
 int Application::Run()
 {
     if (InitInstance()) {
+        looping_ = true;
         idleTimer_.start();
         exec();
         idleTimer_.stop();
+        looping_ = false;
     }
     return ExitInstance();
 }
@@ -75,16 +77,42 @@ bool Application::OnIdle(long)
 
 void Application::RunIdlePass()
 {
+    const bool woken = eventSincePass_;
+    eventSincePass_ = false;
     promptRequested_ = false;
+    rhythmRequested_ = false;
+    inPass_ = true;
     OnIdle(idleCount_++);
+    inPass_ = false;
     // A zero interval fires once the queue is empty, so input still comes first.
     idleTimer_.setInterval(promptRequested_ ? 0 : kIdlePeriodMs);
+    // Nothing asked and nothing happened since the pass before: what the
+    // passes show cannot change until an event comes, which restarts them.
+    if (looping_ && !promptRequested_ && !rhythmRequested_ && !woken)
+        idleTimer_.stop();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // What the pass itself sends is its own doing, not news from outside.
+    if (receiver != &idleTimer_ && !inPass_) {
+        eventSincePass_ = true;
+        if (looping_ && !idleTimer_.isActive())
+            idleTimer_.start(kIdlePeriodMs);
+    }
+    return QApplication::notify(receiver, event);
 }
 
 void Application::RequestPromptIdle()
 {
     if (current)
         current->promptRequested_ = true;
+}
+
+void Application::RequestIdleRhythm()
+{
+    if (current)
+        current->rhythmRequested_ = true;
 }
 
 void Application::SetMainFrame(MainFrame* frame)

@@ -30,6 +30,11 @@ public:
     // for the next pass as soon as the event queue is empty, input first;
     // once a pass asks nothing, the period returns. Safe without a program.
     static void RequestPromptIdle();
+    // Idle work that acts on time alone (an animation, a time-out) asks for
+    // the next pass at the period even when no event comes. Without it, once
+    // a pass and the period after it pass without an event, the passes wait
+    // for the next event, so that an untouched program does not wake.
+    static void RequestIdleRhythm();
     // The wait before the next idle pass: 0 (prompt) or kIdlePeriodMs.
     int IdleInterval() const { return idleTimer_.interval(); }
     // The string that names the program.
@@ -50,6 +55,8 @@ public:
     virtual bool OnIdle(long count);
     // Runs one idle pass now (the idle timer calls this).
     void RunIdlePass();
+    // Every event passes here: one that is not the idle timer's own wakes waiting idle passes.
+    bool notify(QObject* receiver, QEvent* event) override;
 
     MainFrame* GetMainFrame() const { return mainFrame_; }
     // Takes the frame over.
@@ -109,6 +116,12 @@ private:
     QTimer idleTimer_;
     long idleCount_ = 0;
     bool promptRequested_ = false;
+    bool rhythmRequested_ = false;
+    // An event other than the idle timer's came since the last pass began.
+    bool eventSincePass_ = false;
+    bool inPass_ = false;
+    // Run's event loop is running (tests that call RunIdlePass alone have no timer to stop).
+    bool looping_ = false;
     MainFrame* mainFrame_ = nullptr;
     std::vector<std::unique_ptr<DocTemplate>> templates_;
     std::string appName_;

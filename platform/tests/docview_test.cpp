@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <csignal>
@@ -328,4 +329,41 @@ TEST(DocView, IdlePassesFollowPromptlyWhileWorkRemainsThenReturnToThePeriod)
     EXPECT_EQ(app.IdleInterval(), 0);
     app.RunIdlePass(); // nothing left: the pass asked nothing
     EXPECT_EQ(app.IdleInterval(), platform::Application::kIdlePeriodMs);
+}
+
+TEST(DocView, UntouchedIdlePassesWaitForAnEventUnlessWorkOnTimeAsksForThem)
+{
+    struct QuietApp : platform::Application {
+        using platform::Application::Application;
+        int passes = 0;
+        bool onTime = false;
+        bool OnIdle(long count) override
+        {
+            ++passes;
+            if (onTime)
+                RequestIdleRhythm();
+            return platform::Application::OnIdle(count);
+        }
+    };
+    int argc = 1;
+    char name[] = "idle";
+    char* argv[] = {name, nullptr};
+    QuietApp app(argc, argv);
+    int atFirst = -1, afterEvent = -1, onTime = -1;
+    // Each timer below is an event too: it wakes the passes, which run on
+    // until one pass and the period after it go by without an event.
+    QTimer::singleShot(500, &app, [&] { atFirst = app.passes; });
+    QTimer::singleShot(1000, &app, [&] {
+        afterEvent = app.passes;
+        app.onTime = true;
+    });
+    QTimer::singleShot(1700, &app, [&] {
+        onTime = app.passes - afterEvent;
+        app.quit();
+    });
+    app.Run();
+    EXPECT_LE(atFirst, 3) << "nothing happened: about 10 passes at the period, at most 3 before they wait";
+    EXPECT_GE(afterEvent - atFirst, 1) << "an event wakes them";
+    EXPECT_LE(afterEvent - atFirst, 3) << "then they wait again";
+    EXPECT_GE(onTime, 5) << "work on time keeps them coming: about 14 in 700 ms";
 }
