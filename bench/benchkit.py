@@ -93,6 +93,28 @@ def report(what, peer, paired, goal=None, unit="s", higher_is_better=False, limi
     print(line, flush=True)
 
 
+def peak_resident_mb(command, **options):
+    """Runs command once (under /usr/bin/time, so that none of this script's
+    own memory is counted); its peak resident memory in MB."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, **options)
+    if result.returncode != 0:
+        sys.exit(f"{command[0]} failed ({result.returncode}): {result.stderr.decode(errors='replace').strip()}")
+    return int(result.stderr.decode().split()[-1]) / 1024
+
+
+def process_peak_mb(pid):
+    """The peak resident memory so far of a running process, in MB (0 when it is gone)."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0
+
+
 def load_average():
     return " ".join(f"{x:.2f}" for x in os.getloadavg())
 

@@ -46,10 +46,10 @@ int16_t GQPanelTwainAcquire::PutRows(const uint8_t* rows, int16_t firstRow, int1
 
 int16_t GQPanelTwainAcquire::EndImage()
 {
-    if (picture_ && TransferState() == kDone) {
-        std::unique_ptr<GQXImage> copy(picture_->Clone());
-        scan::SaveAcquiredPicture(copy.get());
-    }
+    // The picture itself is saved: nothing changes it during the save or
+    // uses it afterwards, so a copy of a whole scan would only cost memory.
+    if (picture_ && TransferState() == kDone)
+        scan::SaveAcquiredPicture(picture_.get());
     return 0;
 }
 

@@ -8,8 +8,10 @@
 #include "gqxmemoryimage.h"
 #include "gqxmodechangedimage.h"
 #include "gqxtiffimagedocfile.h"
+#include "scanrowsimage.h"
 
 #include <memory>
+#include <vector>
 
 namespace scan {
 
@@ -17,53 +19,58 @@ namespace {
 
 using DocumentMaker = GQXDocumentFile* (*)();
 
-// Collects the rows in a picture in memory; the document file writes it at the end.
+// Writes scans through a picture document file. Formats written top down take
+// the rows as the device sends them; the others (BMP stores its rows bottom
+// up) get a picture in memory filled first.
 class DocumentWriter final : public platform::twain::PictureWriter {
 public:
-    explicit DocumentWriter(DocumentMaker make) : make_(make) {}
+    DocumentWriter(DocumentMaker make, bool topDown) : make_(make), topDown_(topDown) {}
 
-    bool Begin(const platform::twain::PictureFormat& format) override
+    bool Write(const platform::twain::PictureFormat& format, platform::twain::RowReader& rows,
+               const std::string& path) override
     {
         if (format.width < 1 || format.height < 1 || format.width > 0x7FFF || format.height > 0x7FFF)
             return false;
-        const ColourMode mode = format.bitsPerPixel == 1 ? ModeBilevel : format.bitsPerPixel == 8 ? ModeGray : ModeRGB;
-        if (picture_.Create(mode, int16_t(format.width), int16_t(format.height), nullptr) != 0)
-            return false;
-        if (format.resolution > 0 && format.resolution <= 0xFFFF)
-            picture_.SetResolution(uint16_t(format.resolution));
-        rowBytes_ = picture_.RequestRowBytes(format.width, picture_.ColourChannels());
-        return true;
-    }
-    bool PutRow(int y, const uint8_t* row) override
-    {
-        GQRect line {0, int16_t(y), picture_.Width(), int16_t(y + 1)};
-        return picture_.WriteRect(const_cast<uint8_t*>(row), rowBytes_, &line, picture_.ColourChannels(), 1, 0) == 0;
-    }
-    bool Finish(const std::string& path) override
-    {
         std::unique_ptr<GQXDocumentFile> document(make_());
         auto* file = dynamic_cast<GQXImageDocFile*>(document.get());
-        return file && WritePictureFile(*file, picture_, path) == 0;
+        if (!file)
+            return false;
+        ScanRowsImage scan(format, rows);
+        if (topDown_)
+            return WritePictureFile(*file, scan, path) == 0;
+        GQXMemoryImage picture;
+        if (picture.Create(scan.Mode(), scan.Width(), scan.Height(), nullptr) != 0)
+            return false;
+        picture.SetResolution(scan.Resolution());
+        const int32_t rowBytes = picture.RequestRowBytes(format.width, picture.ColourChannels());
+        std::vector<uint8_t> row(std::size_t(rowBytes), 0);
+        for (int16_t y = 0; y < scan.Height(); ++y) {
+            GQRect line {0, y, scan.Width(), int16_t(y + 1)};
+            if (scan.ReadRect(row.data(), rowBytes, &line, scan.ColourChannels(), 1) != 0 ||
+                picture.WriteRect(row.data(), rowBytes, &line, picture.ColourChannels(), 1, 0) != 0)
+                return false;
+        }
+        return WritePictureFile(*file, picture, path) == 0;
     }
 
 private:
     DocumentMaker make_;
-    GQXMemoryImage picture_;
-    int32_t rowBytes_ = 0;
+    bool topDown_;
 };
 
-void Register(TW_UINT16 format, DocumentMaker make)
+void Register(TW_UINT16 format, DocumentMaker make, bool topDown)
 {
-    platform::twain::RegisterPictureWriter(format, [make] { return std::make_unique<DocumentWriter>(make); });
+    platform::twain::RegisterPictureWriter(format,
+                                           [make, topDown] { return std::make_unique<DocumentWriter>(make, topDown); });
 }
 
 } // namespace
 
 void RegisterScanWriters()
 {
-    Register(TWFF_TIFF, &GQXTiffImageDocFile::CreateGQXTiffImageDocFile);
-    Register(TWFF_JFIF, &GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile);
-    Register(TWFF_BMP, &GQXBMPImageDocFile::CreateGQXBMPImageDocFile);
+    Register(TWFF_TIFF, &GQXTiffImageDocFile::CreateGQXTiffImageDocFile, true);
+    Register(TWFF_JFIF, &GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, true);
+    Register(TWFF_BMP, &GQXBMPImageDocFile::CreateGQXBMPImageDocFile, false);
 }
 
 int WritePictureFile(GQXImageDocFile& document, GQXImage& picture, const std::string& path)

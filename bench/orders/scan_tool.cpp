@@ -1,7 +1,8 @@
 // One scan through the scanner panel as a whole process, for scan_bench:
 // SANE's test device, 200 x 200 mm in colour at 600 dpi ("Color pattern"),
 // by JPEG file (`file`) or by memory (`memory`, stored as JPEG by the panel);
-// the picture joins an order that copies it into the output folder.
+// the picture joins an order that copies it into the output folder. The run
+// ends once the order holds the picture.
 // Usage: scan_tool file|memory <output folder>. Exit 0 when one picture joined.
 #include "browseshell.h"
 #include "ctwainpaneldlg.h"
@@ -15,10 +16,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 const platform::StringTable& quelvar_strings();
@@ -56,16 +58,18 @@ struct Shell : BrowseShell {
     GQXQuelvarConfig config;
 };
 
+// Runs the event loop until done, sleeping between events (the panel's
+// timer wakes it while it is busy); false after ten minutes.
 bool WaitFor(const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 600000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    bool late = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&late] { late = true; });
+    deadline.start(600000);
+    while (!done() && !late)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !late;
 }
 
 } // namespace
@@ -99,7 +103,8 @@ int main(int argc, char** argv)
         platform::twain::SourceDialog* device = nullptr;
         WaitFor([&] { return (device = panel.findChild<platform::twain::SourceDialog*>()) != nullptr; });
         device->findChild<QPushButton*>("sourceScan")->click();
-        WaitFor([&panel] { return !panel.IsBusy(); });
+        // Done when the picture has joined the order (or the scan failed).
+        WaitFor([&] { return shell.order.count == 1 || !panel.IsBusy(); });
         result = shell.order.count == 1 ? 0 : 1;
     }
     SetBrowseShell(nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 // How sources write files for file transfers: the program registers one
 // writer per file format (its picture files), and a source offers exactly the
-// formats that have one. A writer receives every row before it writes
-// anything, so a scan that fails part way leaves no file.
+// formats that have one. A writer may encode rows as they arrive, but the file
+// appears only when it is whole, so a scan that fails part way leaves none.
 #include "twain.h"
 
 #include <cstdint>
@@ -21,15 +21,20 @@ struct PictureFormat {
     int resolution = 0; // dots per inch
 };
 
+// The rows of one picture as a source delivers them, top down.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    // The next row, in the format's layout; false when the device failed.
+    virtual bool ReadRow(uint8_t* row) = 0;
+};
+
 class PictureWriter {
 public:
     virtual ~PictureWriter() = default;
-    // False: the picture cannot be taken (too large, no memory).
-    virtual bool Begin(const PictureFormat& format) = 0;
-    // Row y, in the format's layout; rows come top down.
-    virtual bool PutRow(int y, const uint8_t* row) = 0;
-    // Writes the picture to path; false leaves no file there.
-    virtual bool Finish(const std::string& path) = 0;
+    // Reads every row of the picture from rows, in order, and writes it to
+    // path; false (too large, no memory, a failed read or write) leaves no file there.
+    virtual bool Write(const PictureFormat& format, RowReader& rows, const std::string& path) = 0;
 };
 
 using PictureWriterFactory = std::function<std::unique_ptr<PictureWriter>()>;

@@ -191,6 +191,24 @@ TW_UINT16 SaneSource::MemoryStrip(TW_IMAGEMEMXFER& strip)
     return reader_->NextRow() >= reader_->Height() ? TWRC_XFERDONE : TWRC_SUCCESS;
 }
 
+// The scan's rows for a writer; 1-bit rows turned to the writers' sense.
+class ScanRows final : public RowReader {
+public:
+    explicit ScanRows(SaneReader& reader) : reader_(reader) {}
+    bool ReadRow(uint8_t* row) override
+    {
+        if (!reader_.ReadRow(row))
+            return false;
+        if (reader_.BitsPerPixel() == 1) // writers take 0 for black
+            for (std::size_t i = 0; i < reader_.RowBytes(); ++i)
+                row[i] = uint8_t(~row[i]);
+        return true;
+    }
+
+private:
+    SaneReader& reader_;
+};
+
 TW_UINT16 SaneSource::FileTransfer()
 {
     if (!fileSet_ || !StartScan())
@@ -201,25 +219,11 @@ TW_UINT16 SaneSource::FileTransfer()
     format.height = reader_->Height();
     format.bitsPerPixel = reader_->BitsPerPixel();
     format.resolution = std::atoi(options_.Get("resolution").c_str());
-    if (!writer || !writer->Begin(format)) {
+    ScanRows rows(*reader_);
+    const bool written = writer && writer->Write(format, rows, file_.FileName);
+    if (!written)
         EndScan();
-        return TWRC_FAILURE;
-    }
-    std::vector<uint8_t> row(reader_->RowBytes());
-    for (int y = 0; y < format.height; ++y) {
-        if (!reader_->ReadRow(row.data())) {
-            EndScan();
-            return TWRC_FAILURE;
-        }
-        if (format.bitsPerPixel == 1) // writers take 0 for black
-            for (uint8_t& b : row)
-                b = uint8_t(~b);
-        if (!writer->PutRow(y, row.data())) {
-            EndScan();
-            return TWRC_FAILURE;
-        }
-    }
-    return writer->Finish(file_.FileName) ? TWRC_XFERDONE : TWRC_FAILURE;
+    return written ? TWRC_XFERDONE : TWRC_FAILURE;
 }
 
 TW_UINT16 SaneSource::Entry(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)

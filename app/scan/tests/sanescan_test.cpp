@@ -3,8 +3,7 @@
 #include "ctwainpaneldlg.h"
 #include "filewriters.h"
 #include "gqpaneltwainacquire.h"
-#include "gqmimagedoc.h"
-#include "gqxdiskfile.h"
+#include "gqxbmpimagedocfile.h"
 #include "gqxmemoryimage.h"
 #include "gqxtiffimagedocfile.h"
 #include "runprogram.h"
@@ -104,19 +103,6 @@ Pnm ScanimageReference(const std::string& configDir, const Options& options)
     return pnm;
 }
 
-std::unique_ptr<GQXMemoryImage> ReadTiff(const std::string& path)
-{
-    std::unique_ptr<GQXDocumentFile> document(GQXTiffImageDocFile::CreateGQXTiffImageDocFile());
-    auto* tiff = dynamic_cast<GQXImageDocFile*>(document.get());
-    GQXDiskFile file {GQPathString(path.c_str())};
-    tiff->SetFile(&file);
-    auto picture = std::make_unique<GQXMemoryImage>();
-    if (tiff->ReadHeader(nullptr) != 0 || tiff->ImageDoc()->CreateImage(picture.get()) != 0 ||
-        tiff->ReadImage(picture.get(), nullptr) != 0)
-        return nullptr;
-    return picture;
-}
-
 class SaneScanTest : public scantest::ScanTest {
 protected:
     SaneScanTest()
@@ -173,7 +159,7 @@ TEST_F(SaneScanTest, TheDevicesFollowTheFirstEntryWithUniqueNames)
 struct PixelCase {
     const char* what;
     Options options;
-    bool byFile; // TIFF file, else memory
+    const char* format; // the file format chosen; empty: by memory
     int width;
     ColourMode mode;
 };
@@ -195,15 +181,22 @@ Options With(Options options, const std::string& name, const std::string& value)
 }
 
 // One scan a process: the test device keeps state between sessions.
+const Options kGray {{"mode", "Gray"}, {"depth", "8"}, {"resolution", "300"}, {"tl-x", "10"}, {"tl-y", "0"},
+                     {"br-x", "60"}, {"br-y", "20"}, {"test-picture", "Color pattern"}};
+const Options kOneBitBlack {{"mode", "Gray"}, {"depth", "1"}, {"resolution", "100"}, {"br-x", "30"}, {"br-y", "10"},
+                            {"test-picture", "Solid black"}};
+
+// One scan a process: the test device keeps state between sessions. TIFF
+// files are written as the rows arrive, BMP files (bottom up) from a whole picture.
 const PixelCase kPixelCases[] = {
-    {"ColourByMemory", kColour, false, 4724, ModeRGB},
-    {"ColourByTiffFile", kColour, true, 4724, ModeRGB},
-    {"SixteenBitColour", With(kColour, "depth", "16"), false, 4724, ModeRGB},
-    {"ThreePasses", With(kColour, "three-pass", "yes"), false, 4724, ModeRGB},
-    {"Gray", {{"mode", "Gray"}, {"depth", "8"}, {"resolution", "300"}, {"tl-x", "10"}, {"tl-y", "0"}, {"br-x", "60"},
-              {"br-y", "20"}, {"test-picture", "Color pattern"}}, false, 590, ModeGray},
-    {"OneBitSolidBlack", {{"mode", "Gray"}, {"depth", "1"}, {"resolution", "100"}, {"br-x", "30"}, {"br-y", "10"},
-                          {"test-picture", "Solid black"}}, false, 118, ModeBilevel},
+    {"ColourByMemory", kColour, "", 4724, ModeRGB},
+    {"ColourByTiffFile", kColour, "*.tif TIFF", 4724, ModeRGB},
+    {"SixteenBitColour", With(kColour, "depth", "16"), "", 4724, ModeRGB},
+    {"ThreePasses", With(kColour, "three-pass", "yes"), "", 4724, ModeRGB},
+    {"Gray", kGray, "", 590, ModeGray},
+    {"GrayByBmpFile", kGray, "*.bmp Bitmap", 590, ModeGray},
+    {"OneBitSolidBlack", kOneBitBlack, "", 118, ModeBilevel},
+    {"OneBitSolidBlackByTiffFile", kOneBitBlack, "*.tif TIFF", 118, ModeBilevel},
 };
 
 class SanePixelTest : public SaneScanTest, public ::testing::WithParamInterface<PixelCase> {};
@@ -220,14 +213,18 @@ TEST_P(SanePixelTest, GivesScanimagesPixels)
     }
     platform::twain::SetSaneOptionPresets(c.options);
     CTWAINPanelDlg panel;
-    if (!c.byFile)
+    const bool byFile = *c.format != '\0';
+    if (!byFile)
         NoFileTransfers();
-    Scan(panel, c.byFile ? "*.tif TIFF" : "");
+    Scan(panel, c.format);
     ASSERT_EQ(shell.sheet.added.size(), 1u) << ::testing::PrintToString(MessageIds());
     std::unique_ptr<GQXMemoryImage> read;
     GQXImage* picture = panel.Acquisition()->Picture();
-    if (c.byFile) {
-        read = ReadTiff(shell.sheet.added[0].path);
+    if (byFile) {
+        const std::string& path = shell.sheet.added[0].path;
+        read = scantest::ReadPictureFile(path.ends_with(".tif") ? &GQXTiffImageDocFile::CreateGQXTiffImageDocFile
+                                                                : &GQXBMPImageDocFile::CreateGQXBMPImageDocFile,
+                                         path);
         picture = read.get();
     }
     ASSERT_TRUE(picture);

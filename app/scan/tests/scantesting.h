@@ -3,6 +3,10 @@
 // memory, a shell whose order sheet keeps a copy of every file added, the
 // message boxes shown, and waiting on the event loop within the test's time.
 #include "browsefixtures.h"
+#include "gqmimagedoc.h"
+#include "gqxdiskfile.h"
+#include "gqximagedocfile.h"
+#include "gqxmemoryimage.h"
 #include "gqxquelvarconfig.h"
 #include "gqxtmmimage.h"
 #include "scriptedmessages.h"
@@ -18,6 +22,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -110,6 +115,20 @@ inline std::vector<uint8_t> PixelsOf(GQXImage& image)
     GQRect all = image.Bounds();
     EXPECT_EQ(image.ReadRect(pixels.data(), rowBytes, &all, image.ColourChannels(), 1), 0);
     return pixels;
+}
+
+// The picture of a file written by a picture document file (made by make); null when it cannot be read.
+inline std::unique_ptr<GQXMemoryImage> ReadPictureFile(GQXDocumentFile* (*make)(), const std::string& path)
+{
+    std::unique_ptr<GQXDocumentFile> document(make());
+    auto* reader = dynamic_cast<GQXImageDocFile*>(document.get());
+    GQXDiskFile file {GQPathString(path.c_str())};
+    reader->SetFile(&file);
+    auto picture = std::make_unique<GQXMemoryImage>();
+    if (reader->ReadHeader(nullptr) != 0 || reader->ImageDoc()->CreateImage(picture.get()) != 0 ||
+        reader->ReadImage(picture.get(), nullptr) != 0)
+        return nullptr;
+    return picture;
 }
 
 } // namespace scantest
