@@ -1,5 +1,7 @@
-// A picture edited in Quelvar from its opening: the editor's window, a
-// selection, a crop to it, and the red-eye tool from the tool bar.
+// A picture edited in Quelvar from its opening: File Open into the editor's
+// window, a selection, a crop to it, and the red-eye tool from the tool bar.
+#include "answermodal.h"
+#include "gqxdocframewindow.h"
 #include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageframewindow.h"
@@ -8,6 +10,8 @@
 #include "quelvartestapp.h"
 
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -17,6 +21,7 @@
 
 namespace {
 
+constexpr unsigned kCmdFileOpen = 57601;
 constexpr unsigned kCmdSelectRectangle = 33421;
 constexpr unsigned kCmdCropToSelection = 33524;
 constexpr unsigned kCmdRedEye = 33739;
@@ -29,15 +34,47 @@ std::vector<uint8_t> Rgb(GQXImage* image)
     return rgb;
 }
 
+// The action of a menu bar's item, and the menu it sits in.
+std::pair<QMenu*, QAction*> MenuItem(QMenuBar* bar, unsigned command)
+{
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* item : menu->actions())
+                if (!item->menu() && item->data().toUInt() == command)
+                    return {menu, item};
+    return {nullptr, nullptr};
+}
+
+// Chooses an item of a menu bar as a user would: the menu opens (its items
+// take their states), then the item, which must be enabled.
+void Choose(QMenuBar* bar, unsigned command)
+{
+    auto [menu, item] = MenuItem(bar, command);
+    ASSERT_NE(item, nullptr) << "no menu item " << command;
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString() << " is greyed";
+    item->trigger();
+    QApplication::processEvents();
+}
+
+// A JPEG of the picture, written at high quality so pixels compare closely.
+std::string WriteJpeg(const QTemporaryDir& folder, const char* name, const QImage& picture)
+{
+    const std::string path = folder.filePath(name).toStdString();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path), "JPG", 95));
+    return path;
+}
+
 struct EditorJourney : QuelvarStarted {
-    // What File Open does with the file chosen.
+    // File > Open in the main window, the picture chosen in the open dialog.
     GQXImageFrameWindow* Open(const std::string& path)
     {
-        app.OpenDocumentFile(path);
         QApplication::processEvents();
-
+        const std::size_t before = app.GetMainFrame()->TopLevelFrames().size();
+        zvtest::AnswerFileDialog(path);
+        Choose(app.GetMainFrame()->menuBar(), kCmdFileOpen);
         auto frames = app.GetMainFrame()->TopLevelFrames();
-        return frames.empty() ? nullptr : dynamic_cast<GQXImageFrameWindow*>(frames.back());
+        return frames.size() > before ? dynamic_cast<GQXImageFrameWindow*>(frames.back()) : nullptr;
     }
     // Mouse events at picture points, on the view's viewport.
     static QPoint At(GQXImageView& view, int x, int y)
@@ -52,12 +89,11 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
 {
     // Skin with a red pupil of radius 6 around (80, 50).
     QTemporaryDir folder;
-    const std::string path = folder.filePath("portrait.jpg").toStdString();
     QImage portrait(120, 90, QImage::Format_RGB32);
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 120; ++x)
             portrait.setPixel(x, y, std::hypot(x - 80, y - 50) <= 6 ? qRgb(190, 30, 40) : qRgb(210, 160, 140));
-    ASSERT_TRUE(portrait.save(QString::fromStdString(path), "JPG", 95));
+    const std::string path = WriteJpeg(folder, "portrait.jpg", portrait);
 
     GQXImageFrameWindow* frame = Open(path);
     ASSERT_NE(frame, nullptr);
@@ -96,6 +132,35 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
     QTest::mouseClick(port, Qt::LeftButton, {}, At(*view, 60, 40));
     const std::vector<uint8_t> edited = Rgb(doc->GetCurrentImage());
     ASSERT_LT(edited[(40 * w + 60) * 3], 100) << "the pupil is red no more";
+}
+
+// File > Open works while the disk browser is the active window (as at
+// start): the chosen picture opens in an editor window of its own, at the
+// largest zoom that shows all of it in the room the main window offers.
+TEST_F(EditorJourney, FileOpenShowsThePictureInItsOwnWindowAtTheFirstZoomThatFits)
+{
+    ASSERT_NE(app.GetMainFrame()->MDIGetActive(), nullptr) << "the disk browser is active";
+    QTemporaryDir folder;
+    QImage large(2400, 1800, QImage::Format_RGB32);
+    large.fill(qRgb(90, 140, 200));
+    const std::string path = WriteJpeg(folder, "large.jpg", large);
+
+    GQXImageFrameWindow* frame = Open(path);
+    ASSERT_NE(frame, nullptr) << "File Open opened no editor window";
+    EXPECT_TRUE(frame->isVisible());
+    GQXImageView* view = frame->ActiveImageView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetImageDocument()->GetPathName(), path);
+    EXPECT_EQ(view->GetImageDocument()->GetCurrentImage()->Width(), 2400);
+
+    int16_t num = 0, den = 0;
+    view->GetZoom(num, den);
+    ASSERT_EQ(num, 1);
+    ASSERT_GT(den, 1) << "a picture larger than the room opens reduced";
+    const QRect room = GQXDocFrameWindow::LargestClientRect(*frame);
+    EXPECT_TRUE(2400 / den <= room.width() && 1800 / den <= room.height()) << "1/" << den << " fits";
+    EXPECT_FALSE(2400 / (den - 1) <= room.width() && 1800 / (den - 1) <= room.height()) << "1/" << den - 1 << " fits too";
+    EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral(" (%1%)").arg(100 / den))) << frame->windowTitle().toStdString();
 }
 
 } // namespace
