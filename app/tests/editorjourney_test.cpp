@@ -8,6 +8,7 @@
 #include "gqximageview.h"
 #include "mainframe.h"
 #include "quelvartestapp.h"
+#include "scriptedmessages.h"
 
 #include <QImage>
 #include <QMenu>
@@ -22,6 +23,11 @@
 namespace {
 
 constexpr unsigned kCmdFileOpen = 57601;
+constexpr unsigned kCmdSave = 57603;
+constexpr unsigned kCmdSaveAs = 57604;
+constexpr unsigned kCmdUndo = 57643;
+constexpr unsigned kCmdGrayScale = 33417;
+constexpr unsigned kCmdRotateLeft = 32889;
 constexpr unsigned kCmdSelectRectangle = 33421;
 constexpr unsigned kCmdCropToSelection = 33524;
 constexpr unsigned kCmdRedEye = 33739;
@@ -34,16 +40,20 @@ std::vector<uint8_t> Rgb(GQXImage* image)
     return rgb;
 }
 
-// The action of a menu bar's item, and the menu it sits in.
-std::pair<QMenu*, QAction*> MenuItem(QMenuBar* bar, unsigned command)
+// The action of a menu's item (in its submenus too), and the menu it sits in.
+std::pair<QMenu*, QAction*> MenuItem(const QList<QAction*>& actions, unsigned command)
 {
-    for (QAction* top : bar->actions())
-        if (QMenu* menu = top->menu())
+    for (QAction* action : actions)
+        if (QMenu* menu = action->menu()) {
             for (QAction* item : menu->actions())
                 if (!item->menu() && item->data().toUInt() == command)
                     return {menu, item};
+            if (auto found = MenuItem(menu->actions(), command); found.second)
+                return found;
+        }
     return {nullptr, nullptr};
 }
+std::pair<QMenu*, QAction*> MenuItem(QMenuBar* bar, unsigned command) { return MenuItem(bar->actions(), command); }
 
 // Chooses an item of a menu bar as a user would: the menu opens (its items
 // take their states), then the item, which must be enabled.
@@ -161,6 +171,58 @@ TEST_F(EditorJourney, FileOpenShowsThePictureInItsOwnWindowAtTheFirstZoomThatFit
     EXPECT_TRUE(2400 / den <= room.width() && 1800 / den <= room.height()) << "1/" << den << " fits";
     EXPECT_FALSE(2400 / (den - 1) <= room.width() && 1800 / (den - 1) <= room.height()) << "1/" << den - 1 << " fits too";
     EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral(" (%1%)").arg(100 / den))) << frame->windowTitle().toStdString();
+}
+
+// Save from the editor window's menu writes the edited picture over its
+// file once the overwrite prompt is answered OK; Save As writes a new file
+// and the document follows it.
+TEST_F(EditorJourney, SaveAndSaveAsFromTheEditorWindowWriteTheEditedPicture)
+{
+    zvtest::ScriptedMessages messages;
+    QTemporaryDir folder;
+    QImage colours(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            colours.setPixel(x, y, x < 32 ? qRgb(220, 40, 40) : qRgb(40, 60, 220));
+    const std::string path = WriteJpeg(folder, "colours.jpg", colours);
+    GQXImageFrameWindow* frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    GQXImageDocument* doc = frame->ActiveImageView()->GetImageDocument();
+    QMenuBar* menu = frame->MenuBar();
+
+    Choose(menu, kCmdGrayScale);
+    ASSERT_TRUE(doc->IsModified());
+    messages.Answer(platform::MessageAnswer::Cancel);
+    Choose(menu, kCmdSave);
+    EXPECT_TRUE(doc->IsModified()) << "Cancel at the overwrite prompt saves nothing";
+    EXPECT_TRUE(QImage(QString::fromStdString(path)).pixelColor(10, 10).red() > 150) << "the file as it was";
+
+    messages.Answer(platform::MessageAnswer::Ok);
+    Choose(menu, kCmdSave);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].id, 9103u);
+    EXPECT_FALSE(doc->IsModified());
+    const QImage saved(QString::fromStdString(path));
+    ASSERT_EQ(saved.size(), QSize(64, 48));
+    for (QPoint p : {QPoint(10, 10), QPoint(50, 30)}) {
+        const QColor c = saved.pixelColor(p);
+        EXPECT_LE(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 6) << "gray at " << p.x();
+    }
+    EXPECT_NE(saved.pixelColor(10, 10).red(), saved.pixelColor(50, 30).red()) << "two grays, not one";
+    emit MenuItem(menu, kCmdSave).first->aboutToShow();
+    EXPECT_FALSE(MenuItem(menu, kCmdSave).second->isEnabled()) << "nothing left to save";
+    EXPECT_FALSE(MenuItem(menu, kCmdUndo).second->isEnabled()) << "a save keeps only the saved state";
+
+    // Save As, after one more edit: a new file, the old one as saved.
+    Choose(menu, kCmdRotateLeft);
+    const std::string copy = folder.filePath("copy.jpg").toStdString();
+    zvtest::AnswerFileDialog(copy);
+    Choose(menu, kCmdSaveAs);
+    EXPECT_EQ(doc->GetPathName(), copy);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(QImage(QString::fromStdString(copy)).size(), QSize(48, 64));
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(64, 48));
+    EXPECT_TRUE(frame->windowTitle().startsWith("copy.jpg")) << frame->windowTitle().toStdString();
 }
 
 } // namespace
