@@ -16,7 +16,10 @@ GQXQuelvarOrderContactSheetDocument::GQXQuelvarOrderContactSheetDocument(OrderLi
                               std::pair {kCmdOrderSelectAll, kCmdSelectAll},
                               std::pair {kCmdOrderSelectNone, kCmdSelectNone}}) {
         OnCommand(own, [this, sheet] { RouteCommand(sheet); });
-        OnUpdateCommand(own, [this, sheet](platform::CommandUpdate& u) { OnCmdMsg(sheet, platform::CommandPhase::Update, &u); });
+        OnUpdateCommand(own, [this, sheet](platform::CommandUpdate& u) {
+            if (!OnCmdMsg(sheet, platform::CommandPhase::Update, &u))
+                u.Enable(false);
+        });
     }
     // The order document stays open, and shows only thumbnails.
     OnCommand(kCmdFileClose, [] {});

@@ -1,13 +1,18 @@
-// A picture edited in Quelvar from its opening: the editor's window, a
-// selection, a crop to it, and the red-eye tool from the tool bar.
+// A picture edited in Quelvar from its opening: File Open into the editor's
+// window, a selection, a crop to it, and the red-eye tool from the tool bar.
+#include "answermodal.h"
+#include "gqxdocframewindow.h"
 #include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageframewindow.h"
 #include "gqximageview.h"
 #include "mainframe.h"
 #include "quelvartestapp.h"
+#include "scriptedmessages.h"
 
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -17,6 +22,12 @@
 
 namespace {
 
+constexpr unsigned kCmdFileOpen = 57601;
+constexpr unsigned kCmdSave = 57603;
+constexpr unsigned kCmdSaveAs = 57604;
+constexpr unsigned kCmdUndo = 57643;
+constexpr unsigned kCmdGrayScale = 33417;
+constexpr unsigned kCmdRotateLeft = 32889;
 constexpr unsigned kCmdSelectRectangle = 33421;
 constexpr unsigned kCmdCropToSelection = 33524;
 constexpr unsigned kCmdRedEye = 33739;
@@ -29,15 +40,51 @@ std::vector<uint8_t> Rgb(GQXImage* image)
     return rgb;
 }
 
+// The action of a menu's item (in its submenus too), and the menu it sits in.
+std::pair<QMenu*, QAction*> MenuItem(const QList<QAction*>& actions, unsigned command)
+{
+    for (QAction* action : actions)
+        if (QMenu* menu = action->menu()) {
+            for (QAction* item : menu->actions())
+                if (!item->menu() && item->data().toUInt() == command)
+                    return {menu, item};
+            if (auto found = MenuItem(menu->actions(), command); found.second)
+                return found;
+        }
+    return {nullptr, nullptr};
+}
+std::pair<QMenu*, QAction*> MenuItem(QMenuBar* bar, unsigned command) { return MenuItem(bar->actions(), command); }
+
+// Chooses an item of a menu bar as a user would: the menu opens (its items
+// take their states), then the item, which must be enabled.
+void Choose(QMenuBar* bar, unsigned command)
+{
+    auto [menu, item] = MenuItem(bar, command);
+    ASSERT_NE(item, nullptr) << "no menu item " << command;
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString() << " is greyed";
+    item->trigger();
+    QApplication::processEvents();
+}
+
+// A JPEG of the picture, written at high quality so pixels compare closely.
+std::string WriteJpeg(const QTemporaryDir& folder, const char* name, const QImage& picture)
+{
+    const std::string path = folder.filePath(name).toStdString();
+    EXPECT_TRUE(picture.save(QString::fromStdString(path), "JPG", 95));
+    return path;
+}
+
 struct EditorJourney : QuelvarStarted {
-    // What File Open does with the file chosen.
+    // File > Open in the main window, the picture chosen in the open dialog.
     GQXImageFrameWindow* Open(const std::string& path)
     {
-        app.OpenDocumentFile(path);
         QApplication::processEvents();
-
+        const std::size_t before = app.GetMainFrame()->TopLevelFrames().size();
+        zvtest::AnswerFileDialog(path);
+        Choose(app.GetMainFrame()->menuBar(), kCmdFileOpen);
         auto frames = app.GetMainFrame()->TopLevelFrames();
-        return frames.empty() ? nullptr : dynamic_cast<GQXImageFrameWindow*>(frames.back());
+        return frames.size() > before ? dynamic_cast<GQXImageFrameWindow*>(frames.back()) : nullptr;
     }
     // Mouse events at picture points, on the view's viewport.
     static QPoint At(GQXImageView& view, int x, int y)
@@ -52,12 +99,11 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
 {
     // Skin with a red pupil of radius 6 around (80, 50).
     QTemporaryDir folder;
-    const std::string path = folder.filePath("portrait.jpg").toStdString();
     QImage portrait(120, 90, QImage::Format_RGB32);
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 120; ++x)
             portrait.setPixel(x, y, std::hypot(x - 80, y - 50) <= 6 ? qRgb(190, 30, 40) : qRgb(210, 160, 140));
-    ASSERT_TRUE(portrait.save(QString::fromStdString(path), "JPG", 95));
+    const std::string path = WriteJpeg(folder, "portrait.jpg", portrait);
 
     GQXImageFrameWindow* frame = Open(path);
     ASSERT_NE(frame, nullptr);
@@ -96,6 +142,87 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
     QTest::mouseClick(port, Qt::LeftButton, {}, At(*view, 60, 40));
     const std::vector<uint8_t> edited = Rgb(doc->GetCurrentImage());
     ASSERT_LT(edited[(40 * w + 60) * 3], 100) << "the pupil is red no more";
+}
+
+// File > Open works while the disk browser is the active window (as at
+// start): the chosen picture opens in an editor window of its own, at the
+// largest zoom that shows all of it in the room the main window offers.
+TEST_F(EditorJourney, FileOpenShowsThePictureInItsOwnWindowAtTheFirstZoomThatFits)
+{
+    ASSERT_NE(app.GetMainFrame()->MDIGetActive(), nullptr) << "the disk browser is active";
+    QTemporaryDir folder;
+    QImage large(2400, 1800, QImage::Format_RGB32);
+    large.fill(qRgb(90, 140, 200));
+    const std::string path = WriteJpeg(folder, "large.jpg", large);
+
+    GQXImageFrameWindow* frame = Open(path);
+    ASSERT_NE(frame, nullptr) << "File Open opened no editor window";
+    EXPECT_TRUE(frame->isVisible());
+    GQXImageView* view = frame->ActiveImageView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetImageDocument()->GetPathName(), path);
+    EXPECT_EQ(view->GetImageDocument()->GetCurrentImage()->Width(), 2400);
+
+    int16_t num = 0, den = 0;
+    view->GetZoom(num, den);
+    ASSERT_EQ(num, 1);
+    ASSERT_GT(den, 1) << "a picture larger than the room opens reduced";
+    const QRect room = GQXDocFrameWindow::LargestClientRect(*frame);
+    EXPECT_TRUE(2400 / den <= room.width() && 1800 / den <= room.height()) << "1/" << den << " fits";
+    EXPECT_FALSE(2400 / (den - 1) <= room.width() && 1800 / (den - 1) <= room.height()) << "1/" << den - 1 << " fits too";
+    EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral(" (%1%)").arg(100 / den))) << frame->windowTitle().toStdString();
+}
+
+// Save from the editor window's menu writes the edited picture over its
+// file once the overwrite prompt is answered OK; Save As writes a new file
+// and the document follows it.
+TEST_F(EditorJourney, SaveAndSaveAsFromTheEditorWindowWriteTheEditedPicture)
+{
+    zvtest::ScriptedMessages messages;
+    QTemporaryDir folder;
+    QImage colours(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            colours.setPixel(x, y, x < 32 ? qRgb(220, 40, 40) : qRgb(40, 60, 220));
+    const std::string path = WriteJpeg(folder, "colours.jpg", colours);
+    GQXImageFrameWindow* frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    GQXImageDocument* doc = frame->ActiveImageView()->GetImageDocument();
+    QMenuBar* menu = frame->MenuBar();
+
+    Choose(menu, kCmdGrayScale);
+    ASSERT_TRUE(doc->IsModified());
+    messages.Answer(platform::MessageAnswer::Cancel);
+    Choose(menu, kCmdSave);
+    EXPECT_TRUE(doc->IsModified()) << "Cancel at the overwrite prompt saves nothing";
+    EXPECT_TRUE(QImage(QString::fromStdString(path)).pixelColor(10, 10).red() > 150) << "the file as it was";
+
+    messages.Answer(platform::MessageAnswer::Ok);
+    Choose(menu, kCmdSave);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].id, 9103u);
+    EXPECT_FALSE(doc->IsModified());
+    const QImage saved(QString::fromStdString(path));
+    ASSERT_EQ(saved.size(), QSize(64, 48));
+    for (QPoint p : {QPoint(10, 10), QPoint(50, 30)}) {
+        const QColor c = saved.pixelColor(p);
+        EXPECT_LE(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 6) << "gray at " << p.x();
+    }
+    EXPECT_NE(saved.pixelColor(10, 10).red(), saved.pixelColor(50, 30).red()) << "two grays, not one";
+    emit MenuItem(menu, kCmdSave).first->aboutToShow();
+    EXPECT_FALSE(MenuItem(menu, kCmdSave).second->isEnabled()) << "nothing left to save";
+    EXPECT_FALSE(MenuItem(menu, kCmdUndo).second->isEnabled()) << "a save keeps only the saved state";
+
+    // Save As, after one more edit: a new file, the old one as saved.
+    Choose(menu, kCmdRotateLeft);
+    const std::string copy = folder.filePath("copy.jpg").toStdString();
+    zvtest::AnswerFileDialog(copy);
+    Choose(menu, kCmdSaveAs);
+    EXPECT_EQ(doc->GetPathName(), copy);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(QImage(QString::fromStdString(copy)).size(), QSize(48, 64));
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(64, 48));
+    EXPECT_TRUE(frame->windowTitle().startsWith("copy.jpg")) << frame->windowTitle().toStdString();
 }
 
 } // namespace

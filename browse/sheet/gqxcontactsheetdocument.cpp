@@ -43,6 +43,13 @@ GQXContactSheetDocument::~GQXContactSheetDocument()
     grid_ = details_ = nullptr;
 }
 
+bool GQXContactSheetDocument::OnCmdMsg(unsigned id, platform::CommandPhase phase, platform::CommandUpdate* update)
+{
+    if (id == kCmdEditSelected && GetSelectedCount() == 0)
+        return false;
+    return GQXDocument::OnCmdMsg(id, phase, update);
+}
+
 void GQXContactSheetDocument::ViewDestroyed(GQXContactSheet* view)
 {
     if (grid_ == view)

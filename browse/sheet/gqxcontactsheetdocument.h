@@ -53,6 +53,9 @@ public:
     bool InitNewDocument() override { return true; }
     int16_t GetNextUntitledNumber() override;
     const std::string& GetTypeName() const override;
+    // Open (57601) is the application's File Open too: the sheet takes it
+    // only while something is selected to edit.
+    bool OnCmdMsg(unsigned id, platform::CommandPhase phase, platform::CommandUpdate* update) override;
 
     // Shows the view of mode (ignored while a switch runs).
     void SetViewMode(int mode) override;

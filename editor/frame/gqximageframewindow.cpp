@@ -160,6 +160,8 @@ GQXImageView* GQXImageFrameWindow::ActiveImageView() const { return dynamic_cast
 void GQXImageFrameWindow::ActivateFrame(int showCommand)
 {
     QuelvarDocFrameWindow::ActivateFrame(showCommand);
+    // The first showing chose the first zoom, which the title names.
+    OnUpdateFrameTitle();
     commands_.Update();
 }
 
