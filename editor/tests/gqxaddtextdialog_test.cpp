@@ -98,12 +98,46 @@ TEST_F(AddTextDialogTest, TheFontGoesInAsPointsAndComesBackAsTheRecord)
     EXPECT_NEAR(dialog.Fonts()->currentFont().pointSizeF(), 18.0, 0.01);
     QFont chosen = dialog.Fonts()->currentFont();
     chosen.setPointSizeF(12);
-    chosen.setItalic(true);
+    chosen.setStyleName(QStringLiteral("Italic")); // as picked in the chooser's style list
     dialog.Fonts()->setCurrentFont(chosen);
     GQXFontInfo copy = font; // the tool hands the dialog a copy
     dialog.GetFontInfo(copy);
     EXPECT_EQ(copy.LogFont().lfHeight, -16);
     EXPECT_EQ(copy.LogFont().lfWeight, 400);
     EXPECT_EQ(copy.LogFont().lfItalic, 1);
-    EXPECT_STREQ(copy.LogFont().lfFaceName, chosen.family().toUtf8().constData());
+    EXPECT_STREQ(copy.LogFont().lfFaceName, "Times New Roman") << "the family shown for it, kept";
+
+    chosen.setFamily(QStringLiteral("Liberation Sans"));
+    dialog.Fonts()->setCurrentFont(chosen);
+    dialog.GetFontInfo(copy);
+    EXPECT_STREQ(copy.LogFont().lfFaceName, "Liberation Sans") << "another family chosen";
+}
+
+TEST_F(AddTextDialogTest, AFaceTheFontSystemStandsInForKeepsItsStyle)
+{
+    // "Times New Roman" is not installed: its metric twin stands in.
+    struct Case {
+        int weight;
+        bool italic;
+    };
+    for (Case c : {Case{700, false}, Case{700, true}, Case{400, true}, Case{400, false}}) {
+        SCOPED_TRACE(testing::Message() << c.weight << (c.italic ? " italic" : ""));
+        GQXAddTextDialog dialog;
+        GQXFontInfo font;
+        font.LogFont().lfWeight = c.weight;
+        font.LogFont().lfItalic = c.italic;
+        dialog.SetFontInfo(font);
+        const QFont shown = dialog.Fonts()->currentFont();
+        EXPECT_EQ(shown.bold(), c.weight == 700);
+        EXPECT_EQ(shown.italic(), c.italic);
+        EXPECT_NE(shown.family(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(shown.family(), QFontInfo(QFont(QStringLiteral("Times New Roman"))).family());
+
+        GQXFontInfo back;
+        dialog.GetFontInfo(back);
+        EXPECT_STREQ(back.LogFont().lfFaceName, "Times New Roman");
+        EXPECT_EQ(back.LogFont().lfWeight, c.weight);
+        EXPECT_EQ(back.LogFont().lfItalic, c.italic ? 1 : 0);
+        EXPECT_EQ(back.LogFont().lfHeight, -24);
+    }
 }

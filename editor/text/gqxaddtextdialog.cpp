@@ -6,7 +6,9 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -121,13 +123,23 @@ void GQXAddTextDialog::SetFontInfo(const GQXFontInfo& info)
     QFont font = GQXText::FontFrom(record);
     if (record.lfHeight != 0)
         font.setPointSizeF(std::abs(record.lfHeight) * 72.0 / ScreenDpi());
+    // The chooser lists installed families only: given a face it does not
+    // list it would show its own default, regular, and lose face and style.
+    // It shows the family that stands in for the face instead.
+    face_ = font.family();
+    shownFamily_ = face_;
+    if (!QFontDatabase::families().contains(face_, Qt::CaseInsensitive)) {
+        shownFamily_ = QFontInfo(font).family();
+        font.setFamily(shownFamily_);
+    }
     fonts_->setCurrentFont(font);
 }
 
 void GQXAddTextDialog::GetFontInfo(GQXFontInfo& info) const
 {
     const QFont font = fonts_->currentFont();
-    const QByteArray face = font.family().toUtf8();
+    // The stand-in family left as it was is still the face asked for.
+    const QByteArray face = (font.family() == shownFamily_ ? face_ : font.family()).toUtf8();
     info.SetFaceName(face.constData());
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
     info.SetSizeTenths(int16_t(std::lround(points * 10)));

@@ -35,6 +35,10 @@ protected:
 private:
     void ChooseColour();
 
+    // The face asked for and the family the chooser shows for it (they
+    // differ when the font system stands a metric twin in for the face).
+    QString face_;
+    QString shownFamily_;
     QFontDialog* fonts_;
     QPlainTextEdit* text_;
     QPushButton* colourButton_;
