@@ -1,0 +1,568 @@
+// The main road as a user meets it: a folder of photos opened from the disk
+// tree, three of them added to the order, the order sent through the wizard,
+// and Uplinker, started by Quelvar on a bus of its own, uploading it to the
+// local service peer. Everything goes through the windows (mouse and key
+// events, tool-bar buttons, the wizard's buttons); message boxes are answered
+// by script. Each step leaves a screenshot in the build folder's screenshots/.
+#include "answermodal.h"
+#include "childprocess.h"
+#include "dialogcontrols.h"
+#include "folders.h"
+#include "gqtransbitmapbutton.h"
+#include "gqxcontactsheet.h"
+#include "gqxcontactsheetdocument.h"
+#include "gqxcustomsplitwnd.h"
+#include "gqxorderviewcontainer.h"
+#include "gqxquelvarappframewindow.h"
+#include "gqxquelvardiskbrowseframe.h"
+#include "gqxquelvarordercontactsheet.h"
+#include "gqxquelvarordercontactsheetdocument.h"
+#include "gqxviewcontainer.h"
+#include "gqxdriveview.h"
+#include "journeypictures.h"
+#include "nvqcomm.h"
+#include "nvqflat.h"
+#include "orderfolders.h"
+#include "orderlist.h"
+#include "privatebus.h"
+#include "quelvarbillpage.h"
+#include "quelvarmyorders.h"
+#include "quelvarordertoolbar.h"
+#include "quelvarpaymentpage.h"
+#include "quelvarpricedlg.h"
+#include "quelvarpropertysheet.h"
+#include "quelvarshippage.h"
+#include "quelvartestapp.h"
+#include "quelvartoolbar.h"
+#include "scriptedmessages.h"
+#include "servicepeer.h"
+#include "testhome.h"
+#include "uplinkersettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCardNumber = "4111111111111111";
+
+// Standard error of this process and of the programs it starts, kept in a
+// file from construction on; the destructor writes it back to the real one.
+class CapturedStandardError {
+public:
+    explicit CapturedStandardError(std::string path) : path_(std::move(path))
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedStandardError()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        const std::string text = zvtest::ReadFile(path_);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+    std::string Text() const
+    {
+        std::fflush(stderr);
+        return zvtest::ReadFile(path_);
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+// What entered a folder, and how: inotify's mask and the name, in order.
+class FolderEvents {
+public:
+    explicit FolderEvents(const std::string& folder)
+    {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM);
+    }
+    ~FolderEvents() { ::close(fd_); }
+    std::vector<std::pair<uint32_t, std::string>> Take()
+    {
+        std::vector<std::pair<uint32_t, std::string>> events;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                auto* event = reinterpret_cast<inotify_event*>(p);
+                events.emplace_back(event->mask, event->len ? event->name : "");
+                p += sizeof(inotify_event) + event->len;
+            }
+        return events;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A picture of an NVQ file as libnvq.so decodes it; null when it does not.
+QImage DecodeNvq(const std::string& path)
+{
+    HNVQIMAGE image = NVQ_OpenImage(path.c_str(), 0);
+    if (!image)
+        return {};
+    BitmapInfo* header = nullptr;
+    uint8_t* bits = nullptr;
+    QImage picture;
+    if (NVQ_GetBitsAndHeader(image, &header, &bits, nullptr, nullptr, 0) == 1 && header->bmiHeader.biBitCount == 24) {
+        const int width = header->bmiHeader.biWidth, height = std::abs(header->bmiHeader.biHeight);
+        const bool bottomUp = header->bmiHeader.biHeight > 0;
+        picture = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = bits + DibStride(24, width) * uint64_t(bottomUp ? height - 1 - y : y);
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        }
+    }
+    if (header)
+        NVQ_FreeMem(nullptr, header);
+    NVQ_CloseImage(image);
+    return picture;
+}
+
+double LargestDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double largest = a.size() == b.size() ? 0 : 1e9;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
+}
+
+std::string FileName(const GQXDocumentFile* item)
+{
+    GQString name;
+    item->GetFileName(name);
+    return name.CStr();
+}
+
+// A screenshot of widget as screenshots/journey-<name>.png.
+void Shot(QWidget* widget, const std::string& name)
+{
+    const QString path = QString(ZV_SCREENSHOT_DIR) + "/journey-" + QString::fromStdString(name) + ".png";
+    EXPECT_TRUE(widget->grab().save(path, "PNG")) << path.toStdString();
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class Journey : public ::testing::Test {
+protected:
+    Journey()
+    {
+        platform::SetCurrentStringTable(&quelvar_strings());
+        platform::SetCurrentBitmapTable(&quelvar_bitmaps());
+        photos = journey::MakePhotoFolder(zvtest::TestHome() + "Desktop/Card");
+        // As ./run leaves a newcomer's settings: the local service, orders
+        // sent as soon as they are ready over the connection that is up.
+        zvtest::SendRollsToPeer(peer, orders);
+        GQXProfile("Software", "Zentova", "Quelvar", nullptr, nullptr).SetDWORD("Upload Delay", 0);
+        // The first order's promotion is over, so the wizard asks for a card.
+        zvtest::WriteFile(platform::DataFolder() + "nvquploader", "");
+        QDir().mkpath(ZV_SCREENSHOT_DIR);
+    }
+    ~Journey() override
+    {
+        if (started)
+            app.ExitInstance();
+        // Uplinker, started by Quelvar or by the test, ends with the test.
+        if (pid_t pid = UplinkerPid(); pid > 0)
+            zvtest::EndProcess(pid, SIGKILL, 10s);
+    }
+
+    static pid_t UplinkerPid()
+    {
+        auto owner = QDBusConnection::sessionBus().interface()->servicePid(nvqcomm::kServiceName);
+        return owner.isValid() && owner.value() && pid_t(owner.value()) != ::getpid() ? pid_t(owner.value()) : 0;
+    }
+    GQXQuelvarAppFrameWindow* Frame() { return dynamic_cast<GQXQuelvarAppFrameWindow*>(app.GetMainFrame()); }
+    GQXContactSheet* DiskSheet() { return app.DiskBrowseFrame()->Container()->Sheet(); }
+    GQTransBitmapButton* OrderButton(unsigned command) { return Frame()->OrderContainer()->ToolBar()->Button(command); }
+    void Idle(int passes = 3)
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            app.RunIdlePass();
+            QApplication::processEvents();
+        }
+    }
+    // A click on a picture's cell in the disk browser, as the user makes it.
+    void ClickPicture(const std::string& name, Qt::KeyboardModifiers modifiers)
+    {
+        GQXContactSheet* sheet = DiskSheet();
+        for (GQXDocumentFile* item : sheet->Document()->DisplayItems())
+            if (FileName(item) == name) {
+                QRect cell;
+                ASSERT_TRUE(sheet->GetItemRect(item, cell)) << name << " is not shown";
+                QTest::mouseClick(sheet->viewport(), Qt::LeftButton, modifiers, cell.center());
+                QApplication::processEvents();
+                return;
+            }
+        FAIL() << name << " is not in the browser";
+    }
+
+    // Step 1: Quelvar starts (and starts Uplinker); the user opens the folder
+    // from the disk tree and waits for the thumbnails.
+    void OpenTheFolder();
+    // Step 2: three pictures selected with the mouse, added with the tool
+    // bar's "Add to Order"; the order pane lists them, the Price button prices them.
+    void AddThreeToTheOrder();
+    // Step 4: Send, the wizard filled in, the price confirmed: the order
+    // folder that appeared, and the bytes of its files.
+    void SendTheOrder();
+    // The order folder stands whole and as Uplinker will read it: files
+    // named, pictures decoding to the pictures chosen.
+    void CheckTheOrderFolder();
+    // The peer holds what the folder held, once, and the folder keeps only its log.
+    void CheckTheServiceHoldsTheOrder();
+
+    CapturedStandardError standardError {zvtest::TestHome() + "stderr.txt"};
+    std::string orders = platform::DataFolder() + "Order Folder/";
+    journey::PhotoFolder photos;
+    // The three pictures the user picks, the last one busy (the largest file).
+    const std::vector<std::string> chosen {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0005.JPG"};
+    zvtest::PrivateBus bus;
+    zvtest::ServicePeer peer;
+    zvtest::ScriptedMessages messages;
+    int argc = 1;
+    char name[8] = "quelvar";
+    char* argv[2] = {name, nullptr};
+    QuelvarApplication app {argc, argv};
+    bool started = false;
+
+    // What the send made.
+    std::string folder;
+    std::string orderData;
+    std::vector<std::string> pictures;
+};
+
+void Journey::OpenTheFolder()
+{
+    ASSERT_TRUE(bus.Ready());
+    ASSERT_TRUE(peer.Ready());
+    ASSERT_EQ(UplinkerPid(), 0) << "no Uplinker before Quelvar";
+    ASSERT_TRUE(started = app.InitInstance());
+    ASSERT_NE(app.UploadLink(), nullptr) << "Quelvar started Uplinker and bound it";
+    const pid_t uplinker = UplinkerPid();
+    ASSERT_GT(uplinker, 0);
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(uplinker) + "/exe").filename(), "uplinker");
+    GQXQuelvarAppFrameWindow* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1200, 860);
+    QApplication::processEvents();
+
+    GQXDriveView* tree = app.DiskBrowseFrame()->Tree();
+    const std::string card = photos.path.substr(0, photos.path.size() - 1);
+    // The desktop's folders stand right under the tree's root.
+    DriveTreeItem* item = nullptr;
+    for (int i = 0; tree->RootItem() && i < tree->RootItem()->childCount(); ++i)
+        if (auto* child = static_cast<DriveTreeItem*>(tree->RootItem()->child(i)); child->Record().path == card)
+            item = child;
+    ASSERT_NE(item, nullptr) << "the desktop's folder is in the tree";
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).topLeft() + QPoint(12, 6));
+    QApplication::processEvents();
+    GQXContactSheetDocument* document = DiskSheet()->Document();
+    ASSERT_EQ(document->FolderPath().CStr(), card);
+
+    // Thumbnails are made one an idle pass; nothing may hang on the odd files.
+    auto allTried = [&] {
+        Idle(1);
+        for (GQXDocumentFile* picture : document->DisplayItems())
+            if (!picture->GetLoadedImage() && !document->HasFailed(picture))
+                return false;
+        return DiskSheet()->PendingItems().empty(); // and drawn
+    };
+    ASSERT_TRUE(zvtest::WaitFor(allTried, 90s)) << "thumbnails still missing";
+    std::vector<std::string> names;
+    for (GQXDocumentFile* picture : document->DisplayItems())
+        names.push_back(FileName(picture));
+    std::string listed;
+    for (const std::string& shown : names)
+        listed += shown + " ";
+    for (const std::string& whole : photos.camera) {
+        auto found = std::find(names.begin(), names.end(), whole);
+        ASSERT_NE(found, names.end()) << whole << " among " << listed;
+        GQXImage* thumbnail = document->DisplayItems()[found - names.begin()]->GetLoadedImage();
+        ASSERT_NE(thumbnail, nullptr) << whole;
+        EXPECT_EQ(thumbnail->Width(), journey::kStoredThumbnailWidth) << whole << ": the camera's own thumbnail";
+    }
+    for (const std::string& whole : {photos.tiff, photos.bmp}) {
+        auto found = std::find(names.begin(), names.end(), whole);
+        ASSERT_NE(found, names.end()) << whole << " among " << listed;
+        EXPECT_NE(document->DisplayItems()[found - names.begin()]->GetLoadedImage(), nullptr) << whole;
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), photos.text), 0) << "a text file is no picture";
+    Shot(frame, "1-folder");
+}
+
+void Journey::AddThreeToTheOrder()
+{
+    GQXQuelvarAppFrameWindow* frame = Frame();
+    frame->MdiArea()->setActiveSubWindow(app.DiskBrowseFrame());
+    ClickPicture(chosen[0], {});
+    for (std::size_t i = 1; i < chosen.size(); ++i)
+        ClickPicture(chosen[i], Qt::ControlModifier);
+    Idle();
+    ASSERT_EQ(DiskSheet()->Document()->GetSelectedCount(), 3);
+    GQTransBitmapButton* add = frame->MainToolBar()->Button(33748);
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    Idle(10);
+
+    GQXQuelvarOrderContactSheet* sheet = app.OrderContactSheet();
+    ASSERT_EQ(sheet->ItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        OrderListRecord record;
+        ASSERT_TRUE(sheet->List().ReadOrderRecord(sheet->OrderDocument()->GetItem(i), record));
+        EXPECT_FALSE(GQXQuelvarOrderContactSheet::QuantitiesText(record).empty()) << "prints of some size";
+    }
+    frame->Splitter()->setSizes({520, 300});
+    Idle(10);
+    Shot(frame, "2-order");
+
+    // The order priced from the order's tool bar.
+    double subtotal = 0;
+    zvtest::AnswerNextModal<QuelvarPriceDlg>([&](QuelvarPriceDlg* price) {
+        subtotal = price->Subtotal();
+        Shot(price, "2-price");
+        price->reject();
+    });
+    QTest::mouseClick(OrderButton(GQXQuelvarOrderContactSheet::kCmdPriceOrder), Qt::LeftButton);
+    EXPECT_GT(subtotal, 0);
+}
+
+namespace {
+
+// One field of a wizard page and what the user puts there: typed into a
+// text field, or typed at a list (the state) to pick the entry.
+struct Entry {
+    int id;
+    const char* text;
+    bool list = false;
+};
+
+void FillIn(QWidget* page, std::initializer_list<Entry> entries)
+{
+    for (const Entry& entry : entries) {
+        if (entry.list) {
+            auto* box = FindControl<QComboBox>(page, entry.id);
+            ASSERT_NE(box, nullptr) << "control " << entry.id;
+            box->setFocus();
+            QTest::keyClicks(box, entry.text);
+            EXPECT_EQ(box->currentText(), entry.text);
+            continue;
+        }
+        auto* field = FindControl<QLineEdit>(page, entry.id);
+        ASSERT_NE(field, nullptr) << "control " << entry.id;
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, entry.text);
+    }
+}
+
+// The wizard as a new customer fills it: who orders, where the prints go
+// (another address), and a card.
+void FillInTheWizard(QuelvarPropertySheet* wizard)
+{
+    ASSERT_EQ(wizard->currentPage(), wizard->Billing());
+    FillIn(wizard->Billing(), {{1820, "Ada"}, {1822, "Quill"}, {1823, "1 Main St"}, {2088, "Seattle"},
+                               {2091, "USA"}, {2089, "WA", true}, {2090, "98101"},
+                               {QuelvarBillPage::kEMailId, "ada@example.com"}});
+    Shot(wizard, "4-wizard-billing");
+    QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+
+    ASSERT_EQ(wizard->currentPage(), wizard->Shipping());
+    FillIn(wizard->Shipping(), {{2095, "Grace"}, {2097, "Quill"}, {2098, "7 Harbour Rd"}, {2101, "Portland"},
+                                {2104, "USA"}, {2102, "OR", true}, {2103, "97201"}});
+    Shot(wizard, "4-wizard-shipping");
+    QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+
+    QuelvarPaymentPage* payment = wizard->Payment();
+    ASSERT_EQ(wizard->currentPage(), payment);
+    FillIn(payment, {{QuelvarPaymentPage::kCardNumberId, kCardNumber}});
+    FindControl<QComboBox>(payment, QuelvarPaymentPage::kMonthId)->setCurrentIndex(11);
+    FindControl<QComboBox>(payment, QuelvarPaymentPage::kYearId)->setCurrentIndex(2);
+    Shot(wizard, "4-wizard-payment");
+    QTest::mouseClick(wizard->button(QWizard::FinishButton), Qt::LeftButton);
+}
+
+} // namespace
+
+void Journey::SendTheOrder()
+{
+    FolderEvents events(orders);
+    bool wizardShown = false, priceShown = false;
+    zvtest::AnswerNextModal<QuelvarPropertySheet>([&](QuelvarPropertySheet* wizard) {
+        wizardShown = true;
+        FillInTheWizard(wizard);
+        if (wizard->isVisible())
+            wizard->reject();
+    });
+    zvtest::AnswerNextModal<QuelvarPriceDlg>([&](QuelvarPriceDlg* price) {
+        priceShown = true;
+        Shot(price, "4-price");
+        price->accept();
+    });
+    GQTransBitmapButton* send = OrderButton(GQXQuelvarOrderContactSheet::kCmdSend);
+    Idle();
+    ASSERT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(wizardShown);
+    ASSERT_TRUE(priceShown);
+    // Whatever Uplinker does meanwhile, the folder is read as Send left it.
+    std::vector<std::string> made = orderfolders::List(orders);
+    ASSERT_EQ(made.size(), 1u) << "one order folder";
+    folder = made.front();
+    orderData = zvtest::ReadFile(folder + "order.dat");
+    for (const char* name : {"PIC01.NVQ", "PIC02.NVQ", "PIC03.NVQ"})
+        pictures.push_back(zvtest::ReadFile(folder + name));
+
+    // The order folder entered the order folder whole, by one rename.
+    const std::string orderName = std::filesystem::path(folder.substr(0, folder.size() - 1)).filename();
+    std::vector<uint32_t> arrivals;
+    for (const auto& [mask, entry] : events.Take())
+        if (entry == orderName)
+            arrivals.push_back(mask & (IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM));
+    EXPECT_EQ(arrivals, std::vector<uint32_t> {IN_MOVED_TO}) << orderName << " appeared by a rename only";
+    EXPECT_EQ(app.OrderContactSheet()->ItemCount(), 0) << "the order left the order pane";
+    bool thanked = false;
+    for (const platform::MessageRequest& shown : messages.shown)
+        thanked |= shown.id == 41481;
+    EXPECT_TRUE(thanked) << "the thanks for the order";
+    Idle();
+    Shot(Frame(), "4-sent");
+}
+
+void Journey::CheckTheOrderFolder()
+{
+    ASSERT_FALSE(orderData.empty());
+    EXPECT_NE(orderData.find("BILL.BANK.CARD=" + std::string(kCardNumber)), std::string::npos);
+    EXPECT_NE(orderData.find("Seattle"), std::string::npos);
+    EXPECT_NE(orderData.find("Portland"), std::string::npos);
+    // Each picture decodes to its source, as the default crop (the whole of
+    // a 3:2 picture) left it.
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        ASSERT_FALSE(pictures[i].empty()) << "PIC0" << i + 1;
+        const QImage decoded = DecodeNvq(folder + "PIC0" + std::to_string(i + 1) + ".NVQ");
+        ASSERT_FALSE(decoded.isNull()) << "PIC0" << i + 1 << " decodes";
+        EXPECT_EQ(decoded.size(), QSize(journey::kCameraWidth, journey::kCameraHeight));
+        const auto got = journey::CellMeans(decoded, 6, 4);
+        for (std::size_t source = 0; source < chosen.size(); ++source) {
+            const auto want = journey::CellMeans(QImage(QString::fromStdString(photos.path + chosen[source])), 6, 4);
+            if (source == i)
+                EXPECT_LT(LargestDifference(got, want), 6) << "PIC0" << i + 1 << " is " << chosen[i];
+            else
+                EXPECT_GT(LargestDifference(got, want), 20) << "PIC0" << i + 1 << " is not " << chosen[source];
+        }
+    }
+}
+
+void Journey::CheckTheServiceHoldsTheOrder()
+{
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return zvtest::FilesIn(folder) == std::vector<std::string> {"order.log"};
+        },
+        150s))
+        << "the order folder still holds " << zvtest::FilesIn(folder).size() << " files";
+    const std::vector<int> rolls = peer.StoredRolls();
+    ASSERT_EQ(rolls.size(), 1u) << "one roll";
+    const int roll = rolls.front();
+    EXPECT_TRUE(peer.StoredHeader(roll) == orderData) << "order.dat as it was";
+    const std::string log = peer.RequestLog();
+    for (std::size_t n = 1; n <= pictures.size(); ++n) {
+        const std::string stored = std::to_string(roll) + "_0" + std::to_string(n) + ".NVQ";
+        EXPECT_TRUE(peer.StoredPicture(roll, stored) == pictures[n - 1]) << stored << " as it was";
+        EXPECT_EQ(Occurrences(log, "STOR " + std::to_string(roll) + "/" + stored + " "), 1) << stored << " once";
+    }
+    EXPECT_EQ(Occurrences(log, "StartOfRoll.asp"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "PUT "), 1) << "order.dat once";
+}
+
+} // namespace
+
+TEST_F(Journey, FromAFolderOfPhotosToTheService)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheFolder());
+    ASSERT_NO_FATAL_FAILURE(AddThreeToTheOrder());
+    // The service takes no picture's bytes until the folder is read.
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-data", "kind": "hold:0"}]})"));
+    ASSERT_NO_FATAL_FAILURE(SendTheOrder());
+    ASSERT_NO_FATAL_FAILURE(CheckTheOrderFolder());
+    ASSERT_TRUE(peer.SetSwitches("{}"));
+
+    // Step 5: Uplinker was told and uploads; My Orders lists the order as sent.
+    ASSERT_NO_FATAL_FAILURE(CheckTheServiceHoldsTheOrder());
+    const int roll = peer.StoredRolls().front();
+    int sent = -1;
+    QStringList row;
+    zvtest::AnswerNextModal<QuelvarMyOrders>([&](QuelvarMyOrders* myOrders) {
+        QTest::mouseClick(myOrders->Tabs()->tabBar(), Qt::LeftButton, {},
+                          myOrders->Tabs()->tabBar()->tabRect(QuelvarMyOrders::kSentPage).center());
+        QApplication::processEvents();
+        QTreeWidget* list = myOrders->SentPage()->List();
+        sent = list->topLevelItemCount();
+        for (int column = 0; sent > 0 && column < list->columnCount(); ++column)
+            row << list->topLevelItem(0)->text(column);
+        Shot(myOrders, "5-myorders");
+        myOrders->reject();
+    });
+    QTest::mouseClick(OrderButton(GQXQuelvarOrderContactSheet::kCmdMyOrders), Qt::LeftButton);
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(row.contains(QString::number(roll))) << row.join(" | ").toStdString();
+    EXPECT_TRUE(zvtest::WaitFor([&] { Idle(1); return !app.OrderContactSheet()->IsMyOrdersFlashing(); }, 10s))
+        << "My Orders still flashes for a sent order";
+    Shot(Frame(), "5-uploaded");
+
+    // Step 7: the card number went out in order.dat and is nowhere else:
+    // not in any file the programs or the peer keep (the settings file
+    // included), not on standard error, not in the peer's request log.
+    app.ExitInstance();
+    started = false;
+    EXPECT_EQ(Occurrences(peer.RequestLog(), kCardNumber), 0);
+    EXPECT_EQ(Occurrences(standardError.Text(), kCardNumber), 0);
+    const std::string storedHeader = peer.StoredHeader(roll);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(zvtest::TestHome())) {
+        if (!entry.is_regular_file() || entry.path().string().rfind(photos.path, 0) == 0)
+            continue;
+        const std::string content = zvtest::ReadFile(entry.path().string());
+        if (content.find(kCardNumber) == std::string::npos)
+            continue;
+        EXPECT_TRUE(content == storedHeader) << entry.path() << " holds the card number";
+    }
+}
