@@ -40,7 +40,7 @@ public:
         int width = 0, height = 0, maxValue = 0;
         if (!file_ || std::fscanf(file_, "P6 %d %d %d", &width, &height, &maxValue) != 3 || std::fgetc(file_) == EOF)
             return;
-        start_ = std::ftell(file_);
+        start_ = next_ = std::ftell(file_);
         mode_ = ModeRGB;
         width_ = int16_t(width);
         height_ = int16_t(height);
@@ -56,9 +56,11 @@ public:
         for (int y = rect->top; y < rect->bottom; ++y) {
             long at = start_ + (long(y) * width_ + rect->left) * 3;
             std::size_t bytes = std::size_t(rect->right - rect->left) * 3;
-            if (std::fseek(file_, at, SEEK_SET) != 0 ||
+            // Rows asked for in order are read on without a seek, as cjpeg reads them.
+            if ((at != next_ && std::fseek(file_, at, SEEK_SET) != 0) ||
                 std::fread(buffer + std::size_t(y - rect->top) * stride, 1, bytes, file_) != bytes)
                 return ImageBadArgument;
+            next_ = at + long(bytes);
         }
         return ImageOk;
     }
@@ -66,6 +68,7 @@ public:
 private:
     std::FILE* file_;
     long start_ = 0;
+    long next_ = -1; // where the file stands after the last row read
 };
 
 int Encode(const char* ppm, const char* out)

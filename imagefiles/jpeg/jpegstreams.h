@@ -1,8 +1,8 @@
 #pragma once
 // The glue between the JPEG library and a document file's file object: a
-// source manager that feeds the decompressor from the file in 4096-byte
-// blocks, a destination manager that writes the compressor's output the
-// same way, and the error manager whose fatal errors jump back to the
+// source manager that feeds the decompressor from the file in blocks of
+// kJpegIoBufferSize, a destination manager that writes the compressor's
+// output the same way, and the error manager whose fatal errors jump back to the
 // recovery point of the operation that is running (no C++ exception ever
 // crosses the library). Code between that point and a jump holds nothing
 // with a destructor: what it allocates lives in the record and is freed by
@@ -14,7 +14,10 @@
 
 class GQXJPEGImageDocFile;
 
-inline constexpr uint32_t kJpegIoBufferSize = 4096;
+// libjpeg decodes and encodes a block on its fast Huffman path only while a
+// few KB of data or room are left in the buffer: with 4 KB most blocks took
+// the slow path, and every 4 KB cost a system call.
+inline constexpr uint32_t kJpegIoBufferSize = 64 * 1024;
 // Work memory the library may take for whole-picture buffers (progressive
 // and multi-scan pictures); a stream asking for more fails like a bad one.
 inline constexpr long kJpegWorkMemoryLimit = 1L << 30;

@@ -1,28 +1,28 @@
 #include "jpiodestination.h"
 
+#include "jpiopiece.h"
 #include "markertranslator.h"
 
+#include <algorithm>
 #include <new>
 
 namespace nvq {
 
 namespace {
 
-constexpr std::uint32_t kBufferSize = 4096;
-
 struct JpIoDestination {
     jpeg_destination_mgr pub;
     JpIo* out;
     bool translate;
     MarkerTranslator translator;
-    JOCTET buffer[kBufferSize];
+    JOCTET buffer[kJpIoBuffer];
 };
 
 void InitDestination(j_compress_ptr cinfo)
 {
     auto* dest = reinterpret_cast<JpIoDestination*>(cinfo->dest);
     dest->pub.next_output_byte = dest->buffer;
-    dest->pub.free_in_buffer = kBufferSize;
+    dest->pub.free_in_buffer = kJpIoBuffer;
 }
 
 void WriteOut(j_compress_ptr cinfo, std::uint32_t count)
@@ -32,21 +32,24 @@ void WriteOut(j_compress_ptr cinfo, std::uint32_t count)
         return;
     if (dest->translate)
         dest->translator.Translate(dest->buffer, count);
-    std::uint32_t written = count;
-    if (!dest->out->proc(dest->out, kJpIoWrite, dest->buffer, &written) || written != count)
-        ERREXIT(cinfo, JERR_FILE_WRITE);
+    for (std::uint32_t at = 0; at < count; at += kJpIoPiece) {
+        const std::uint32_t piece = std::min(kJpIoPiece, count - at);
+        std::uint32_t written = piece;
+        if (!dest->out->proc(dest->out, kJpIoWrite, dest->buffer + at, &written) || written != piece)
+            ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo)
 {
-    WriteOut(cinfo, kBufferSize);
+    WriteOut(cinfo, kJpIoBuffer);
     InitDestination(cinfo);
     return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo)
 {
-    WriteOut(cinfo, kBufferSize - static_cast<std::uint32_t>(cinfo->dest->free_in_buffer));
+    WriteOut(cinfo, kJpIoBuffer - static_cast<std::uint32_t>(cinfo->dest->free_in_buffer));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The encoder's data destination over a JpIo channel: collects 4096 bytes,
-// translates the standard marker codes to the scheme's and writes them; a
-// short write is the library's file-write error.
+// The encoder's data destination over a JpIo channel: collects 64 KB,
+// translates the standard marker codes to the scheme's and writes them in
+// pieces of 4096 bytes (jpiopiece.h); a short write is the library's
+// file-write error.
 #include "jpcodec.h"
 #include "markerscheme.h"
 

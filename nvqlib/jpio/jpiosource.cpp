@@ -1,5 +1,6 @@
 #include "jpiosource.h"
 
+#include "jpiopiece.h"
 #include "markertranslator.h"
 
 #include <algorithm>
@@ -10,27 +11,42 @@ namespace nvq {
 
 namespace {
 
-constexpr std::uint32_t kBufferSize = 4096;
-
 struct JpIoSource {
     jpeg_source_mgr pub;
     JpIo* in;
     bool started;
+    bool ended; // the channel gave nothing: it is not asked again
     bool translate;
     MarkerTranslator translator;
-    JOCTET buffer[kBufferSize];
+    JOCTET buffer[kJpIoBuffer];
 };
 
 void InitSource(j_decompress_ptr) {}
 
+// Up to `room` bytes (at most a piece) from the channel; 0 at its end or on a
+// failure, after which it is not asked again.
+std::uint32_t ReadPiece(JpIoSource* src, JOCTET* into, std::uint32_t room)
+{
+    std::uint32_t length = room;
+    if (!src->in->proc(src->in, kJpIoRead, into, &length))
+        length = 0;
+    length = std::min(length, room); // a channel that claims more than it was asked for
+    src->ended = length == 0;
+    return length;
+}
+
 boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpIoSource*>(cinfo->src);
-    std::uint32_t length = kBufferSize;
-    if (!src->in->proc(src->in, kJpIoRead, src->buffer, &length))
-        length = 0;
-    if (length > kBufferSize) // a channel that claims more than it was asked for
-        length = kBufferSize;
+    std::uint32_t length = 0;
+    // Piece after piece until the buffer is full, or the channel gives less
+    // than a piece (its end, or all it has for now).
+    while (length < kJpIoBuffer && !src->ended) {
+        const std::uint32_t got = ReadPiece(src, src->buffer + length, kJpIoPiece);
+        length += got;
+        if (got < kJpIoPiece)
+            break;
+    }
     if (length == 0) {
         if (!src->started)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -74,12 +90,11 @@ bool JpIoSourceHolds(j_decompress_ptr cinfo, std::uint64_t bytes)
         cinfo->mem->alloc_large(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, static_cast<std::size_t>(bytes)));
     if (have)
         std::memcpy(ahead, src->pub.next_input_byte, have);
-    while (have < bytes) {
-        std::uint32_t length = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes - have, kBufferSize));
-        const std::uint32_t asked = length;
-        if (!src->in->proc(src->in, kJpIoRead, ahead + have, &length) || length == 0)
+    while (have < bytes && !src->ended) {
+        const std::uint32_t length =
+            ReadPiece(src, ahead + have, static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes - have, kJpIoPiece)));
+        if (length == 0)
             break;
-        length = std::min(length, asked);
         if (src->translate)
             src->translator.Translate(ahead + have, length);
         have += length;
@@ -94,7 +109,7 @@ void AttachJpIoSource(j_decompress_ptr cinfo, JpIo* in, const MarkerCodes& codes
 {
     void* memory = cinfo->mem->alloc_small(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpIoSource));
     // Trivially destructible: the pool frees it with the decompressor.
-    auto* src = new (memory) JpIoSource{{}, in, false, !codes.standard,
+    auto* src = new (memory) JpIoSource{{}, in, false, false, !codes.standard,
                                         MarkerTranslator(codes, MarkerTranslator::kToStandard), {}};
     src->pub.init_source = InitSource;
     src->pub.fill_input_buffer = FillInputBuffer;

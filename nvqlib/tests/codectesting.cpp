@@ -67,13 +67,16 @@ int StringIoProc(JpIo* self, int op, void* buffer, std::uint32_t* length)
     auto* s = reinterpret_cast<StringIo*>(self);
     switch (op) {
     case kJpIoRead: {
-        std::size_t n = std::min<std::size_t>(*length, s->data.size() - std::min(s->position, s->data.size()));
+        s->readsAsked.push_back(*length);
+        std::size_t n = std::min<std::size_t>({*length, s->readPiece,
+                                               s->data.size() - std::min(s->position, s->data.size())});
         std::memcpy(buffer, s->data.data() + s->position, n);
         s->position += n;
         *length = std::uint32_t(n);
         return 1;
     }
     case kJpIoWrite: {
+        s->writes.push_back(*length);
         std::size_t room = s->failWritesAfter > s->data.size() ? s->failWritesAfter - s->data.size() : 0;
         std::size_t n = std::min<std::size_t>(*length, room);
         s->data.append(static_cast<const char*>(buffer), n);

@@ -29,6 +29,8 @@ struct StringIo {
     std::string data;
     std::size_t position = 0;
     std::size_t failWritesAfter = SIZE_MAX; // bytes accepted before writes come up short
+    std::size_t readPiece = SIZE_MAX;       // most bytes one read gives
+    std::vector<std::uint32_t> readsAsked, writes; // lengths asked for and handed over
     StringIo();
     explicit StringIo(std::string content);
 };

@@ -47,6 +47,46 @@ TEST(Codec, RoundTripsEverySchemeAndCoding)
     }
 }
 
+// The codec buffers many KB of a stream, but a caller's channel is still
+// asked for and handed whole pieces of 4096 bytes (the last write of a stream
+// may be shorter), and a channel that gives less than it was asked for
+// (all it has for now) is read on as before.
+TEST(Codec, ChannelsMoveTheStreamInPiecesOfFourKilobytes)
+{
+    Picture picture = PhotoLike(1000, 800);
+    int q[3] = {95, 95, 95};
+    for (int scheme : {0, 2}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        PictureSource source(picture);
+        JpEncodeParams params = EncodeParams(q, scheme);
+        StringIo out;
+        ASSERT_EQ(EncodeWith(source, params, out, false), 1);
+        ASSERT_GT(out.data.size(), 3 * 64 * 1024u); // several of the codec's buffers
+        ASSERT_FALSE(out.writes.empty());
+        EXPECT_EQ(std::count(out.writes.begin(), out.writes.end() - 1, 4096u), long(out.writes.size() - 1));
+        EXPECT_TRUE(out.writes.back() > 0 && out.writes.back() <= 4096);
+
+        Picture whole;
+        for (std::size_t piece : {std::size_t(SIZE_MAX), std::size_t(1000), std::size_t(1)}) {
+            SCOPED_TRACE("reads give at most " + std::to_string(piece));
+            StringIo in(out.data);
+            in.readPiece = piece;
+            PictureSink sink;
+            JpDecodeParams dp{nullptr, 0, 0, scheme};
+            ASSERT_EQ(JP_DeCompressExt(&sink.sink, &in.io, &dp, nullptr, nullptr), 1);
+            // (The check that a stream holds enough bytes for its picture may ask for fewer.)
+            EXPECT_EQ(*std::max_element(in.readsAsked.begin(), in.readsAsked.end()), 4096u);
+            if (piece == SIZE_MAX) {
+                EXPECT_EQ(std::count(in.readsAsked.begin(), in.readsAsked.end(), 4096u), long(in.readsAsked.size()));
+            }
+            if (whole.bytes.empty())
+                whole = sink.picture;
+            EXPECT_EQ(sink.picture.bytes, whole.bytes);
+        }
+        EXPECT_GT(Psnr(picture, whole), 30.0);
+    }
+}
+
 TEST(Codec, SchemeStreamsDifferOnlyInMarkerCodes)
 {
     const Picture picture = PhotoLike(40, 24);
