@@ -174,11 +174,16 @@ TEST_F(CameraWithASmallPicture, PicturesDraggedIntoTheOrderJoinItWhereTheyWereWr
     auto* order = dynamic_cast<GQXQuelvarOrderContactSheet*>(app.GetOrderSheet());
     ASSERT_NE(order, nullptr);
     ASSERT_EQ(order->ItemCount(), 0);
+    GQXQuelvarCameraContactSheet* sheet = frame->Browser()->Sheet();
+    // The way down: out of the sheet, over the empty browser area, into the order.
+    QMdiArea* area = app.GetMainFrame()->MdiArea();
+    const std::vector<QPoint> way {sheet->viewport()->mapToGlobal(sheet->GetCellRect(0).center()),
+                                   area->viewport()->mapToGlobal(area->viewport()->rect().bottomRight() - QPoint(20, 20)),
+                                   order->viewport()->mapToGlobal(order->viewport()->rect().center())};
     CameraDragLoop() = [&](QWidget*, std::unique_ptr<QMimeData> data) {
         platform::OwnDrag own(data.get()); // as the program's drag loop holds it
-        return zvtest::DropAt(data.get(), order->viewport()->mapToGlobal(order->viewport()->rect().center()));
+        return zvtest::DragAlong(data.get(), way);
     };
-    GQXQuelvarCameraContactSheet* sheet = frame->Browser()->Sheet();
     GQXQuelvarCameraContactSheetDocument* pictures = frame->Browser()->SheetDocument();
     for (int i = 0; i < pictures->ItemCount(); ++i)
         pictures->AddToSelection(pictures->GetItem(i));

@@ -127,6 +127,17 @@ TEST_F(CameraDataSourceTest, ADropAnywhereElseWritesNothing)
     EXPECT_TRUE(zvtest::FilesIn(place.folder).empty());
 }
 
+// Windows the drag passes over may ask for the list (the main window's
+// browser area does): they get none, and the drop still gets the pictures.
+TEST_F(CameraDataSourceTest, AskedOnTheWayTheDataStillWritesWhereItIsDropped)
+{
+    CQuelvarCameraDataSource data(Pictures({"DSC1.JPG"}));
+    underPointer = &elsewhere;
+    EXPECT_TRUE(data.urls().isEmpty());
+    underPointer = &place;
+    EXPECT_EQ(Dropped(data), std::vector<std::string> {place.folder + "PIC01.JPG"});
+}
+
 TEST_F(CameraDataSourceTest, ACameraNameNeverLeavesTheTargetFolder)
 {
     place.orderNames = false;

@@ -167,23 +167,26 @@ TEST_F(CameraBrowserTest, PicturesDroppedOnTheDiskTreeAndSheetLandInTheirFolders
     QApplication::processEvents();
     document->Open(shown.c_str(), false);
 
-    QPoint dropAt;
+    std::vector<QPoint> way; // the pointer's way from the sheet; released at its end
     CameraDragLoop() = [&](QWidget*, std::unique_ptr<QMimeData> data) {
         platform::OwnDrag own(data.get());
-        return zvtest::DropAt(data.get(), dropAt);
+        return zvtest::DragAlong(data.get(), way);
     };
+    const QPoint start = browser->Sheet()->viewport()->mapToGlobal(browser->Sheet()->GetCellRect(1).center());
     DriveTreeItem* target = nullptr;
     for (int i = 0; i < tree->RootItem()->childCount(); ++i)
         if (tree->RootItem()->child(i)->text(0) == "Holiday")
             target = static_cast<DriveTreeItem*>(tree->RootItem()->child(i));
     ASSERT_TRUE(target);
-    dropAt = tree->viewport()->mapToGlobal(tree->visualItemRect(target).center());
+    const QPoint onTree = tree->viewport()->mapToGlobal(tree->visualItemRect(target).center());
+    const QPoint onSheet = sheet->viewport()->mapToGlobal(sheet->viewport()->rect().center());
+    way = {start, onSheet, onTree};
     DragTwoTo(nullptr);
     EXPECT_EQ(zvtest::FilesIn(holiday), (std::vector<std::string> {"PIC00007.JPG", "PIC00008.JPG", "PIC00009.JPG"}));
     EXPECT_EQ(zvtest::ReadFile(holiday + "PIC00008.JPG"), control->folderPictures["DCIM\\100ABC"][0].bytes);
     EXPECT_EQ(zvtest::ReadFile(holiday + "PIC00009.JPG"), control->folderPictures["DCIM\\100ABC"][1].bytes);
 
-    dropAt = sheet->viewport()->mapToGlobal(sheet->viewport()->rect().center());
+    way = {start, onTree, onSheet};
     DragTwoTo(nullptr);
     EXPECT_EQ(zvtest::FilesIn(shown), (std::vector<std::string> {"DSC0000.JPG", "DSC0001.JPG"}));
     EXPECT_EQ(document->ItemCount(), 2) << "the sheet shows what came in";
@@ -191,8 +194,9 @@ TEST_F(CameraBrowserTest, PicturesDroppedOnTheDiskTreeAndSheetLandInTheirFolders
     EXPECT_TRUE(FilesBelow(platform::CacheFolder() + "Camera Drops").empty());
     EXPECT_TRUE(messages.shown.empty());
 
-    // Released over the camera browser itself (no place for pictures), nothing is read.
-    dropAt = browser->mapToGlobal(QPoint(20, 20));
+    // Over the tree and the sheet and back, released over the camera browser
+    // itself (no place for pictures): nothing is read on the way or at the end.
+    way = {start, onTree, onSheet, start};
     DragTwoTo(nullptr);
     EXPECT_EQ(control->Count(GQXCameraCtrl::kGetNativePhoto), 4);
 
