@@ -69,7 +69,7 @@ void QuelvarApplication::OnCameraBrowser()
     if (type == 0)
         return;
     if (type == kTwainCamera) {
-        RouteCommand(kCmdTwainAcquire);
+        OnTwainAcquire();
         return;
     }
     platform::MainFrame* main = GetMainFrame();

@@ -1,6 +1,7 @@
 #include "gqxquelvarordercontactsheet.h"
 
 #include "commandupdate.h"
+#include "filedragdata.h"
 #include "folders.h"
 #include "gqxdisplaycontext.h"
 #include "gqxdocumentfile.h"
@@ -22,8 +23,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QUrl>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -131,51 +132,70 @@ GQXDocumentFile* GQXQuelvarOrderContactSheet::FindItemByName(const std::string& 
     return document_ ? document_->FindItemByName(name) : nullptr;
 }
 
-bool GQXQuelvarOrderContactSheet::DropFiles(const std::vector<std::string>& paths)
+std::string GQXQuelvarOrderContactSheet::MakePictureName(const std::string& name)
 {
+    std::string path = name;
+    list_->MakePictureName(path);
+    return path;
+}
+
+std::string GQXQuelvarOrderContactSheet::CameraDropFolder()
+{
+    std::string folder = list_->Folder();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string GQXQuelvarOrderContactSheet::CameraDropPath(const std::string&, const std::string& name)
+{
+    return MakePictureName(name);
+}
+
+bool GQXQuelvarOrderContactSheet::DropFiles(const std::vector<std::string>& paths, bool placed)
+{
+    // Files written into the working folder for this drop; what the order does not take goes again.
+    auto inPlace = [&](const std::string& path) { return placed && IsInOrderFolder(path); };
     bool promotion = IsPromotionActive();
     int limit = promotion ? browse::kPromotionLimit : browse::kOrderLimit;
     int excess = ItemCount() + int(paths.size()) - limit;
     if (excess > 0) {
         platform::ShowMessage(promotion ? browse::kPromotionLimitString : browse::kOrderLimitString, {std::to_string(excess)});
+        for (const std::string& path : paths)
+            if (inPlace(path))
+                std::remove(path.c_str());
         return false;
     }
     bool allAdded = true;
-    for (const std::string& path : paths)
-        allAdded = list_->AddPicture(path, true) && allAdded;
+    for (const std::string& path : paths) {
+        bool added = list_->AddPicture(path, !inPlace(path));
+        if (!added && inPlace(path))
+            std::remove(path.c_str());
+        allAdded = added && allAdded;
+    }
     if (!allAdded)
         platform::ShowMessage(browse::kNotAddedString);
     Refresh();
     return !paths.empty();
 }
 
-std::vector<std::string> GQXQuelvarOrderContactSheet::DroppedFiles(const QMimeData* data)
-{
-    std::vector<std::string> paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
-    return paths;
-}
-
 void GQXQuelvarOrderContactSheet::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFiles(event->mimeData()).empty())
+    if (platform::NamesFiles(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void GQXQuelvarOrderContactSheet::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!DroppedFiles(event->mimeData()).empty())
+    if (platform::NamesFiles(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void GQXQuelvarOrderContactSheet::dropEvent(QDropEvent* event)
 {
-    std::vector<std::string> paths = DroppedFiles(event->mimeData());
-    if (!paths.empty() && DropFiles(paths))
+    const QMimeData* data = event->mimeData();
+    std::vector<std::string> paths = platform::DroppedPaths(data);
+    if (!paths.empty() && DropFiles(paths, platform::IsOwnCameraDrag(data)))
         event->acceptProposedAction();
 }
 

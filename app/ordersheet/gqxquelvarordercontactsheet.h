@@ -4,8 +4,10 @@
 // size. It owns the order's list operations and the send road, takes picture
 // files dropped on it, and carries the order commands (Item Details, Price,
 // Send, User Information, My Orders). Browsers and the editor reach the order
-// through it: it is the editor's order-picture hook while it lives.
+// through it: it is the editor's order-picture hook while it lives. Camera
+// pictures dropped on it are written straight into the working folder.
 #include "browseshell.h"
+#include "cameradropplace.h"
 #include "gqxquelvarcontactsheet.h"
 #include "orderpicturehook.h"
 #include "ordersendshell.h"
@@ -27,7 +29,8 @@ class WaitingOrderWatch;
 class GQXQuelvarOrderContactSheet : public GQXQuelvarContactSheet,
                                     public BrowseOrderSheet,
                                     public OrderSendShell,
-                                    public OrderPictureHook {
+                                    public OrderPictureHook,
+                                    public CameraDropPlace {
 public:
     enum Command : unsigned {
         kCmdItemDetails = 33747,
@@ -55,10 +58,17 @@ public:
     int ItemCount() const override;
     bool AddPicture(const GQString& path, bool copy) override;
     void Refresh() override;
+    std::string MakePictureName(const std::string& name) override;
 
     // Dropped files: refused beyond the order's limit (34019/34020), else each
     // added as a copy (200 when some were not). True when any were dropped.
-    bool DropFiles(const std::vector<std::string>& paths);
+    // Camera pictures a drag of ours wrote into the working folder (placed)
+    // are added where they lie, and removed again when the order refuses them.
+    bool DropFiles(const std::vector<std::string>& paths, bool placed = false);
+
+    // CameraDropPlace: the working folder, under the order's picture names.
+    std::string CameraDropFolder() override;
+    std::string CameraDropPath(const std::string& folder, const std::string& name) override;
 
     bool TooltipAt(const QPoint& point, std::string& text) const override;
     void OnRightClick(GQPoint point) override;
@@ -102,8 +112,6 @@ protected:
 
 private:
     void AddCommands();
-    // Local files of a drop; empty when it carries none.
-    static std::vector<std::string> DroppedFiles(const class QMimeData* data);
 
     GQXQuelvarConfig& config_;
     UploaderLink* link_;

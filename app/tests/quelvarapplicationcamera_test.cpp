@@ -2,17 +2,25 @@
 // start-up, and Browse Camera showing the simulated camera's pictures through
 // the real camera control library.
 #include "answermodal.h"
+#include "ccameradatasource.h"
 #include "control/loader.h"
+#include "ctwainpaneldlg.h"
+#include "dropat.h"
+#include "faketwainsource.h"
+#include "filedragdata.h"
 #include "gqxcamerabrowser.h"
 #include "gqxcameractrl.h"
 #include "gqxcamview.h"
 #include "gqxcontactsheet.h"
 #include "gqxquelvarcamerabrowseframe.h"
+#include "gqxquelvarcameracontactsheet.h"
 #include "gqxquelvarcameracontactsheetdocument.h"
 #include "gqxquelvardiskbrowseframe.h"
+#include "gqxquelvarordercontactsheet.h"
 #include "mainframe.h"
 #include "quelvartestapp.h"
 #include "registry.h"
+#include "sheetcommands.h"
 #include "samplecamera.h"
 #include "scriptedmessages.h"
 
@@ -22,6 +30,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 #include <functional>
@@ -48,16 +58,14 @@ bool RunUntil(QuelvarApplication& app, const std::function<bool()>& done, double
 struct CameraProgram : QuelvarStarted {
     int type = 1;
     zvtest::ScriptedMessages messages;
+    std::vector<zvtest::SampleFile> card {{"DCIM/100ABC/A.JPG", zvtest::SampleJpeg(320, 240, 1)},
+                                          {"DCIM/100ABC/B.JPG", zvtest::SampleJpeg(240, 320, 2)},
+                                          {"DCIM/100ABC/C.JPG", zvtest::SampleJpeg(320, 200, 3)}};
 
     void Prepare() override
     {
-        std::string card = zvtest::MakeCameraFolder(
-            "card",
-            {{"DCIM/100ABC/A.JPG", zvtest::SampleJpeg(320, 240, 1)},
-             {"DCIM/100ABC/B.JPG", zvtest::SampleJpeg(240, 320, 2)},
-             {"DCIM/100ABC/C.JPG", zvtest::SampleJpeg(320, 200, 3)}},
-            "type = KD90\nid = STUDIO 1\n");
-        ASSERT_TRUE(reg::SetString(reg::Hive::CurrentUser, "Software\\Zentova\\Lensmate", "Camera Folder", card));
+        std::string folder = zvtest::MakeCameraFolder("card", card, "type = KD90\nid = STUDIO 1\n");
+        ASSERT_TRUE(reg::SetString(reg::Hive::CurrentUser, "Software\\Zentova\\Lensmate", "Camera Folder", folder));
         platform::control::HResult registered = 0;
         ASSERT_EQ(platform::control::CallRegistrationEntry(LENSMATE_LIBRARY, "DllRegisterServer", registered), 0u);
         ASSERT_TRUE(reg::SetDword(reg::Hive::CurrentUser, kQuelvarKey, "Installed Camera OCX", type));
@@ -72,6 +80,25 @@ struct CameraProgram : QuelvarStarted {
         return ids;
     }
     int Pictures() { return app.GetCameraBrowserDocument() ? app.GetCameraBrowserDocument()->ItemCount() : -1; }
+    // The picture files in the order working folder.
+    std::vector<std::string> OrderPictures()
+    {
+        std::vector<std::string> pictures;
+        for (const std::string& name : zvtest::FilesIn(app.Config()->orderFolder.CStr()))
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".JPG")
+                pictures.push_back(name);
+        return pictures;
+    }
+    // Browse Camera in a main window of a user's size, until the card's pictures show.
+    GQXQuelvarCameraBrowseFrame* BrowseCamera()
+    {
+        platform::MainFrame* main = app.GetMainFrame();
+        main->resize(1000, 760);
+        QApplication::processEvents(); // the disk browser on its first folder
+        main->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
+        EXPECT_TRUE(RunUntil(app, [&] { return Pictures() == int(card.size()); })) << Pictures();
+        return app.CameraBrowseFrame();
+    }
 };
 
 } // namespace
@@ -102,16 +129,13 @@ TEST_F(CameraProgram, MakesTheControlOfTheChosenCameraTypeOr1198)
 TEST_F(CameraProgram, BrowseCameraShowsTheCardsPicturesAndRefreshReadsThemAgain)
 {
     platform::MainFrame* main = app.GetMainFrame();
-    main->resize(1000, 760);
-    QApplication::processEvents(); // the disk browser on its first folder
-    main->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
-    GQXQuelvarCameraBrowseFrame* frame = app.CameraBrowseFrame();
+    GQXQuelvarCameraBrowseFrame* frame = BrowseCamera();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(main->MdiArea()->subWindowList().contains(frame));
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(app.DiskBrowseFrame()->isVisible());
     EXPECT_EQ(frame->TreeView(), frame->Browser()->Tree());
-    ASSERT_TRUE(RunUntil(app, [&] { return Pictures() == 3; })) << Pictures();
+    ASSERT_EQ(Pictures(), 3);
     EXPECT_TRUE(app.GetCameraProxy()->IsDeviceEnabled());
     EXPECT_TRUE(Shown().empty());
     RunUntil(app, [] { return false; }, 1); // thumbnails, one an idle pass
@@ -128,6 +152,66 @@ TEST_F(CameraProgram, BrowseCameraShowsTheCardsPicturesAndRefreshReadsThemAgain)
     main->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
     EXPECT_EQ(app.CameraBrowseFrame(), frame) << "one camera browser";
     EXPECT_TRUE(frame->isVisible());
+}
+
+namespace {
+
+// A card whose fourth picture is too small for an order.
+struct CameraWithASmallPicture : CameraProgram {
+    CameraWithASmallPicture() { card.push_back({"DCIM/100ABC/D.JPG", zvtest::SampleJpeg(100, 80, 4)}); }
+};
+
+} // namespace
+
+// Pictures dragged out of the camera sheet and released over the order sheet
+// are written once, straight into the order working folder under the order's
+// picture names, and join the order there; the one the order refuses (too
+// small) gives 200 and leaves no file behind.
+TEST_F(CameraWithASmallPicture, PicturesDraggedIntoTheOrderJoinItWhereTheyWereWritten)
+{
+    GQXQuelvarCameraBrowseFrame* frame = BrowseCamera();
+    ASSERT_NE(frame, nullptr);
+    auto* order = dynamic_cast<GQXQuelvarOrderContactSheet*>(app.GetOrderSheet());
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->ItemCount(), 0);
+    GQXQuelvarCameraContactSheet* sheet = frame->Browser()->Sheet();
+    // The way down: out of the sheet, over the empty browser area, into the order.
+    QMdiArea* area = app.GetMainFrame()->MdiArea();
+    const std::vector<QPoint> way {sheet->viewport()->mapToGlobal(sheet->GetCellRect(0).center()),
+                                   area->viewport()->mapToGlobal(area->viewport()->rect().bottomRight() - QPoint(20, 20)),
+                                   order->viewport()->mapToGlobal(order->viewport()->rect().center())};
+    CameraDragLoop() = [&](QWidget*, std::unique_ptr<QMimeData> data) {
+        platform::OwnDrag own(data.get()); // as the program's drag loop holds it
+        return zvtest::DragAlong(data.get(), way);
+    };
+    GQXQuelvarCameraContactSheetDocument* pictures = frame->Browser()->SheetDocument();
+    for (int i = 0; i < pictures->ItemCount(); ++i)
+        pictures->AddToSelection(pictures->GetItem(i));
+    const QPoint at = sheet->GetCellRect(0).center();
+    QTest::mousePress(sheet->viewport(), Qt::LeftButton, {}, at);
+    sheet->StopAutoScroll(); // the pointer leaves the sheet with the button held
+    QTest::mouseRelease(sheet->viewport(), Qt::LeftButton, {}, at);
+
+    EXPECT_EQ(Shown(), std::vector<unsigned> {200});
+    EXPECT_EQ(OrderPictures(), (std::vector<std::string> {"PIC01.JPG", "PIC02.JPG", "PIC03.JPG"}));
+    EXPECT_EQ(order->ItemCount(), 3);
+    RunUntil(app, [] { return false; }, 1); // thumbnails, one an idle pass
+    EXPECT_TRUE(app.GetMainFrame()->grab().save(QString(ZV_SCREENSHOT_DIR) + "/quelvar-camera-to-order.png", "PNG"));
+}
+
+// Add to Order on the camera sheet downloads the chosen pictures into the
+// order working folder under the order's next picture names.
+TEST_F(CameraProgram, AddToOrderOnTheCameraSheetDownloadsIntoTheOrder)
+{
+    GQXQuelvarCameraBrowseFrame* frame = BrowseCamera();
+    ASSERT_NE(frame, nullptr);
+    GQXQuelvarCameraContactSheetDocument* pictures = frame->Browser()->SheetDocument();
+    pictures->AddToSelection(pictures->GetItem(0));
+    pictures->AddToSelection(pictures->GetItem(2));
+    frame->Browser()->Sheet()->RouteCommand(browse::kCmdAddToOrder);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(app.GetOrderSheet()->ItemCount(), 2);
+    EXPECT_EQ(OrderPictures(), (std::vector<std::string> {"PIC01.JPG", "PIC02.JPG"}));
 }
 
 namespace {
@@ -153,5 +237,30 @@ TEST_F(NoCamera, BrowseCameraWithoutACameraSays41480AndOpensNothing)
     EXPECT_EQ(Shown(), std::vector<unsigned> {41480});
     EXPECT_TRUE(app.PreferencesOnCameraPage());
     EXPECT_EQ(app.CameraBrowseFrame(), nullptr);
+    EXPECT_TRUE(app.DiskBrowseFrame()->isVisible());
+}
+
+namespace {
+
+struct TwainCamera : CameraProgram {
+    TwainCamera() { type = 3; }
+};
+
+} // namespace
+
+// Camera type 3 is a scanner: Browse Camera runs the scanner panel, and no camera browser appears.
+TEST_F(TwainCamera, BrowseCameraRunsTheScannerPanel)
+{
+    zvtest::FakeTwainProvider sources;
+    bool panel = false;
+    zvtest::AnswerNextModal<CTWAINPanelDlg>([&](CTWAINPanelDlg* dialog) {
+        panel = true;
+        dialog->CancelButton()->click();
+    });
+    app.GetMainFrame()->RouteCommand(QuelvarApplication::kCmdCameraBrowser);
+    EXPECT_TRUE(panel);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(app.CameraBrowseFrame(), nullptr);
+    EXPECT_EQ(app.GetCameraProxy(), nullptr);
     EXPECT_TRUE(app.DiskBrowseFrame()->isVisible());
 }

@@ -90,9 +90,11 @@ QVariant CCameraDataSource::retrieveData(const QString& type, QMetaType preferre
     if (type != QString::fromLatin1(platform::kUriListMimeType))
         return {};
     if (!rendered_) {
-        // Asked once, by the drop: the window under the pointer now decides where.
-        rendered_ = true;
+        // The window under the pointer now decides where. Windows that take no
+        // camera pictures get an empty list and leave the pictures to the drop
+        // (the main window's browser area asks as the drag passes over it).
         if (CameraDropPlace* place = PlaceUnderPointer()) {
+            rendered_ = true;
             std::vector<std::string> written;
             auto* self = const_cast<CCameraDataSource*>(this);
             if (self->RenderFiles(*place, written) == kRendered)

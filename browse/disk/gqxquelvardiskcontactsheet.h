@@ -1,11 +1,13 @@
 #pragma once
 // The disk browser's thumbnail sheet: a picture's comment as its tooltip, the
-// context menus, the properties dialog and "Add to Order".
+// context menus, the properties dialog and "Add to Order". Camera pictures
+// dropped on it come through a staging folder.
+#include "cameradropplace.h"
 #include "gqxquelvarcontactsheet.h"
 
 #include <string>
 
-class GQXQuelvarDiskContactSheet : public GQXQuelvarContactSheet {
+class GQXQuelvarDiskContactSheet : public GQXQuelvarContactSheet, public CameraStagingPlace {
 public:
     GQXQuelvarDiskContactSheet();
 

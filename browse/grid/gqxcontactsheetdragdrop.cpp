@@ -70,9 +70,7 @@ void GQXContactSheet::dragEnterEvent(QDragEnterEvent* event)
 
 void GQXContactSheet::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    std::size_t count = platform::DroppedPaths(data).size();
-    Answer(event, SheetDragOverEffect(platform::OffersFiles(data), ShownFolder(document_), count));
+    Answer(event, SheetDragOverEffect(platform::NamesFiles(event->mimeData()), ShownFolder(document_)));
 }
 
 void GQXContactSheet::dropEvent(QDropEvent* event)

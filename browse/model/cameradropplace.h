@@ -16,5 +16,12 @@ public:
 };
 
 // A new private folder (0700) in the cache folder for one drop's pictures,
-// with a trailing '/'; empty when it cannot be made.
+// with a trailing '/'; empty when it cannot be made. Earlier drops' folders
+// that their targets emptied go at the same time.
 std::string MakeCameraStagingFolder();
+
+// A place whose drop moves camera pictures on from a staging folder of their own.
+class CameraStagingPlace : public CameraDropPlace {
+public:
+    std::string CameraDropFolder() override { return MakeCameraStagingFolder(); }
+};

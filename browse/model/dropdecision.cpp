@@ -31,9 +31,9 @@ std::string WithSlash(const std::string& folder)
 
 unsigned SheetDragEnterEffect(bool offersFiles) { return offersFiles ? kDropEffectCopy : kDropEffectNone; }
 
-unsigned SheetDragOverEffect(bool offersFiles, const std::string& shownFolder, std::size_t fileCount)
+unsigned SheetDragOverEffect(bool namesFiles, const std::string& shownFolder)
 {
-    return offersFiles && !shownFolder.empty() && fileCount > 0 ? kDropEffectCopy : kDropEffectNone;
+    return namesFiles && !shownFolder.empty() ? kDropEffectCopy : kDropEffectNone;
 }
 
 platform::FileOperation SheetDropOperation(const std::vector<std::string>& dropped, const std::string& shownFolder,
@@ -63,6 +63,8 @@ unsigned TreeDragOverEffect(const TreeDragState& state)
         return kDropEffectNone;
     if ((state.target == TreeTarget::Drive && !state.targetReady) || !state.targetExists)
         return kDropEffectNone;
+    if (state.cameraMark)
+        return kDropEffectCopy;
     unsigned effect = state.control ? kDropEffectCopy : kDropEffectMove;
     if (!state.control && !state.shift && !state.targetPath.empty()) {
         if (state.sourcePath.empty())
@@ -70,8 +72,6 @@ unsigned TreeDragOverEffect(const TreeDragState& state)
         if (!platform::SameDrive(state.sourcePath, state.targetPath))
             effect = kDropEffectCopy;
     }
-    if (effect == kDropEffectMove && state.cameraMark)
-        effect = kDropEffectCopy;
     return effect;
 }
 

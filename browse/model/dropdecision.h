@@ -11,7 +11,7 @@ enum DropEffect : unsigned { kDropEffectNone = 0, kDropEffectCopy = 1, kDropEffe
 // The contact sheet: files are always copied (camera pictures of our own drag
 // moved from where the drag wrote them); a sheet that shows no folder takes none.
 unsigned SheetDragEnterEffect(bool offersFiles);
-unsigned SheetDragOverEffect(bool offersFiles, const std::string& shownFolder, std::size_t fileCount);
+unsigned SheetDragOverEffect(bool namesFiles, const std::string& shownFolder);
 // The operation a drop on a sheet runs: dropped folders give their files,
 // flat, not their subfolders.
 platform::FileOperation SheetDropOperation(const std::vector<std::string>& dropped, const std::string& shownFolder,
@@ -27,12 +27,13 @@ struct TreeDragState {
     std::string targetPath;        // the target item's folder
     bool targetReady = true;       // a drive target: its drive is ready
     bool targetExists = true;      // the target's folder exists
-    std::string sourcePath;        // the folder dragged out of the tree, else the first dropped file
+    std::string sourcePath;        // the folder dragged out of the tree, else the first dropped file (none for camera pictures)
 };
 // Ctrl copies, otherwise a move.
 unsigned TreeDragEnterEffect(bool offersFiles, bool control);
 // Ctrl copies, Shift moves; without either, a move on the same file system and
-// a copy onto another. The computer, a drive not ready and a folder that is
+// a copy onto another. Camera pictures are copied (their files are written
+// only at the drop, so there is no source to compare). The computer, a drive not ready and a folder that is
 // gone take nothing (the tree then shows no highlight and a drop beeps).
 unsigned TreeDragOverEffect(const TreeDragState& state);
 

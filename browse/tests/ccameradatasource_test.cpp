@@ -127,6 +127,17 @@ TEST_F(CameraDataSourceTest, ADropAnywhereElseWritesNothing)
     EXPECT_TRUE(zvtest::FilesIn(place.folder).empty());
 }
 
+// Windows the drag passes over may ask for the list (the main window's
+// browser area does): they get none, and the drop still gets the pictures.
+TEST_F(CameraDataSourceTest, AskedOnTheWayTheDataStillWritesWhereItIsDropped)
+{
+    CQuelvarCameraDataSource data(Pictures({"DSC1.JPG"}));
+    underPointer = &elsewhere;
+    EXPECT_TRUE(data.urls().isEmpty());
+    underPointer = &place;
+    EXPECT_EQ(Dropped(data), std::vector<std::string> {place.folder + "PIC01.JPG"});
+}
+
 TEST_F(CameraDataSourceTest, ACameraNameNeverLeavesTheTargetFolder)
 {
     place.orderNames = false;
@@ -160,13 +171,19 @@ TEST_F(CameraDataSourceTest, ACancelledDropLeavesNothingBehind)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST(CameraStagingFolder, IsPrivateAndNewForEveryDrop)
+TEST(CameraStagingFolder, IsPrivateAndNewForEveryDropAndEmptiedOnesGo)
 {
-    std::string a = MakeCameraStagingFolder(), b = MakeCameraStagingFolder();
+    std::string a = MakeCameraStagingFolder();
     ASSERT_FALSE(a.empty());
-    EXPECT_NE(a, b);
     EXPECT_EQ(a.rfind(platform::CacheFolder(), 0), 0u);
     struct stat st {};
     ASSERT_EQ(::stat(a.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    zvtest::WriteFile(a + "left.JPG", "a drop its target did not take");
+    std::string b = MakeCameraStagingFolder();
+    EXPECT_NE(a, b);
+    std::string c = MakeCameraStagingFolder();
+    EXPECT_NE(b, c);
+    EXPECT_EQ(::stat(b.c_str(), &st), -1) << "emptied by its drop: gone";
+    EXPECT_EQ(zvtest::ReadFile(a + "left.JPG"), "a drop its target did not take") << "what is left stays";
 }

@@ -53,6 +53,8 @@ TEST_F(DropDecision, TreeEffects)
         {"Ctrl copies", [](TreeDragState& s) { s.control = true; }, kDropEffectCopy},
         {"Shift moves", [](TreeDragState& s) { s.shift = true; }, kDropEffectMove},
         {"camera pictures are copied", [](TreeDragState& s) { s.cameraMark = true; }, kDropEffectCopy},
+        {"camera pictures not yet written", [](TreeDragState& s) { s.cameraMark = true; s.sourcePath.clear(); }, kDropEffectCopy},
+        {"camera pictures with Shift", [](TreeDragState& s) { s.cameraMark = true; s.shift = true; }, kDropEffectCopy},
         {"no files", [](TreeDragState& s) { s.offersFiles = false; }, kDropEffectNone},
         {"no target", [](TreeDragState& s) { s.target = TreeTarget::None; }, kDropEffectNone},
         {"the computer", [](TreeDragState& s) { s.target = TreeTarget::Computer; }, kDropEffectNone},
@@ -80,9 +82,9 @@ TEST_F(DropDecision, TreeEffects)
     // The sheet always copies, whatever keys are held; no folder shown or no file: nothing.
     EXPECT_EQ(SheetDragEnterEffect(true), kDropEffectCopy);
     EXPECT_EQ(SheetDragEnterEffect(false), kDropEffectNone);
-    EXPECT_EQ(SheetDragOverEffect(true, home + "b", 1), kDropEffectCopy);
-    EXPECT_EQ(SheetDragOverEffect(true, home + "b", 0), kDropEffectNone);
-    EXPECT_EQ(SheetDragOverEffect(true, "", 1), kDropEffectNone);
+    EXPECT_EQ(SheetDragOverEffect(true, home + "b"), kDropEffectCopy);
+    EXPECT_EQ(SheetDragOverEffect(false, home + "b"), kDropEffectNone);
+    EXPECT_EQ(SheetDragOverEffect(true, ""), kDropEffectNone);
 }
 
 TEST_F(DropDecision, AFolderOntoItselfItsTreeOrItsParent)

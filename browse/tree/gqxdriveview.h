@@ -8,6 +8,8 @@
 // selection settling (500 ms), 2 a deferred rebuild (1 s), 3 and 5 the
 // reaction to changes the folder watch saw (1.5 s), 4 the end of the
 // suppression of that reaction after the tree's own changes (3 s).
+// Camera pictures dropped on a folder come through a staging folder.
+#include "cameradropplace.h"
 #include "commandtarget.h"
 #include "shellnamespace.h"
 
@@ -49,7 +51,7 @@ private:
     bool expandedOnce_ = false;
 };
 
-class GQXDriveView : public QTreeWidget, public platform::CommandTarget {
+class GQXDriveView : public QTreeWidget, public platform::CommandTarget, public CameraStagingPlace {
 public:
     enum Command : unsigned {
         kCmdSelect = 33561,

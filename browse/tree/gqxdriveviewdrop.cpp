@@ -72,9 +72,12 @@ void GQXDriveView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    std::vector<std::string> paths = platform::DroppedPaths(data);
-    if (!paths.empty() && !dragArmed_)
-        firstDroppedPath_ = paths.front();
+    if (!dragArmed_) {
+        // Camera pictures have no files before the drop: they are not asked for them.
+        std::vector<std::string> paths = platform::HasCameraMark(data) ? std::vector<std::string>()
+                                                                        : platform::DroppedPaths(data);
+        firstDroppedPath_ = paths.empty() ? std::string() : paths.front();
+    }
     event->setDropAction(ActionOf(effect));
     event->accept();
 }

@@ -36,6 +36,11 @@ std::vector<std::string> DroppedPaths(const QMimeData* data)
     return paths;
 }
 
+bool NamesFiles(const QMimeData* data)
+{
+    return OffersFiles(data) && (HasCameraMark(data) || !DroppedPaths(data).empty());
+}
+
 bool HasCameraMark(const QMimeData* data)
 {
     return data && data->hasFormat(QString::fromLatin1(kCameraDownloadMimeType));

@@ -16,7 +16,12 @@ QMimeData* MakeFileDragData(const std::vector<std::string>& paths, bool cameraPi
 // The data offers a file list.
 bool OffersFiles(const QMimeData* data);
 // The local paths of the file list, in order (URLs of other schemes left out).
+// Camera pictures are downloaded and written when their list is first asked
+// for: only a drop asks.
 std::vector<std::string> DroppedPaths(const QMimeData* data);
+// The data names at least one file; what a drag's enter and move ask, so
+// camera pictures are not asked for their list (and not written) before the drop.
+bool NamesFiles(const QMimeData* data);
 // The data carries the camera mark, whoever put it there.
 bool HasCameraMark(const QMimeData* data);
 
