@@ -22,28 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
 using namespace bench;
-
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The first line a command prints, or empty.
-std::string FirstLine(const std::string& command)
-{
-    std::string line;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        if (std::fgets(buffer, sizeof buffer, p))
-            line = buffer;
-        if (pclose(p) != 0)
-            line.clear();
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return line;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,13 +51,7 @@ int main(int argc, char** argv)
     for (const EditorCase& c : EditorCases()) {
         const std::string out = dir + (c.gray ? "/out.pgm" : "/out.ppm");
         const std::string ours = tool + " " + c.name + " " + in + " " + out;
-        std::vector<double> inside;
-        for (int i = 0; i < kPairs; ++i) {
-            const std::string line = FirstLine(ours);
-            if (line.empty())
-                break;
-            inside.push_back(std::atof(line.c_str()));
-        }
+        const std::vector<double> inside = FirstFigures(ours, kPairs);
         failed = failed || inside.size() != std::size_t(kPairs);
         std::printf("%s: the command inside editor_core_tool %.1f ms\n", c.name, Median(inside));
         if (c.vips) {

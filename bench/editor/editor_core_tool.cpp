@@ -7,16 +7,12 @@
 //   editor_core_tool <case> in.ppm out.ppm
 //   editor_core_tool --ten in.ppm    (10 filters in a row: time and peak resident memory)
 #include "editorbench.h"
-#include "ppmfile.h"
+#include "editortoolapp.h"
 
-#include "editorfilterregistry.h"
-#include "editorfilters.h"
-#include "editorservices.h"
 #include "gqlist.h"
 #include "gqximageapplication.h"
 #include "gqximagedocument.h"
 #include "gqxwandselect.h"
-#include "toolbarresource.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,64 +23,7 @@
 
 namespace {
 
-class ToolApplication : public GQXImageApplication {
-public:
-    ToolApplication(int& argc, char** argv) : GQXImageApplication(argc, argv)
-    {
-        SetAppName("EditorBench");
-        platform::RegisterToolBarResource(kMainFrameResource, {{kCmdFileNew, "new"}});
-    }
-    bool NeedsOle() override { return false; }
-    bool ShowMainWindowOnStart() override { return false; }
-    bool InitHook() override { return GQXImageApplication::InitHook() && CreateRecentFilters(4); }
-    bool CreateFilters() override
-    {
-        auto* registry = new EditorFilterRegistry;
-        filters_ = registry;
-        return RegisterEditorFilters(*registry);
-    }
-    EditorServices editor;
-};
-
-GQXImage* ReadPicture(GQXImageApplication& app, const char* path)
-{
-    GQXImage* image = app.CreateImage();
-    bool ok = image && bench::ReadPpmBands(
-                           path, 64,
-                           [&](int width, int height) {
-                               return image->Create(ModeRGB, int16_t(width), int16_t(height), nullptr) == 0;
-                           },
-                           [&](const uint8_t* band, int top, int rows) {
-                               const GQRect r{0, int16_t(top), image->Width(), int16_t(top + rows)};
-                               return image->WriteRect(const_cast<uint8_t*>(band), image->Width() * 3, &r,
-                                                       ChannelsRGB, 1, 0) == 0;
-                           });
-    if (!ok) {
-        delete image;
-        return nullptr;
-    }
-    return image;
-}
-
-bool WritePicture(GQXImage* image, const char* path)
-{
-    const bool gray = image->Mode() == ModeGray;
-    const int n = gray ? 1 : 3;
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    std::fprintf(f, "%s\n%d %d\n255\n", gray ? "P5" : "P6", image->Width(), image->Height());
-    std::vector<uint8_t> band(std::size_t(image->Width()) * n * 64);
-    bool ok = true;
-    for (int top = 0; ok && top < image->Height(); top += 64) {
-        const int rows = std::min(64, image->Height() - top);
-        const GQRect r{0, int16_t(top), image->Width(), int16_t(top + rows)};
-        ok = image->ReadRect(band.data(), image->Width() * n, &r, gray ? ChannelsGray : ChannelsRGB, 1) == 0 &&
-             std::fwrite(band.data(), 1, std::size_t(image->Width()) * n * rows, f) ==
-                 std::size_t(image->Width()) * n * rows;
-    }
-    return std::fclose(f) == 0 && ok;
-}
+using bench::ToolApplication;
 
 bool Wand(GQXImageDocument& doc)
 {
@@ -113,17 +52,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: editor_core_tool <case> in.ppm out.ppm | --ten in.ppm\n");
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string name = argv[1];
-    int qtArgc = 1;
-    ToolApplication app(qtArgc, argv);
+    ToolApplication app(argv);
     if (!app.InitInstance())
         return 1;
-    GQXImage* picture = ReadPicture(app, argv[2]);
-    if (!picture)
-        return 1;
-    GQXImageDocument::SetPendingImage(picture);
-    auto* doc = dynamic_cast<GQXImageDocument*>(app.NewDocumentOfType(GQXImageApplication::kImageDocumentType));
+    GQXImageDocument* doc = bench::OpenAsDocument(app, argv[2]);
     if (!doc)
         return 1;
     doc->SetActive();
@@ -150,7 +83,7 @@ int main(int argc, char** argv)
         else if (command)
             ok = doc->RouteCommand(command) && (command == GQXImageDocument::kCmdInvert || doc->LastFilterResult() == 0);
         const double ms = Since(start);
-        if (!ok || argc < 4 || !WritePicture(doc->GetBaseImage(), argv[3]))
+        if (!ok || argc < 4 || !bench::WritePicture(doc->GetBaseImage(), argv[3]))
             rc = 1;
         std::printf("%.2f ms\n", ms);
     }

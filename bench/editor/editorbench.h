@@ -1,9 +1,12 @@
 #pragma once
-// What the editor benchmark and its tool share: the commands, by name, and
+// What the editor benchmarks and their tools share: the commands, by name,
 // the picture (left half a nearly even colour the wand fills, right half
-// photograph-like), made once by the bench and read by every side.
+// photograph-like), made once by the bench and read by every side, and the
+// running of a side as a whole process.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,37 @@ inline std::vector<uint8_t> MakeEditorPicture(int width, int height)
             p[2] = uint8_t(std::clamp(((x + y) / 7) % 256 / 4 + n, 0, 255));
         }
     return px;
+}
+
+inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The first line a command prints, or empty.
+inline std::string FirstLine(const std::string& command)
+{
+    std::string line;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        if (std::fgets(buffer, sizeof buffer, p))
+            line = buffer;
+        if (pclose(p) != 0)
+            line.clear();
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+// The figure each of count runs of command prints first; fewer when a run fails.
+inline std::vector<double> FirstFigures(const std::string& command, int count)
+{
+    std::vector<double> figures;
+    for (int i = 0; i < count; ++i) {
+        const std::string line = FirstLine(command);
+        if (line.empty())
+            break;
+        figures.push_back(std::atof(line.c_str()));
+    }
+    return figures;
 }
 
 inline std::string Replace(std::string text, const std::string& what, const std::string& with)
