@@ -83,6 +83,39 @@ std::string WriteJpeg(const QTemporaryDir& folder, const char* name, const QImag
     return path;
 }
 
+// A light ground with a square whose top half is red and bottom half blue:
+// a turn shows in where the two halves went.
+QImage Square()
+{
+    QImage picture(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool square = x >= 40 && x < 100 && y >= 40 && y < 100;
+            picture.setPixel(x, y, !square ? qRgb(225, 220, 200) : y < 70 ? qRgb(200, 30, 30) : qRgb(30, 40, 200));
+        }
+    return picture;
+}
+
+// A drag on the view from one client point to another.
+void Drag(GQXImageView& view, QPoint from, QPoint to)
+{
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+}
+
+void Screenshot(QWidget& window, const char* name)
+{
+    QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QStringLiteral(ZV_SCREENSHOT_DIR "/") + QLatin1String(name)));
+}
+
+int Red(const std::vector<uint8_t>& rgb, int width, int x, int y) { return rgb[(std::size_t(y) * width + x) * 3]; }
+int Blue(const std::vector<uint8_t>& rgb, int width, int x, int y) { return rgb[(std::size_t(y) * width + x) * 3 + 2]; }
+
 struct EditorJourney : QuelvarStarted {
     // File > Open in the main window, the picture chosen in the open dialog.
     GQXImageFrameWindow* Open(const std::string& path)
@@ -122,12 +155,7 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
 
     // A rectangle dragged from (20, 10) to (110, 80), then Crop to it.
     ASSERT_TRUE(frame->RouteCommand(kCmdSelectRectangle));
-    QWidget* port = view->viewport();
-    QTest::mousePress(port, Qt::LeftButton, {}, At(*view, 20, 10));
-    QMouseEvent move(QEvent::MouseMove, At(*view, 110, 80), port->mapToGlobal(At(*view, 110, 80)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(port, &move);
-    QTest::mouseRelease(port, Qt::LeftButton, {}, At(*view, 110, 80));
+    Drag(*view, At(*view, 20, 10), At(*view, 110, 80));
     ASSERT_TRUE(doc->GetCurrentImage()->IsSelectionActive());
     GQRect selected;
     doc->GetCurrentImage()->GetSelectionBounds(&selected);
@@ -147,7 +175,7 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
     ASSERT_NE(redEye, nullptr);
     ASSERT_TRUE(redEye->isEnabled());
     redEye->trigger();
-    QTest::mouseClick(port, Qt::LeftButton, {}, At(*view, 60, 40));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 60, 40));
     const std::vector<uint8_t> edited = Rgb(doc->GetCurrentImage());
     ASSERT_LT(edited[(40 * w + 60) * 3], 100) << "the pupil is red no more";
 }
@@ -233,39 +261,6 @@ TEST_F(EditorJourney, SaveAndSaveAsFromTheEditorWindowWriteTheEditedPicture)
     EXPECT_TRUE(frame->windowTitle().startsWith("copy.jpg")) << frame->windowTitle().toStdString();
 }
 
-
-// A light ground with a square whose top half is red and bottom half blue:
-// a turn shows in where the two halves went.
-QImage Square()
-{
-    QImage picture(200, 150, QImage::Format_RGB32);
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const bool square = x >= 40 && x < 100 && y >= 40 && y < 100;
-            picture.setPixel(x, y, !square ? qRgb(225, 220, 200) : y < 70 ? qRgb(200, 30, 30) : qRgb(30, 40, 200));
-        }
-    return picture;
-}
-
-// A drag on the view from one client point to another.
-void Drag(GQXImageView& view, QPoint from, QPoint to)
-{
-    QWidget* port = view.viewport();
-    QTest::mousePress(port, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(port, &move);
-    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
-}
-
-void Screenshot(QWidget& window, const char* name)
-{
-    QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QStringLiteral(ZV_SCREENSHOT_DIR "/") + QLatin1String(name)));
-}
-
-int Red(const std::vector<uint8_t>& rgb, int width, int x, int y) { return rgb[(std::size_t(y) * width + x) * 3]; }
-int Blue(const std::vector<uint8_t>& rgb, int width, int x, int y) { return rgb[(std::size_t(y) * width + x) * 3 + 2]; }
 
 // A selection turned with the rotate tool and a text added with the text
 // tool and its dialog (both selected by their commands, as the editor's menu
