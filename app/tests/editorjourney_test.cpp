@@ -1,18 +1,26 @@
 // A picture edited in Quelvar from its opening: File Open into the editor's
-// window, a selection, a crop to it, and the red-eye tool from the tool bar.
+// window, a selection, a crop to it, and the red-eye tool from the tool bar;
+// Save and Save As from the window; a selection turned with the rotate tool
+// and a text added with the text tool, saved and opened again.
 #include "answermodal.h"
+#include "gqxaddtextdialog.h"
 #include "gqxdocframewindow.h"
 #include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageframewindow.h"
 #include "gqximageview.h"
+#include "gqxtoolmanager.h"
+#include "gqxtoolrotate.h"
+#include "gqxtoolsimpletext.h"
 #include "mainframe.h"
 #include "quelvartestapp.h"
 #include "scriptedmessages.h"
 
+#include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -75,6 +83,39 @@ std::string WriteJpeg(const QTemporaryDir& folder, const char* name, const QImag
     return path;
 }
 
+// A light ground with a square whose top half is red and bottom half blue:
+// a turn shows in where the two halves went.
+QImage Square()
+{
+    QImage picture(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool square = x >= 40 && x < 100 && y >= 40 && y < 100;
+            picture.setPixel(x, y, !square ? qRgb(225, 220, 200) : y < 70 ? qRgb(200, 30, 30) : qRgb(30, 40, 200));
+        }
+    return picture;
+}
+
+// A drag on the view from one client point to another.
+void Drag(GQXImageView& view, QPoint from, QPoint to)
+{
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+}
+
+void Screenshot(QWidget& window, const char* name)
+{
+    QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QStringLiteral(ZV_SCREENSHOT_DIR "/") + QLatin1String(name)));
+}
+
+int Red(const std::vector<uint8_t>& rgb, int width, int x, int y) { return rgb[(std::size_t(y) * width + x) * 3]; }
+int Blue(const std::vector<uint8_t>& rgb, int width, int x, int y) { return rgb[(std::size_t(y) * width + x) * 3 + 2]; }
+
 struct EditorJourney : QuelvarStarted {
     // File > Open in the main window, the picture chosen in the open dialog.
     GQXImageFrameWindow* Open(const std::string& path)
@@ -114,12 +155,7 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
 
     // A rectangle dragged from (20, 10) to (110, 80), then Crop to it.
     ASSERT_TRUE(frame->RouteCommand(kCmdSelectRectangle));
-    QWidget* port = view->viewport();
-    QTest::mousePress(port, Qt::LeftButton, {}, At(*view, 20, 10));
-    QMouseEvent move(QEvent::MouseMove, At(*view, 110, 80), port->mapToGlobal(At(*view, 110, 80)), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(port, &move);
-    QTest::mouseRelease(port, Qt::LeftButton, {}, At(*view, 110, 80));
+    Drag(*view, At(*view, 20, 10), At(*view, 110, 80));
     ASSERT_TRUE(doc->GetCurrentImage()->IsSelectionActive());
     GQRect selected;
     doc->GetCurrentImage()->GetSelectionBounds(&selected);
@@ -139,7 +175,7 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
     ASSERT_NE(redEye, nullptr);
     ASSERT_TRUE(redEye->isEnabled());
     redEye->trigger();
-    QTest::mouseClick(port, Qt::LeftButton, {}, At(*view, 60, 40));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 60, 40));
     const std::vector<uint8_t> edited = Rgb(doc->GetCurrentImage());
     ASSERT_LT(edited[(40 * w + 60) * 3], 100) << "the pupil is red no more";
 }
@@ -223,6 +259,113 @@ TEST_F(EditorJourney, SaveAndSaveAsFromTheEditorWindowWriteTheEditedPicture)
     EXPECT_EQ(QImage(QString::fromStdString(copy)).size(), QSize(48, 64));
     EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(64, 48));
     EXPECT_TRUE(frame->windowTitle().startsWith("copy.jpg")) << frame->windowTitle().toStdString();
+}
+
+
+// A selection turned with the rotate tool and a text added with the text
+// tool and its dialog (both selected by their commands, as the editor's menu
+// carries neither), saved from the window and opened again: the file holds
+// what the tools showed.
+TEST_F(EditorJourney, RotateASelectionAddATextSaveAndReopen)
+{
+    zvtest::ScriptedMessages messages;
+    QTemporaryDir folder;
+    const std::string path = WriteJpeg(folder, "square.jpg", Square());
+
+    GQXImageFrameWindow* frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    GQXImageView* view = frame->ActiveImageView();
+    ASSERT_NE(view, nullptr);
+    GQXImageDocument* doc = view->GetImageDocument();
+    ASSERT_EQ(doc->GetCurrentImage()->Width(), 200);
+
+    // The square selected, then the rotate tool as the user's command selects it.
+    ASSERT_TRUE(frame->RouteCommand(kCmdSelectRectangle));
+    Drag(*view, At(*view, 40, 40), At(*view, 100, 100));
+    ASSERT_TRUE(doc->GetCurrentImage()->IsSelectionActive());
+    ASSERT_TRUE(frame->RouteCommand(GQXToolRotate::kCommand));
+    auto* rotate = dynamic_cast<GQXToolRotate*>(GQXToolManager::GetInstance()->GetCurrentTool());
+    ASSERT_NE(rotate, nullptr);
+    Screenshot(*frame, "editor-journey-rotate-outline.png");
+
+    // The axis marker right of the centre dragged straight below it: a quarter turn clockwise.
+    const GQPoint centre = rotate->Outline()[GQXToolRotate::kCentre];
+    const GQPoint marker = rotate->Outline()[GQXToolRotate::kP4];
+    Drag(*view, At(*view, marker.x, marker.y), At(*view, centre.x, centre.y + 25));
+    ASSERT_TRUE(rotate->HasPreview());
+    EXPECT_EQ(std::abs(rotate->AccumulatedAngle()), 900);
+    Screenshot(*frame, "editor-journey-rotate-preview.png");
+    // A click inside the outline applies the turn and the tool leaves.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, centre.x - 5, centre.y - 5));
+    EXPECT_EQ(GQXToolManager::GetInstance()->GetCurrentTool(), nullptr);
+
+    // The text tool asks for its text; typed and confirmed with Enter.
+    zvtest::AnswerNextModal<QDialog>([](QDialog* shown) {
+        auto* dialog = dynamic_cast<GQXAddTextDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->TextBox(), QStringLiteral("Hello"));
+        QTest::keyClick(dialog->TextBox(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(frame->RouteCommand(GQXToolSimpleText::kCommand));
+    auto* text = dynamic_cast<GQXToolSimpleText*>(GQXToolManager::GetInstance()->GetCurrentTool());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->Item(), nullptr);
+    // Placed at the top-left, dragged below the square, painted in by a click outside it.
+    const GQRect placed = text->TextRect();
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    Drag(*view, At(*view, placed.left + 4, placed.top + 4), At(*view, placed.left + 4 + 110, placed.top + 4 + 105));
+    const GQRect textRect = text->TextRect();
+    EXPECT_EQ(textRect.left, 110);
+    EXPECT_EQ(textRect.top, 105);
+    Screenshot(*frame, "editor-journey-text-placed.png");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 20, 20));
+    EXPECT_EQ(GQXToolManager::GetInstance()->GetCurrentTool(), nullptr);
+    EXPECT_FALSE(doc->IsFloating()) << "the text's commit laid the turned piece in";
+    Screenshot(*frame, "editor-journey-edited.png");
+
+    // What the tools showed: the square turned clockwise (red now on the
+    // right, blue on the left) and dark letters in the text's place.
+    GQXImage* edited = doc->GetCurrentImage();
+    ASSERT_EQ(edited->Width(), 200);
+    const std::vector<uint8_t> shown = Rgb(edited);
+    EXPECT_GT(Red(shown, 200, 90, 70), 150);
+    EXPECT_LT(Blue(shown, 200, 90, 70), 100);
+    EXPECT_GT(Blue(shown, 200, 50, 70), 150);
+    EXPECT_LT(Red(shown, 200, 50, 70), 100);
+    int dark = 0;
+    for (int y = textRect.top; y < textRect.bottom; ++y)
+        for (int x = textRect.left; x < textRect.right; ++x)
+            dark += Red(shown, 200, x, y) < 80;
+    EXPECT_GT(dark, 30) << "the letters are painted in";
+
+    // Saved over its file from the window's menu, the window closed, the file opened again.
+    messages.Answer(platform::MessageAnswer::Ok);
+    Choose(frame->MenuBar(), kCmdSave);
+    EXPECT_FALSE(doc->IsModified());
+    frame->close();
+    QApplication::processEvents();
+    frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    view = frame->ActiveImageView();
+    ASSERT_NE(view, nullptr);
+    GQXImage* reopened = view->GetImageDocument()->GetCurrentImage();
+    ASSERT_EQ(reopened->Width(), 200);
+    ASSERT_EQ(reopened->Height(), 150);
+    const std::vector<uint8_t> read = Rgb(reopened);
+    // The JPEG's loss only: small on average, and bounded at the sharp edges.
+    long total = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const int d = std::abs(int(read[i]) - int(shown[i]));
+        total += d;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LT(double(total) / read.size(), 3.0);
+    EXPECT_LT(worst, 120);
+    EXPECT_GT(Red(read, 200, 90, 70), 150);
+    EXPECT_GT(Blue(read, 200, 50, 70), 150);
+    Screenshot(*frame, "editor-journey-reopened.png");
 }
 
 } // namespace
