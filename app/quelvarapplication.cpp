@@ -189,8 +189,10 @@ bool QuelvarApplication::ExitHook()
 
 bool QuelvarApplication::StartUploadProgram()
 {
-    return uploadprogram::StartUploadProgram(platform::ProgramFolder(), link_);
+    return uploadprogram::StartUploadProgram(UploadProgramFolder(), link_);
 }
+
+std::string QuelvarApplication::UploadProgramFolder() const { return platform::ProgramFolder(); }
 
 bool QuelvarApplication::RegisterFormats()
 {

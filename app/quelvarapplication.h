@@ -83,6 +83,8 @@ public:
     GQXQuelvarConfig* Config() const { return config_.get(); }
     // Starts Uplinker unless it runs and binds it; false when it never showed.
     virtual bool StartUploadProgram();
+    // Where Uplinker is looked for and started from: the program's own folder.
+    virtual std::string UploadProgramFolder() const;
     // Uplinker's automation object; null when it could not be bound.
     NVQCommClient* UploadLink() const { return link_.get(); }
     GQXQuelvarAppFrameWindow* MainWindow() const;

@@ -7,6 +7,7 @@
 #include "answermodal.h"
 #include "childprocess.h"
 #include "dialogcontrols.h"
+#include "fileio.h"
 #include "folders.h"
 #include "gqtransbitmapbutton.h"
 #include "gqxcontactsheet.h"
@@ -165,10 +166,12 @@ std::string FileName(const GQXDocumentFile* item)
     return name.CStr();
 }
 
-// A screenshot of widget as screenshots/journey-<name>.png.
+// The road a test takes names its screenshots: screenshots/<road>-<step>.png.
+std::string road = "journey";
+
 void Shot(QWidget* widget, const std::string& name)
 {
-    const QString path = QString(ZV_SCREENSHOT_DIR) + "/journey-" + QString::fromStdString(name) + ".png";
+    const QString path = QString::fromStdString(ZV_SCREENSHOT_DIR "/" + road + "-" + name + ".png");
     EXPECT_TRUE(widget->grab().save(path, "PNG")) << path.toStdString();
 }
 
@@ -179,6 +182,21 @@ int Occurrences(const std::string& text, const std::string& what)
         ++count;
     return count;
 }
+
+// Quelvar as the program starts it, looking for Uplinker in a program folder
+// of the test's own: another test's Uplinker (the same program, on another
+// bus) is then not taken for the one that runs.
+class QuelvarWithItsOwnUplinker : public QuelvarApplication {
+public:
+    QuelvarWithItsOwnUplinker(int& argc, char** argv, std::string folder)
+        : QuelvarApplication(argc, argv), folder_(std::move(folder))
+    {
+    }
+    std::string UploadProgramFolder() const override { return folder_; }
+
+private:
+    std::string folder_;
+};
 
 class Journey : public ::testing::Test {
 protected:
@@ -193,6 +211,8 @@ protected:
         GQXProfile("Software", "Zentova", "Quelvar", nullptr, nullptr).SetDWORD("Upload Delay", 0);
         // The first order's promotion is over, so the wizard asks for a card.
         zvtest::WriteFile(platform::DataFolder() + "nvquploader", "");
+        EXPECT_TRUE(platform::MakeFolders(programFolder));
+        EXPECT_TRUE(platform::CopyToNewFile(UPLINKER_PROGRAM, programFolder + "uplinker"));
         QDir().mkpath(ZV_SCREENSHOT_DIR);
     }
     ~Journey() override
@@ -248,6 +268,8 @@ protected:
     void CheckTheOrderFolder();
     // The peer holds what the folder held, once, and the folder keeps only its log.
     void CheckTheServiceHoldsTheOrder();
+    // My Orders from the order tool bar: the rows of its Sent tab.
+    std::vector<QStringList> SentOrders(const std::string& shot);
 
     CapturedStandardError standardError {zvtest::TestHome() + "stderr.txt"};
     std::string orders = platform::DataFolder() + "Order Folder/";
@@ -260,7 +282,8 @@ protected:
     int argc = 1;
     char name[8] = "quelvar";
     char* argv[2] = {name, nullptr};
-    QuelvarApplication app {argc, argv};
+    std::string programFolder = zvtest::TestHome() + "program/";
+    QuelvarWithItsOwnUplinker app {argc, argv, programFolder};
     bool started = false;
 
     // What the send made.
@@ -509,9 +532,31 @@ void Journey::CheckTheServiceHoldsTheOrder()
         const std::string stored = std::to_string(roll) + "_0" + std::to_string(n) + ".NVQ";
         EXPECT_TRUE(peer.StoredPicture(roll, stored) == pictures[n - 1]) << stored << " as it was";
         EXPECT_EQ(Occurrences(log, "STOR " + std::to_string(roll) + "/" + stored + " "), 1) << stored << " once";
+        const std::string confirmed = "EndOfImage.asp?File=" + std::to_string(roll) + "_0" + std::to_string(n) + ".nvq&";
+        EXPECT_EQ(Occurrences(log, confirmed), 1) << stored << " confirmed once";
     }
     EXPECT_EQ(Occurrences(log, "StartOfRoll.asp"), 1) << log;
     EXPECT_EQ(Occurrences(log, "PUT "), 1) << "order.dat once";
+}
+
+std::vector<QStringList> Journey::SentOrders(const std::string& shot)
+{
+    std::vector<QStringList> rows;
+    zvtest::AnswerNextModal<QuelvarMyOrders>([&](QuelvarMyOrders* myOrders) {
+        QTabBar* tabs = myOrders->Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(QuelvarMyOrders::kSentPage).center());
+        QApplication::processEvents();
+        QTreeWidget* list = myOrders->SentPage()->List();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            rows.emplace_back();
+            for (int column = 0; column < list->columnCount(); ++column)
+                rows.back() << list->topLevelItem(row)->text(column);
+        }
+        Shot(myOrders, shot);
+        myOrders->reject();
+    });
+    QTest::mouseClick(OrderButton(GQXQuelvarOrderContactSheet::kCmdMyOrders), Qt::LeftButton);
+    return rows;
 }
 
 } // namespace
@@ -529,22 +574,9 @@ TEST_F(Journey, FromAFolderOfPhotosToTheService)
     // Step 5: Uplinker was told and uploads; My Orders lists the order as sent.
     ASSERT_NO_FATAL_FAILURE(CheckTheServiceHoldsTheOrder());
     const int roll = peer.StoredRolls().front();
-    int sent = -1;
-    QStringList row;
-    zvtest::AnswerNextModal<QuelvarMyOrders>([&](QuelvarMyOrders* myOrders) {
-        QTest::mouseClick(myOrders->Tabs()->tabBar(), Qt::LeftButton, {},
-                          myOrders->Tabs()->tabBar()->tabRect(QuelvarMyOrders::kSentPage).center());
-        QApplication::processEvents();
-        QTreeWidget* list = myOrders->SentPage()->List();
-        sent = list->topLevelItemCount();
-        for (int column = 0; sent > 0 && column < list->columnCount(); ++column)
-            row << list->topLevelItem(0)->text(column);
-        Shot(myOrders, "5-myorders");
-        myOrders->reject();
-    });
-    QTest::mouseClick(OrderButton(GQXQuelvarOrderContactSheet::kCmdMyOrders), Qt::LeftButton);
-    EXPECT_EQ(sent, 1);
-    EXPECT_TRUE(row.contains(QString::number(roll))) << row.join(" | ").toStdString();
+    const std::vector<QStringList> sent = SentOrders("5-myorders");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.front().contains(QString::number(roll))) << sent.front().join(" | ").toStdString();
     EXPECT_TRUE(zvtest::WaitFor([&] { Idle(1); return !app.OrderContactSheet()->IsMyOrdersFlashing(); }, 10s))
         << "My Orders still flashes for a sent order";
     Shot(Frame(), "5-uploaded");
@@ -565,4 +597,47 @@ TEST_F(Journey, FromAFolderOfPhotosToTheService)
             continue;
         EXPECT_TRUE(content == storedHeader) << entry.path() << " holds the card number";
     }
+}
+
+// Uplinker dies (SIGKILL) while the service holds the third picture half
+// read, and is started again: the roll resumes, the order arrives once and
+// whole, and no picture or header is sent twice.
+TEST_F(Journey, UplinkerKilledMidPictureResumesTheRollWithoutSendingAnythingTwice)
+{
+    road = "journey-killed";
+    ASSERT_NO_FATAL_FAILURE(OpenTheFolder());
+    ASSERT_NO_FATAL_FAILURE(AddThreeToTheOrder());
+    // Every data connection is held once 1 MB has come: only the busy third picture is that large.
+    constexpr std::size_t kHoldAt = 1'000'000;
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-data", "kind": "hold:1000000"}]})"));
+    ASSERT_NO_FATAL_FAILURE(SendTheOrder());
+    const std::string sizes = std::to_string(pictures[0].size()) + ", " + std::to_string(pictures[1].size()) + ", " +
+                              std::to_string(pictures[2].size());
+    ASSERT_TRUE(pictures[0].size() < kHoldAt && pictures[1].size() < kHoldAt && pictures[2].size() > kHoldAt)
+        << sizes;
+    ASSERT_TRUE(zvtest::WaitFor([&] { return peer.RequestLog().find("FTP-HOLD") != std::string::npos; }, 120s))
+        << peer.RequestLog();
+    // The service holds the first two pictures and part of the third.
+    const std::string held = peer.RequestLog();
+    EXPECT_EQ(Occurrences(held, "_01.NVQ "), 1) << held;
+    EXPECT_EQ(Occurrences(held, "_02.NVQ "), 1) << held;
+    EXPECT_EQ(Occurrences(held, "_03.NVQ "), 0) << held;
+
+    const pid_t killed = UplinkerPid();
+    ASSERT_GT(killed, 0);
+    zvtest::EndProcess(killed, SIGKILL, 10s);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return UplinkerPid() == 0; }, 30s)) << "the killed Uplinker left the bus";
+    ASSERT_TRUE(peer.SetSwitches("{}"));
+    Shot(Frame(), "6-killed");
+
+    // The user starts Uplinker again.
+    zvtest::ChildProcess uplinker(programFolder + "uplinker");
+    ASSERT_NO_FATAL_FAILURE(CheckTheServiceHoldsTheOrder());
+    const std::string log = peer.RequestLog();
+    EXPECT_EQ(Occurrences(log, "ContinueRoll.asp"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "EndOfHeader.asp"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "EndOfRoll.asp"), 1) << log;
+    const std::vector<QStringList> sent = SentOrders("6-myorders");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.front().contains(QString::number(peer.StoredRolls().front())));
 }
