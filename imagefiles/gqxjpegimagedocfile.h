@@ -11,6 +11,8 @@
 #include "gqmimagedoc.h"
 #include "gqximagedocfile.h"
 
+#include <memory>
+
 class GQXExifImageDocFile;
 class GQXProgress;
 struct JpegCompressRecord;
@@ -132,7 +134,7 @@ private:
 
     bool embeddedStream_ = false;
     int32_t kind_ = JPEGKindPlain;
-    GQXPropertySet* cameraTextSet_ = nullptr;
+    std::unique_ptr<GQXPropertySet> cameraTextSet_;
     GQXExifImageDocFile* exif_ = nullptr;
     int16_t quality_;
     bool writeJFIFHeader_ = true;

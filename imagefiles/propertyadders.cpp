@@ -6,22 +6,21 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 
 GQXProperty* AddTypedProperty(GQXPropertySet* set, PropertyId id, uint16_t type, uint32_t count, const void* value)
 {
     if (!set)
         return nullptr;
-    auto* property = new (std::nothrow) GQXProperty;
+    std::unique_ptr<GQXProperty> property(new (std::nothrow) GQXProperty);
     if (!property)
         return nullptr;
     property->Init(id, type, count);
-    if (property->SetFromBytes(value) != GQXProperty::kOk) {
-        delete property;
+    if (property->SetFromBytes(value) != GQXProperty::kOk)
         return nullptr;
-    }
-    set->Append(property);
-    return property;
+    set->Append(property.get());
+    return property.release(); // the set's now
 }
 
 void AddLongProperty(GQXPropertySet* set, PropertyId id, uint32_t value)

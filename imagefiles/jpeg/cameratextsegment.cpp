@@ -317,8 +317,8 @@ void GQXJPEGImageDocFile::WriteCameraTextSegment(JpegCompressRecord& record)
     const bool isTemplate = GetFormatId() == FileTypeCameraTemplate;
 
     std::string text = "[picture info]\r\n";
-    text += "TimeDate=" + (isTemplate ? std::string("-1") : TimeDateText(cameraTextSet_)) + "\r\n";
-    text += "Shutter=" + TextOf(cameraTextSet_, kShutter, "30000") + "\r\n";
+    text += "TimeDate=" + (isTemplate ? std::string("-1") : TimeDateText(cameraTextSet_.get())) + "\r\n";
+    text += "Shutter=" + TextOf(cameraTextSet_.get(), kShutter, "30000") + "\r\n";
     text += "Flash=" + TextOf(properties, PropId::kFlash, "0") + "\r\n";
     if (properties->Find(PropId::kMakerQuality))
         text += "Resolution=" + TextOf(properties, PropId::kMakerQuality, "") + "\r\n";

@@ -117,18 +117,23 @@ std::vector<uint8_t> StageExifBlock(GQXExifImageDocFile& exif, uint32_t start, G
 bool GQXJPEGImageDocFile::WriteExifSegment(GQXImage* source, JpegCompressRecord& record)
 {
     GQXFile* file = GetFile();
-    auto* exif = static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile());
-    if (!exif || !file) {
-        delete exif;
-        return false;
+    GQXExifImageDocFile* exif = nullptr;
+    {
+        // The owner's scope ends before the library is called: a longjmp out of
+        // it must find no destructor to skip.
+        std::unique_ptr<GQXExifImageDocFile> owned(
+            static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile()));
+        if (!owned || !file)
+            return false;
+        if (!GetProperty(PropId::kMakerQuality)) {
+            uint16_t quality = quality_ >= 90 ? 3 : quality_ >= 80 ? 2 : 1;
+            SetProperty(PropId::kMakerQuality, PropertyShort, 1, &quality);
+        }
+        if (const GQXPropertySet* properties = GetPropertySet())
+            owned->SetPropertySet(new (std::nothrow) GQXPropertySet(*properties));
+        exif = owned.get();
+        ReplaceExifDocument(owned.release()); // the document's from here
     }
-    if (!GetProperty(PropId::kMakerQuality)) {
-        uint16_t quality = quality_ >= 90 ? 3 : quality_ >= 80 ? 2 : 1;
-        SetProperty(PropId::kMakerQuality, PropertyShort, 1, &quality);
-    }
-    if (const GQXPropertySet* properties = GetPropertySet())
-        exif->SetPropertySet(new (std::nothrow) GQXPropertySet(*properties));
-    ReplaceExifDocument(exif);
 
     jpeg_write_marker(&record.cinfo, JPEG_APP0 + 1, nullptr, 0);
     FlushDestination(record);

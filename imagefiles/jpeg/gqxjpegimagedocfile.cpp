@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,7 +57,7 @@ GQXJPEGImageDocFile::GQXJPEGImageDocFile() : quality_(int16_t(defaultQuality.loa
 
 GQXJPEGImageDocFile::GQXJPEGImageDocFile(const GQXJPEGImageDocFile& other)
     : GQXImageDocFile(other), GQMJPEGImageDoc(other), kind_(other.kind_),
-      cameraTextSet_(CopyOf(other.cameraTextSet_)), quality_(other.quality_),
+      cameraTextSet_(CopyOf(other.cameraTextSet_.get())), quality_(other.quality_),
       writeJFIFHeader_(other.writeJFIFHeader_), writeTablesEarly_(other.writeTablesEarly_),
       separateQuantTables_(other.separateQuantTables_), sevenBitCoding_(other.sevenBitCoding_),
       progressive_(other.progressive_)
@@ -72,7 +73,6 @@ GQXJPEGImageDocFile::GQXJPEGImageDocFile(const GQXJPEGImageDocFile& other)
 
 GQXJPEGImageDocFile::~GQXJPEGImageDocFile()
 {
-    delete cameraTextSet_;
     DeleteExif(exif_);
 }
 
@@ -111,7 +111,7 @@ void GQXJPEGImageDocFile::SetQualityAnyLevel(int16_t quality) { quality_ = std::
 GQXPropertySet* GQXJPEGImageDocFile::GetMetadataPropertySet() const
 {
     if (cameraTextSet_)
-        return cameraTextSet_;
+        return cameraTextSet_.get();
     return exif_ ? exif_->GetMainSet() : nullptr;
 }
 
@@ -120,41 +120,38 @@ GQXPropertySet* GQXJPEGImageDocFile::GetThumbnailPropertySet() const
     return exif_ ? exif_->GetThumbnailSet() : nullptr;
 }
 
-void GQXJPEGImageDocFile::SetMetadataPropertySet(GQXPropertySet* set)
+void GQXJPEGImageDocFile::SetMetadataPropertySet(GQXPropertySet* given)
 {
-    delete cameraTextSet_;
-    cameraTextSet_ = nullptr;
+    std::unique_ptr<GQXPropertySet> set(given); // kept only where it is handed on
+    cameraTextSet_.reset();
     ReplaceExifDocument(nullptr);
     if (!set)
         return;
     switch (set->GetGroup()) {
     case 1:
-        cameraTextSet_ = set;
+        cameraTextSet_ = std::move(set);
         kind_ = JPEGKindCameraText;
         break;
     case 2:
     case 3: {
         auto* exif = static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile());
-        if (!exif) {
-            delete set;
+        if (!exif)
             return;
-        }
         exif->AttachFile(GetFile());
-        exif->SetMainSet(set);
+        exif->SetMainSet(set.release());
         AdoptExifDocument(exif);
         break;
     }
     default:
-        delete set;
+        break;
     }
 }
 
 void GQXJPEGImageDocFile::SetThumbnailPropertySet(GQXPropertySet* set)
 {
+    std::unique_ptr<GQXPropertySet> owned(set);
     if (exif_)
-        exif_->SetThumbnailSet(set);
-    else
-        delete set;
+        exif_->SetThumbnailSet(owned.release());
 }
 
 int GQXJPEGImageDocFile::SetProperty(PropertyId id, uint16_t type, uint32_t count, const void* value)

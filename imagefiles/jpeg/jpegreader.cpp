@@ -11,6 +11,7 @@
 #include "propertyids.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace {
@@ -31,6 +32,17 @@ void EndDecompress(JpegDecompressRecord& record)
     record.band = nullptr;
     RemoveSourceManager(record);
 }
+
+// Ends the decompressor and frees the record however the read ends; the
+// functions that call setjmp take the record by reference and own nothing.
+struct DecompressRecordRelease {
+    void operator()(JpegDecompressRecord* record) const
+    {
+        EndDecompress(*record);
+        delete record;
+    }
+};
+using DecompressRecordOwner = std::unique_ptr<JpegDecompressRecord, DecompressRecordRelease>;
 
 // A camera template stores samples in seven bits above a set top bit.
 void ExpandSevenBitSamples(uint8_t* bytes, std::size_t count)
@@ -93,8 +105,7 @@ EImageError GQXJPEGImageDocFile::RunHeader(JpegDecompressRecord& record)
         // and what camera text it has: none of an earlier read stays.
         SetFormatId(FileTypeJPEG);
         kind_ = JPEGKindPlain;
-        delete cameraTextSet_;
-        cameraTextSet_ = nullptr;
+        cameraTextSet_.reset();
     }
     jpeg_read_header(&record.cinfo, TRUE);
     HeaderFromFrame(record, true);
@@ -107,22 +118,18 @@ int GQXJPEGImageDocFile::ReadImageHeader(GQXUIContext*)
     bool opens = !embeddedStream_ && !IsFileBorrowed();
     if (opens && (!file || !file->Open(GQXFile::kRead)))
         return SetStatus(ImageErrorOpen);
-    auto* record = new (std::nothrow) JpegDecompressRecord {};
     EImageError detail = ImageErrorNoMemory;
-    if (record) {
+    if (DecompressRecordOwner record {new (std::nothrow) JpegDecompressRecord {}}) {
         record->document = this;
         try {
             detail = RunHeader(*record);
         } catch (...) {
             platform::OutputDebugText("Caught unknown exception");
-            EndDecompress(*record);
-            delete record;
+            record.reset(); // the decompressor ends before the file closes
             if (opens)
                 file->Close(0);
             throw;
         }
-        EndDecompress(*record);
-        delete record;
     }
     if (opens)
         file->Close(0);
@@ -193,7 +200,7 @@ int GQXJPEGImageDocFile::DecodeImage(GQXImage* target, GQXUIContext* context)
     GQXProgress progress(context);
     if (!target)
         return SetStatus(ImageErrorBadContent);
-    auto* record = new (std::nothrow) JpegDecompressRecord {};
+    DecompressRecordOwner record {new (std::nothrow) JpegDecompressRecord {}};
     if (!record)
         return SetStatus(ImageErrorNoMemory);
     record->document = this;
@@ -204,8 +211,7 @@ int GQXJPEGImageDocFile::DecodeImage(GQXImage* target, GQXUIContext* context)
         platform::OutputDebugText("Caught unknown exception");
         detail = ImageErrorBadContent;
     }
-    EndDecompress(*record);
-    delete record;
+    record.reset();
     return SetStatus(detail);
 }
 

@@ -93,19 +93,18 @@ void GQXTiffImageDocFile::ReadExif(GQXFile& file, uint32_t offset)
     const GQXPropertySet* published = exifDoc_->GetPropertySet();
     if (!published)
         return;
-    auto* copy = new (std::nothrow) GQXPropertySet(*published);
+    std::unique_ptr<GQXPropertySet> copy(new (std::nothrow) GQXPropertySet(*published));
     if (!copy)
         return;
     GQXPropertySet* own = GetPropertySet();
     if (!own) {
-        SetPropertySet(copy);
+        SetPropertySet(copy.release());
         return;
     }
     while (GQXProperty* p = copy->GetFirst()) {
         copy->Remove(p);
         own->Append(p);
     }
-    delete copy;
 }
 
 int GQXTiffImageDocFile::LoadExifThumbnail()
