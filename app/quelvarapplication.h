@@ -7,6 +7,7 @@
 #include "editorservices.h"
 #include "gqximageapplication.h"
 #include "gqxquelvarconfig.h"
+#include "helpmenu.h"
 #include "nvqcommclient.h"
 
 #include <QPointer>
@@ -38,11 +39,11 @@ public:
     static constexpr unsigned kCmdDiskBrowser = 33745;
     static constexpr unsigned kCmdCameraBrowser = 33746;
     static constexpr unsigned kCmdRefresh = 668;
-    static constexpr unsigned kCmdHelpPricing = 33771;
-    static constexpr unsigned kCmdHelpTools = 33772;
-    static constexpr unsigned kCmdHelpGettingStarted = 33773;
-    static constexpr unsigned kCmdHelpOrdering = 33774;
-    static constexpr unsigned kCmdHelpWebsite = 33775;
+    static constexpr unsigned kCmdHelpPricing = helpmenu::kPricing;
+    static constexpr unsigned kCmdHelpTools = helpmenu::kTools;
+    static constexpr unsigned kCmdHelpGettingStarted = helpmenu::kGettingStarted;
+    static constexpr unsigned kCmdHelpOrdering = helpmenu::kOrdering;
+    static constexpr unsigned kCmdHelpWebsite = helpmenu::kWebsite;
     static constexpr unsigned kCmdHelpGetStarted = 33777;
     // Below this many free bytes on a watched disk the user is warned, once a run.
     static constexpr uint64_t kLowDiskBytes = 15'000'000;
@@ -121,7 +122,7 @@ public:
 
     // The customer's dialogs (quelvarapplicationdialogs.cpp).
     static constexpr unsigned kCmdPreferences = 33125;
-    static constexpr unsigned kCmdAbout = 676;
+    static constexpr unsigned kCmdAbout = helpmenu::kAbout;
     static constexpr unsigned kHelpTemplateResource = 5;
     // A picture cannot be written to the disk.
     static constexpr unsigned kCannotWriteDownload = 41494;

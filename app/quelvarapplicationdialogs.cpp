@@ -116,16 +116,6 @@ void QuelvarApplication::RegisterMainMenu()
             {"&Window",
              0,
              {{"&Cascade", 57650}, {"&Tile", 57652}, {"&Next Window", 41495}, {"&Previous Window", 41496}}},
-            {"&Help",
-             0,
-             {{"&Pricing", kCmdHelpPricing},
-              {nullptr},
-              {"&Getting Started", kCmdHelpGettingStarted},
-              {"&Tools And Functions", kCmdHelpTools},
-              {"Placing an &Order", kCmdHelpOrdering},
-              {nullptr},
-              {"&Website", kCmdHelpWebsite},
-              {nullptr},
-              {"&About Quelvar", kCmdAbout}}},
+            helpmenu::HelpPopup(),
         });
 }

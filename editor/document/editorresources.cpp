@@ -4,6 +4,7 @@
 #include "bitmapresources.h"
 #include "buttonpictures.h"
 #include "gqximageapplication.h"
+#include "helpmenu.h"
 #include "menuresource.h"
 #include "toolbarresource.h"
 #include "toolcursor.h"
@@ -59,17 +60,7 @@ void RegisterEditorResources()
                   {"&Sepia Filter", 33754}}},
                 {"&Tools", 0, {{"&Crop", 33430}, {"&Red Eye", 33739}}},
                 {"&View", 0, {{"Zoom &In\tCtrl+", 32824}, {"Zoom &Out\tCtrl-", 32826}}},
-                {"&Help",
-                 0,
-                 {{"&Pricing", 33771},
-                  {nullptr},
-                  {"&Getting Started", 33773},
-                  {"&Tools And Functions", 33772},
-                  {"Placing an &Order", 33774},
-                  {nullptr},
-                  {"&Website", 33775},
-                  {nullptr},
-                  {"&About Quelvar", 676}}},
+                helpmenu::HelpPopup(),
             });
     // Pictures of bitmap 3, left to right.
     platform::RegisterToolBarResource(id, {
