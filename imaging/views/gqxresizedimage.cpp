@@ -20,13 +20,10 @@ GQXResizedImage::~GQXResizedImage() { Release(); }
 void GQXResizedImage::Release()
 {
     source_ = nullptr;
-    if (ownsEngines_) {
-        delete read_;
-        delete write_;
-    }
     read_ = nullptr;
     write_ = nullptr;
-    ownsEngines_ = false;
+    ownedRead_.reset();
+    ownedWrite_.reset();
     chain_.Release();
     reduced_.reset();
     downSampled_.reset();
@@ -72,22 +69,21 @@ int GQXResizedImage::Create(GQXImage* source, int16_t width, int16_t height, int
         height_ = height;
         return ImageOk;
     }
-    GQXBiResample* readEngine;
-    GQXBiResample* writeEngine;
+    std::unique_ptr<GQXBiResample> readEngine;
+    std::unique_ptr<GQXBiResample> writeEngine;
     if (colour && quality == 1) {
-        readEngine = new (std::nothrow) GQXBiLinearInterp(width, height, sw, sh);
-        writeEngine = new (std::nothrow) GQXBiLinearInterp(sw, sh, width, height);
+        readEngine.reset(new (std::nothrow) GQXBiLinearInterp(width, height, sw, sh));
+        writeEngine.reset(new (std::nothrow) GQXBiLinearInterp(sw, sh, width, height));
     } else {
-        readEngine = new (std::nothrow) GQXBiResample(width, height, sw, sh);
-        writeEngine = new (std::nothrow) GQXBiResample(sw, sh, width, height);
+        readEngine.reset(new (std::nothrow) GQXBiResample(width, height, sw, sh));
+        writeEngine.reset(new (std::nothrow) GQXBiResample(sw, sh, width, height));
     }
-    int result = readEngine && writeEngine ? Attach(source, width, height, readEngine, writeEngine) : ImageNoMemory;
-    if (result != ImageOk) {
-        delete readEngine;
-        delete writeEngine;
+    int result =
+        readEngine && writeEngine ? Attach(source, width, height, readEngine.get(), writeEngine.get()) : ImageNoMemory;
+    if (result != ImageOk)
         return result;
-    }
-    ownsEngines_ = true;
+    ownedRead_ = std::move(readEngine);
+    ownedWrite_ = std::move(writeEngine);
     return ImageOk;
 }
 
@@ -111,7 +107,6 @@ int GQXResizedImage::Attach(GQXImage* source, int16_t width, int16_t height, GQX
     CopyAttributes(source);
     width_ = width;
     height_ = height;
-    ownsEngines_ = false;
     return ImageOk;
 }
 

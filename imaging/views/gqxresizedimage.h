@@ -7,12 +7,11 @@
 // pictures are scaled by nearest neighbour (Bilevel through its gray form).
 // Writes pass only through a view of the source's size or a Bilevel chain.
 #include "colourchain.h"
+#include "gqxbiresample.h"
 #include "gqximage.h"
 #include "gqxnxmdnsampleimage.h"
 
 #include <memory>
-
-class GQXBiResample;
 
 class GQXResizedImage : public GQXImage {
 public:
@@ -52,7 +51,9 @@ private:
 
     GQXBiResample* read_ = nullptr;
     GQXBiResample* write_ = nullptr;
-    bool ownsEngines_ = false;
+    // The engines themselves when Create made them; empty when Attach was given them.
+    std::unique_ptr<GQXBiResample> ownedRead_;
+    std::unique_ptr<GQXBiResample> ownedWrite_;
     bool passThrough_ = false;
     int16_t sharpening_ = 1;
     ColourChain chain_;                                // Bilevel source
