@@ -4,6 +4,7 @@
 #include "sanereader.h"
 #include "saneoptions.h"
 #include "sourcedialog.h"
+#include "transferprogress.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,7 +46,12 @@ private:
     TW_UINT16 ImageInfo(TW_IMAGEINFO& info);
     TW_UINT16 MemoryStrip(TW_IMAGEMEMXFER& strip);
     TW_UINT16 FileTransfer();
-    void EndScan() { reader_.reset(); pending_ = false; }
+    void EndScan()
+    {
+        progress_.reset();
+        reader_.reset();
+        pending_ = false;
+    }
     bool OneBitNow();
 
     SANE_Handle device_;
@@ -57,7 +63,9 @@ private:
     bool fileSet_ = false;
     bool pending_ = false;
     std::unique_ptr<SaneReader> reader_;
+    std::unique_ptr<TransferProgress> progress_;
     QPointer<SourceDialog> dialog_;
+    QPointer<QWidget> window_; // the application's, for the progress window
 };
 
 bool SaneSource::OneBitNow()
@@ -113,6 +121,7 @@ TW_UINT16 SaneSource::Enable(const TW_USERINTERFACE& ui)
     if (dialog_ || pending_)
         return TWRC_FAILURE;
     const TW_HANDLE window = ui.hParent;
+    window_ = static_cast<QWidget*>(window);
     if (!ui.ShowUI) {
         pending_ = true;
         PostSourceMessage(window, this, MSG_XFERREADY);
@@ -139,6 +148,8 @@ bool SaneSource::StartScan()
             EndScan();
             return false;
         }
+        progress_ = std::make_unique<TransferProgress>(window_.data(), QString::fromUtf8(identity_.ProductName),
+                                                       reader_->Height());
     }
     return true;
 }
@@ -180,6 +191,7 @@ TW_UINT16 SaneSource::MemoryStrip(TW_IMAGEMEMXFER& strip)
             EndScan();
             return TWRC_FAILURE;
         }
+        progress_->Rows(reader_->NextRow());
     }
     strip.Compression = 0;
     strip.BytesPerRow = TW_UINT32(rowBytes);
@@ -194,11 +206,12 @@ TW_UINT16 SaneSource::MemoryStrip(TW_IMAGEMEMXFER& strip)
 // The scan's rows for a writer; 1-bit rows turned to the writers' sense.
 class ScanRows final : public RowReader {
 public:
-    explicit ScanRows(SaneReader& reader) : reader_(reader) {}
+    ScanRows(SaneReader& reader, TransferProgress& progress) : reader_(reader), progress_(progress) {}
     bool ReadRow(uint8_t* row) override
     {
         if (!reader_.ReadRow(row))
             return false;
+        progress_.Rows(reader_.NextRow());
         if (reader_.BitsPerPixel() == 1) // writers take 0 for black
             for (std::size_t i = 0; i < reader_.RowBytes(); ++i)
                 row[i] = uint8_t(~row[i]);
@@ -207,6 +220,7 @@ public:
 
 private:
     SaneReader& reader_;
+    TransferProgress& progress_;
 };
 
 TW_UINT16 SaneSource::FileTransfer()
@@ -219,7 +233,7 @@ TW_UINT16 SaneSource::FileTransfer()
     format.height = reader_->Height();
     format.bitsPerPixel = reader_->BitsPerPixel();
     format.resolution = std::atoi(options_.Get("resolution").c_str());
-    ScanRows rows(*reader_);
+    ScanRows rows(*reader_, *progress_);
     const bool written = writer && writer->Write(format, rows, file_.FileName);
     if (!written)
         EndScan();

@@ -14,8 +14,11 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -283,6 +286,48 @@ TEST_F(SaneScanTest, JpegFilesJoinTheOrderFromTheDaysFolder)
         EXPECT_EQ(shell.sheet.added[0].path, folder + "PIC00001.jpg");
         EXPECT_EQ(shell.sheet.added[0].bytes.substr(0, 2), "\xFF\xD8");
         EXPECT_EQ(std::filesystem::exists(folder + "PIC00001.jpg"), backup == 1);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+TEST_F(SaneScanTest, ALongScanShowsItsRowsAndLetsTheWindowsRepaint)
+{
+    // 708 rows of 708 bytes, the device pausing 20 ms after each buffer: about a second and a half.
+    platform::twain::SetSaneOptionPresets({{"mode", "Gray"}, {"depth", "8"}, {"resolution", "300"}, {"br-x", "60"},
+                                           {"br-y", "60"}, {"test-picture", "Color pattern"}, {"read-delay", "yes"},
+                                           {"read-delay-duration", "20000"}});
+    for (bool byFile : {false, true}) {
+        SCOPED_TRACE(byFile ? "JPEG file" : "memory");
+        shell.sheet.added.clear();
+        CTWAINPanelDlg panel;
+        if (!byFile)
+            NoFileTransfers();
+        panel.show();
+        // Runs only when the event loop turns, which during a transfer only the progress lets it do.
+        std::vector<int> values;
+        int maximum = 0;
+        QString label;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* window = panel.findChild<QProgressDialog*>("transferProgress");
+            if (!window || !window->isVisible())
+                return;
+            if (values.empty() && byFile)
+                Screenshot(window, "twain-transfer-progress.png");
+            values.push_back(window->value());
+            maximum = window->maximum();
+            label = window->labelText();
+        });
+        watch.start(10);
+        Scan(panel, byFile ? "*.jpg JPEG" : "");
+        watch.stop();
+        ASSERT_EQ(shell.sheet.added.size(), 1u);
+        ASSERT_GE(values.size(), 2u) << "the windows got no turn while the rows arrived";
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_LT(values.front(), values.back());
+        EXPECT_EQ(maximum, 708);
+        EXPECT_TRUE(label.endsWith(" of 708")) << label.toStdString();
+        EXPECT_EQ(panel.findChild<QProgressDialog*>("transferProgress"), nullptr) << "gone with the transfer";
         EXPECT_TRUE(messages.shown.empty());
     }
 }
