@@ -48,7 +48,7 @@ public:
     virtual EImageError GetStatus() const { return status_; }
     virtual int SetStatus(EImageError detail);
 
-    // A reduced decode for thumbnails: the size the picture can be decoded
+    // A reduced decode (thumbnails, pictures printed small): the size the picture can be decoded
     // at cheaply that still covers a box of that size (the full size unless
     // the format can reduce), and the decode at that size.
     virtual void GetReducedSize(int16_t boxWidth, int16_t boxHeight, int16_t& width, int16_t& height);

@@ -5,9 +5,9 @@
 // (0x1000C), with a camera text segment (0x1000C), Exif (0x10017) and camera
 // template (0x10019, whose samples are stored in seven bits).
 //
-// Thumbnails for the browsers decode the picture reduced by the library
-// (1/2, 1/4 or 1/8, the smallest that still covers the thumbnail); ReadImage
-// always decodes at full size.
+// Thumbnails for the browsers and pictures printed small decode the picture
+// reduced by the library (M/8, the smallest that still covers the picture
+// fitted into the box); ReadImage always decodes at full size.
 #include "gqmimagedoc.h"
 #include "gqximagedocfile.h"
 
@@ -144,8 +144,8 @@ private:
     uint32_t pictureStart_ = 0;
     bool sevenBitCoding_ = false;
     bool progressive_ = false;
-    // Reduction of the next decode (1 full size; 2, 4 or 8 for thumbnails).
-    int scaleDenominator_ = 1;
+    // Scale of the next decode in eighths (8 full size; less for reduced decodes).
+    int scaleEighths_ = 8;
     // The encode running, so that segment writers can end it.
     JpegCompressRecord* activeEncode_ = nullptr;
 };

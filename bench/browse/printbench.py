@@ -35,7 +35,7 @@ def printing_bench(prefix, count, width, height):
     folder holding count pictures of width x height: binary, pictures, work,
     ours_env, gm_env and pairs."""
     build, pairs = arguments()
-    require(build, programs=["sheet_print_tool"], tools=["cjpeg", "gm", "pdfinfo"])
+    require(build, programs=["sheet_print_tool"], tools=["cjpeg", "djpeg", "gm", "pdfinfo"])
     with work_folder(prefix) as work:
         pictures = make_pictures(os.path.join(work, "pictures"), count, width, height)
         ours_env, gm_env = environments(work)

@@ -8,6 +8,7 @@
 #include "gqxcontactsheet.h"
 #include "gqxcontactsheetdocument.h"
 #include "gqxdocumentfile.h"
+#include "gqximagedocfile.h"
 #include "gqxlayoutprint.h"
 #include "gqxprintdc.h"
 #include "gqxprintdialog.h"
@@ -132,7 +133,7 @@ void ContactSheetPrint::OnFilePrint(GQXContactSheet& view)
 }
 
 template <class Step>
-void ContactSheetPrint::ForEachItem(Step step)
+void ContactSheetPrint::ForEachItem(Step step, int16_t decodeBox)
 {
     GQXWaitCursor wait;
     GQXUIContext* context = GQXUIContext::GetCurrent();
@@ -156,12 +157,19 @@ void ContactSheetPrint::ForEachItem(Step step)
             const int w = header->GetWidth(), h = header->GetHeight();
             if (w > INT16_MAX || h > INT16_MAX)
                 throw Failure{kOtherFailure};
-            if (int rc = image->Create(ColourMode(header->GetColorMode()), int16_t(w), int16_t(h),
-                                       header->GetPalette());
+            // Printed small, a picture is decoded at the smallest size the format
+            // offers that still covers its box: never fewer pixels than it prints.
+            auto* reducible = decodeBox > 0 ? dynamic_cast<GQXImageDocFile*>(item) : nullptr;
+            int16_t width = int16_t(w), height = int16_t(h);
+            if (reducible)
+                reducible->GetReducedSize(decodeBox, decodeBox, width, height);
+            if (int rc = image->Create(ColourMode(header->GetColorMode()), width, height, header->GetPalette());
                 rc != 0)
                 throw Failure{rc};
             inner.Step();
-            if (int rc = header->ReadImage(image.get(), context); rc != 0) {
+            const int read = reducible ? reducible->ReadReducedImage(image.get(), decodeBox, decodeBox, context)
+                                       : header->ReadImage(image.get(), context);
+            if (int rc = read; rc != 0) {
                 // Cancel pressed while the picture was read: the pages so far stay, as for any cancel.
                 if (rc == ImageResultCancelled && outer.IsCancelled()) {
                     cancelled_ = true;
@@ -270,7 +278,7 @@ int ContactSheetPrint::PrintGrid(int32_t density)
                     pageOpen = false;
                 }
             }
-        });
+        }, int16_t(side));
         // A failure above leaves its page unfinished: the document is aborted.
         if (pageOpen && dc_.EndPage() <= 0)
             throw Failure{kOtherFailure};
@@ -315,7 +323,7 @@ int ContactSheetPrint::PrintLayout(int16_t perPage)
                 footer.Format(kPageNumberString, ordinal);
             if (!layout.NextCell(options.footer ? &footer : nullptr))
                 throw Failure{kOtherFailure};
-        });
+        }, layout.BoxWidth()); // the picture fits a square box
         if (!layout.Finish(options.footer ? &footer : nullptr))
             throw Failure{kOtherFailure};
     });

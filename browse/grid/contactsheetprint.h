@@ -3,8 +3,10 @@
 // order they were selected, or all in display order. The print dialog gives
 // the printer and the layout: one picture a page at its printed size, a grid
 // of small pictures, or 3, 4 or 6 a page with captions. Each picture is
-// decoded in full, one at a time, with progress and Cancel; a failure aborts
-// the document, a cancel keeps the pages printed so far.
+// decoded one at a time, with progress and Cancel: in full for one a page,
+// else at the smallest size that still covers its box at the printer's
+// resolution. A failure aborts the document, a cancel keeps the pages
+// printed so far.
 #include <cstdint>
 #include <vector>
 
@@ -39,8 +41,9 @@ public:
 private:
     struct Picture;
     // The common walk over the items: each layout's step for every item.
+    // With a decode box, pictures are decoded reduced to cover a square of that side.
     template <class Step>
-    void ForEachItem(Step step);
+    void ForEachItem(Step step, int16_t decodeBox = 0);
 
     GQXContactSheet& view_;
     GQXPrintDialog& dialog_;

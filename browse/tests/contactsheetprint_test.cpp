@@ -66,10 +66,10 @@ struct SheetPrintTest : SheetTest {
     }
     // File Print through the sheet's command route.
     void Print() { grid->RouteCommand(ContactSheetPrint::kCmdFilePrint); }
-    void PrintTo(QPageLayout::Orientation orientation = QPageLayout::Portrait)
+    void PrintTo(QPageLayout::Orientation orientation = QPageLayout::Portrait, int dpi = 300)
     {
         QFile::remove(QString::fromStdString(pdf));
-        answers.PrintTo(pdf, 300, QPageSize::Letter, orientation);
+        answers.PrintTo(pdf, dpi, QPageSize::Letter, orientation);
         Print();
     }
     // The widths of the pictures on the pages, in page order.
@@ -303,6 +303,42 @@ TEST_F(SheetPrintTest, ThreeFourOrSixAPageEitherWay)
             Shot(1, "print-6-a-page");
         if (c.perPage == 4 && c.pictures == 4)
             Shot(1, "print-4-a-page-landscape");
+    }
+}
+
+TEST_F(SheetPrintTest, PicturesPrintedSmallKeepAtLeastAsManyPixelsAsThePageShows)
+{
+    // One colour, so that the rendered page shows where the picture lies.
+    jpegtest::Pixels blue {1600, 1200, 3, {}};
+    for (int i = 0; i < 1600 * 1200; ++i)
+        blue.bytes.insert(blue.bytes.end(), {40, 80, 160});
+    const std::string path = Picture("p000.jpg"); // the folder
+    ASSERT_TRUE(zvtest::WriteFile(path, zvtest::ReadFile(jpegtest::Cjpeg("blue.jpg", blue, {}))));
+    options.fileNameLine = 0;
+    struct Case {
+        int layout, perPage;
+    };
+    // 6 a page and the grid print it far smaller than 1600 pixels at 150 dpi: decoded reduced.
+    for (const Case c : {Case{PrintOptions::kLayoutPrint, 6}, Case{PrintOptions::kLayoutPrint, 3}, Case{PrintOptions::kGrid, 6}}) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << ", " << c.perPage << " a page");
+        options.layout = c.layout;
+        options.picturesPerPage = int16_t(c.perPage);
+        Show(460, 400);
+        PrintTo(QPageLayout::Portrait, 150);
+        const std::vector<int> widths = PrintedWidths();
+        ASSERT_EQ(widths.size(), 1u);
+        const QImage page = pdftest::RenderPage(pdf, 1, 150, zvtest::TestHome() + "small");
+        ASSERT_FALSE(page.isNull());
+        int left = page.width(), right = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (QColor(page.pixel(x, y)).blue() > 120 && QColor(page.pixel(x, y)).red() < 90) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_LT(right - left + 1, 1000);
+        EXPECT_GE(widths[0], right - left) << "the page shows " << right - left + 1 << " pixels of it";
     }
 }
 

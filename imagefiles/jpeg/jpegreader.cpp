@@ -156,9 +156,9 @@ EImageError GQXJPEGImageDocFile::RunDecode(JpegDecompressRecord& record, GQXImag
         return ImageErrorUnsupported;
     if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide)
         return ImageErrorBadContent;
-    if (scaleDenominator_ > 1) {
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = unsigned(scaleDenominator_);
+    if (scaleEighths_ < 8) {
+        cinfo.scale_num = unsigned(scaleEighths_);
+        cinfo.scale_denom = 8;
     }
     jpeg_start_decompress(&cinfo);
 
@@ -225,33 +225,34 @@ int GQXJPEGImageDocFile::ReadImage(GQXImage* target, GQXUIContext* context)
     return result;
 }
 
-// The largest reduction (1/2, 1/4, 1/8) whose picture still covers the
-// thumbnail that a box of that size holds.
+// The smallest scale M/8 (M from 1 to 8) whose picture still covers the
+// picture fitted into a box of that size. The library rounds the scaled
+// sides up, as this does.
 int GQXJPEGImageDocFile::ReducedScale(int16_t boxWidth, int16_t boxHeight)
 {
     long w = Width(), h = Height();
     if (w < 1 || h < 1)
-        return 1;
+        return 8;
     double fit = std::min({double(boxWidth) / w, double(boxHeight) / h, 1.0});
-    long thumbWidth = std::max(1L, long(w * fit)), thumbHeight = std::max(1L, long(h * fit));
-    for (int d = 8; d > 1; d /= 2)
-        if ((w + d - 1) / d >= thumbWidth && (h + d - 1) / d >= thumbHeight)
-            return d;
-    return 1;
+    long fittedWidth = std::max(1L, long(w * fit)), fittedHeight = std::max(1L, long(h * fit));
+    for (int m = 1; m < 8; ++m)
+        if ((w * m + 7) / 8 >= fittedWidth && (h * m + 7) / 8 >= fittedHeight)
+            return m;
+    return 8;
 }
 
 void GQXJPEGImageDocFile::GetReducedSize(int16_t boxWidth, int16_t boxHeight, int16_t& width, int16_t& height)
 {
-    int d = ReducedScale(boxWidth, boxHeight);
-    width = int16_t((Width() + d - 1) / d);
-    height = int16_t((Height() + d - 1) / d);
+    long m = ReducedScale(boxWidth, boxHeight);
+    width = int16_t((Width() * m + 7) / 8);
+    height = int16_t((Height() * m + 7) / 8);
 }
 
 int GQXJPEGImageDocFile::ReadReducedImage(GQXImage* target, int16_t boxWidth, int16_t boxHeight,
                                           GQXUIContext* context)
 {
-    scaleDenominator_ = ReducedScale(boxWidth, boxHeight);
+    scaleEighths_ = ReducedScale(boxWidth, boxHeight);
     int result = ReadImage(target, context);
-    scaleDenominator_ = 1;
+    scaleEighths_ = 8;
     return result;
 }

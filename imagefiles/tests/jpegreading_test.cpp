@@ -289,3 +289,43 @@ TEST(JpegReading, ThumbnailsDecodeReduced)
     EXPECT_EQ(full.Width(), 800);
     EXPECT_EQ(file->ReadImage(&full, nullptr), 0);
 }
+
+TEST(JpegReading, AReducedDecodeTakesTheSmallestEighthThatCoversTheFittedPicture)
+{
+    // Top half green, bottom half blue, so that every row of the decode shows.
+    Pixels picture {400, 300, 3, std::vector<uint8_t>(400 * 300 * 3)};
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture.bytes[(std::size_t(y) * 400 + x) * 3 + (y < 150 ? 1 : 2)] = 220;
+    auto file = JpegFile(jpegtest::Cjpeg("scaled.jpg", picture, {}));
+    ASSERT_EQ(file->ReadHeader(nullptr), 0);
+    struct Case {
+        int16_t box, width, height;
+    };
+    const Case cases[] = {
+        {96, 100, 75},   // fitted 96 x 72: 2/8
+        {250, 250, 188}, // fitted 250 x 187: 5/8, which 1/2 (200) would not cover
+        {300, 300, 225}, // 6/8 exactly
+        {351, 400, 300}, // 7/8 gives 350: full size
+        {1000, 400, 300}, // larger than the picture: full size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        int16_t w = 0, h = 0;
+        file->GetReducedSize(c.box, c.box, w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        // The decode fills exactly that size: its last row and column hold the picture.
+        GQXMemoryImage reduced;
+        ASSERT_EQ(reduced.Create(ModeRGB, w, h, nullptr), 0);
+        ASSERT_EQ(file->ReadReducedImage(&reduced, c.box, c.box, nullptr), 0);
+        uint8_t top[3], corner[3];
+        GQRect t {0, 0, 1, 1}, b {int16_t(w - 1), int16_t(h - 1), w, h};
+        reduced.ReadRect(top, 3, &t, ChannelsRGB, 1);
+        reduced.ReadRect(corner, 3, &b, ChannelsRGB, 1);
+        EXPECT_GT(top[1], 180);
+        EXPECT_LT(top[2], 60);
+        EXPECT_GT(corner[2], 180);
+        EXPECT_LT(corner[1], 60);
+    }
+}
