@@ -86,4 +86,6 @@ void QuelvarApplication::OnCameraBrowser()
     // Only now: activating a window shows again the one it takes over from.
     if (diskFrame_)
         diskFrame_->hide();
+    // The area keeps the size a window came up with when it takes over a maximised one: fill it.
+    cameraFrame_->setGeometry(main->MdiArea()->viewport()->rect());
 }

@@ -136,6 +136,7 @@ TEST_F(CameraProgram, BrowseCameraShowsTheCardsPicturesAndRefreshReadsThemAgain)
     EXPECT_FALSE(app.DiskBrowseFrame()->isVisible());
     EXPECT_EQ(frame->TreeView(), frame->Browser()->Tree());
     ASSERT_EQ(Pictures(), 3);
+    EXPECT_EQ(frame->geometry(), main->MdiArea()->viewport()->rect()) << "it fills the browser area, as the disk browser does";
     EXPECT_TRUE(app.GetCameraProxy()->IsDeviceEnabled());
     EXPECT_TRUE(Shown().empty());
     RunUntil(app, [] { return false; }, 1); // thumbnails, one an idle pass
