@@ -1,7 +1,7 @@
-// A picture edited in Quelvar from its opening: File Open into the editor's
-// window, a selection, a crop to it, and the red-eye tool from the tool bar;
-// Save and Save As from the window; a selection turned with the rotate tool
-// and a text added with the text tool, saved and opened again.
+// Pictures edited in Quelvar's editor windows as a user edits them: through
+// the main window's File Open, the editor's menu and tool bar, Save, Save As
+// and Close; a selection turned with the rotate tool and a text added with
+// the text tool, saved and opened again.
 #include "answermodal.h"
 #include "gqxaddtextdialog.h"
 #include "gqxdocframewindow.h"
@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -25,19 +26,22 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
 constexpr unsigned kCmdFileOpen = 57601;
+constexpr unsigned kCmdClose = 57602;
 constexpr unsigned kCmdSave = 57603;
 constexpr unsigned kCmdSaveAs = 57604;
 constexpr unsigned kCmdUndo = 57643;
 constexpr unsigned kCmdGrayScale = 33417;
 constexpr unsigned kCmdRotateLeft = 32889;
 constexpr unsigned kCmdSelectRectangle = 33421;
-constexpr unsigned kCmdCropToSelection = 33524;
+constexpr unsigned kCmdCropTool = 33430;
+constexpr unsigned kCmdFlipHorizontal = 33408;
 constexpr unsigned kCmdRedEye = 33739;
 
 std::vector<uint8_t> Rgb(GQXImage* image)
@@ -136,8 +140,12 @@ struct EditorJourney : QuelvarStarted {
     }
 };
 
-TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
+// The whole road of one picture: opened by File Open, cropped with the crop
+// tool from the menu, its red eye fixed with the tool bar's Red Eye, flipped
+// by a filter from the menu, saved, closed and opened again with the edits.
+TEST_F(EditorJourney, OpenEditSaveCloseAndReopen)
 {
+    zvtest::ScriptedMessages messages;
     // Skin with a red pupil of radius 6 around (80, 50).
     QTemporaryDir folder;
     QImage portrait(120, 90, QImage::Format_RGB32);
@@ -152,19 +160,15 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
     ASSERT_NE(view, nullptr);
     GQXImageDocument* doc = view->GetImageDocument();
     ASSERT_EQ(doc->GetCurrentImage()->Width(), 120);
+    Screenshot(*frame, "editor-journey-redeye-opened.png");
 
-    // A rectangle dragged from (20, 10) to (110, 80), then Crop to it.
-    ASSERT_TRUE(frame->RouteCommand(kCmdSelectRectangle));
+    // Tools > Crop, a frame dragged from (20, 10) to (110, 80), a click inside it.
+    Choose(frame->MenuBar(), kCmdCropTool);
     Drag(*view, At(*view, 20, 10), At(*view, 110, 80));
-    ASSERT_TRUE(doc->GetCurrentImage()->IsSelectionActive());
-    GQRect selected;
-    doc->GetCurrentImage()->GetSelectionBounds(&selected);
-    ASSERT_EQ(selected.left, 20);
-    ASSERT_EQ(selected.top, 10);
-    ASSERT_TRUE(frame->RouteCommand(kCmdCropToSelection));
-    const int w = selected.Width(), h = selected.Height();
-    ASSERT_EQ(doc->GetCurrentImage()->Width(), w);
-    ASSERT_EQ(doc->GetCurrentImage()->Height(), h);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 60, 40));
+    const int w = doc->GetCurrentImage()->Width(), h = doc->GetCurrentImage()->Height();
+    ASSERT_EQ(w, 90);
+    ASSERT_EQ(h, 70);
 
     // The tool bar's Red Eye, a click on the pupil (now at 60, 40).
     frame->OnIdle();
@@ -176,8 +180,42 @@ TEST_F(EditorJourney, OpenSelectCropAndFixARedEyeFromTheToolBar)
     ASSERT_TRUE(redEye->isEnabled());
     redEye->trigger();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 60, 40));
+    ASSERT_LT(Rgb(doc->GetCurrentImage())[(40 * w + 60) * 3], 100) << "the pupil is red no more";
+
+    // Image > Flip > Horizontal: the pupil moves to (29, 40), and the window shows it there.
+    Choose(frame->MenuBar(), kCmdFlipHorizontal);
     const std::vector<uint8_t> edited = Rgb(doc->GetCurrentImage());
-    ASSERT_LT(edited[(40 * w + 60) * 3], 100) << "the pupil is red no more";
+    ASSERT_LT(edited[(40 * w + 29) * 3], 100);
+    EXPECT_LT(qRed(view->WindowSurface()->pixel(At(*view, 29, 40))), 100) << "the window shows the edited picture";
+    Screenshot(*frame, "editor-journey-redeye-edited.png");
+
+    // File > Save (OK to overwrite), then File > Close.
+    messages.Answer(platform::MessageAnswer::Ok);
+    Choose(frame->MenuBar(), kCmdSave);
+    ASSERT_FALSE(doc->IsModified());
+    QPointer<QWidget> closing(frame);
+    Choose(frame->MenuBar(), kCmdClose);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop would
+    EXPECT_TRUE(closing.isNull() || !closing->isVisible()) << "the editor window closed";
+    EXPECT_TRUE(app.GetMainFrame()->TopLevelFrames().empty());
+
+    // Opened again: the saved picture, edits and all, as JPEG keeps it.
+    GQXImageFrameWindow* again = Open(path);
+    ASSERT_NE(again, nullptr);
+    GQXImage* reopened = again->ActiveImageView()->GetImageDocument()->GetCurrentImage();
+    ASSERT_EQ(reopened->Width(), w);
+    ASSERT_EQ(reopened->Height(), h);
+    const std::vector<uint8_t> read = Rgb(reopened);
+    int largest = 0;
+    long total = 0;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        largest = std::max(largest, std::abs(read[i] - edited[i]));
+        total += std::abs(read[i] - edited[i]);
+    }
+    EXPECT_LT(largest, 48) << "JPEG's loss only";
+    EXPECT_LT(double(total) / double(read.size()), 3.0);
+    EXPECT_LT(read[(40 * w + 29) * 3], 100) << "the fixed pupil, flipped";
+    Screenshot(*again, "editor-journey-redeye-reopened.png");
 }
 
 // File > Open works while the disk browser is the active window (as at
@@ -207,6 +245,35 @@ TEST_F(EditorJourney, FileOpenShowsThePictureInItsOwnWindowAtTheFirstZoomThatFit
     EXPECT_TRUE(2400 / den <= room.width() && 1800 / den <= room.height()) << "1/" << den << " fits";
     EXPECT_FALSE(2400 / (den - 1) <= room.width() && 1800 / (den - 1) <= room.height()) << "1/" << den - 1 << " fits too";
     EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral(" (%1%)").arg(100 / den))) << frame->windowTitle().toStdString();
+}
+
+// File > Close of an edited picture asks first: Cancel keeps the window and
+// the edit, No closes it and leaves the file as it was.
+TEST_F(EditorJourney, CloseAsksBeforeDroppingAnEdit)
+{
+    zvtest::ScriptedMessages messages;
+    QTemporaryDir folder;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(qRgb(220, 40, 40));
+    const std::string path = WriteJpeg(folder, "red.jpg", red);
+    GQXImageFrameWindow* frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    GQXImageDocument* doc = frame->ActiveImageView()->GetImageDocument();
+    Choose(frame->MenuBar(), kCmdGrayScale);
+
+    messages.Answer(platform::MessageAnswer::Cancel);
+    Choose(frame->MenuBar(), kCmdClose);
+    ASSERT_EQ(app.GetMainFrame()->TopLevelFrames().size(), 1u) << "Cancel keeps the window";
+    EXPECT_TRUE(doc->IsModified());
+
+    messages.Answer(platform::MessageAnswer::No);
+    QPointer<QWidget> closing(frame);
+    Choose(frame->MenuBar(), kCmdClose);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop would
+    EXPECT_TRUE(closing.isNull() || !closing->isVisible());
+    EXPECT_TRUE(app.GetMainFrame()->TopLevelFrames().empty());
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_GT(QImage(QString::fromStdString(path)).pixelColor(20, 15).red(), 150) << "not saved";
 }
 
 // Save from the editor window's menu writes the edited picture over its

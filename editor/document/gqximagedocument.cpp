@@ -57,6 +57,8 @@ bool TurnsPixels(unsigned commandId)
 GQXImageDocument::GQXImageDocument() : GQMUndoController(true)
 {
     AddState(new GQXDisplayList);
+    // File Close as every document has it; Save and Save As are the editor's own (below).
+    EnableFileCommands();
     OnCommand(kCmdSave, [this] { OnSave(); });
     OnUpdateCommand(kCmdSave, [this](platform::CommandUpdate& u) { u.Enable(IsModified()); });
     OnCommand(kCmdSaveAs, [this] { SaveAs(); });

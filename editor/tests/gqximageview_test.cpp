@@ -6,6 +6,9 @@
 #include "gqxdisplaylist.h"
 #include "gqxdisplaylistitem.h"
 #include "gqxmaskselect.h"
+#include "gqxtoolonclick.h"
+
+#include <functional>
 
 #include <QScrollBar>
 
@@ -23,6 +26,14 @@ bool Enabled(GQXImageView& view, unsigned id)
 }
 
 QRgb At(const QImage& surface, int x, int y) { return surface.pixel(x, y) & 0xFFFFFF; }
+
+// The picture's size and colour planes, to tell whether an edit changed it.
+std::vector<uint8_t> Pixels(GQXImage* image)
+{
+    std::vector<uint8_t> all = ReadPlanes(image, image->Mode() == ModeGray ? ChannelsGray : ChannelsRGB);
+    all.insert(all.begin(), {uint8_t(image->Width()), uint8_t(image->Height())});
+    return all;
+}
 
 } // namespace
 
@@ -158,4 +169,54 @@ TEST_F(ImageViewTest, ARepaintUnderInvertingFeedbackKeepsIt)
     view->Invalidate();
     EXPECT_EQ(Compose(), banded) << "taken off before the repaint and put back after";
     Release(QPoint(30, 20));
+}
+
+// Every kind of edit reaches the window: right after it the view shows what
+// a full repaint shows, and that differs from what it showed before.
+TEST_F(ImageViewTest, EveryEditShowsAtOnce)
+{
+    constexpr unsigned kGray = 33417, kRotateLeft = 32889, kCropToSelection = 33524, kRectangle = 33421;
+    using Step = std::function<void(ImageViewTest&)>;
+    struct Edit {
+        const char* name;
+        Step prepare; // what comes before, shown already
+        Step run;
+    };
+    auto command = [](unsigned id) { return [id](ImageViewTest& t) { t.doc->RouteCommand(id); }; };
+    auto selectMiddle = [](ImageViewTest& t) {
+        t.Select(kRectangle);
+        t.Drag(QPoint(10, 8), {QPoint(40, 30)});
+    };
+    const std::vector<Edit> edits = {
+        {"a filter", [](ImageViewTest&) {}, command(kGray)},
+        {"a filter that turns the picture", [](ImageViewTest&) {}, command(kRotateLeft)},
+        {"invert", [](ImageViewTest&) {}, command(GQXImageDocument::kCmdInvert)},
+        {"a crop to the selection", selectMiddle, command(kCropToSelection)},
+        {"undo", command(kGray), command(GQXImageDocument::kCmdUndo)},
+        {"redo",
+         [](ImageViewTest& t) {
+             t.doc->RouteCommand(kGray);
+             t.doc->RouteCommand(GQXImageDocument::kCmdUndo);
+         },
+         command(GQXImageDocument::kCmdRedo)},
+        {"a fill click", selectMiddle,
+         [](ImageViewTest& t) {
+             t.Select(GQXToolFill::kCommand);
+             t.Click(QPoint(20, 20));
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Show(Gradient(60, 40), 80, 60);
+        edit.prepare(*this);
+        const QImage before = Compose();
+        const std::vector<uint8_t> pixels = Pixels(doc->GetCurrentImage());
+        edit.run(*this);
+        ASSERT_NE(Pixels(doc->GetCurrentImage()), pixels) << "the edit changed the picture";
+        const QImage shown = Compose();
+        EXPECT_NE(shown, before);
+        view->Invalidate();
+        EXPECT_EQ(Compose(), shown) << "the window showed the old pixels";
+        host.reset();
+    }
 }
