@@ -1,7 +1,7 @@
 #pragma once
 // The encoder's data destination over a JpIo channel: collects 64 KB,
 // translates the standard marker codes to the scheme's and writes them in
-// pieces of 4096 bytes (jpiopiece.h); a short write is the library's
+// pieces of 4096 bytes (jpiosizes.h); a short write is the library's
 // file-write error.
 #include "jpcodec.h"
 #include "markerscheme.h"

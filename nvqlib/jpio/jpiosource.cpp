@@ -1,6 +1,6 @@
 #include "jpiosource.h"
 
-#include "jpiopiece.h"
+#include "jpiosizes.h"
 #include "markertranslator.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // The decoder's data source over a JpIo channel: reads up to 64 KB at a time
-// in pieces of 4096 bytes (jpiopiece.h) and translates the scheme's marker
+// in pieces of 4096 bytes (jpiosizes.h) and translates the scheme's marker
 // codes to the standard ones. Input that ends early is completed with an EOI
 // marker, so the picture is finished with what arrived; input that is empty
 // from the start is the library's error.

@@ -35,8 +35,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libsane-test
 // it is still starting, it can die holding the allocator's lock, and the
 // process then hangs at exit. A scan ended early (a jammed read comes at once)
 // therefore waits for that thread to finish its few rows before the real
-// sane_cancel; a thread still running after two seconds is blocked writing to
-// its pipe, where cancelling it is safe.
+// sane_cancel, at most two seconds: by then a thread that has not ended is past
+// its start and waits on its pipe, where cancelling it is safe.
 namespace {
 int g_threadsBeforeScan = 0;
 int ThreadCount() { return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {})); }
