@@ -2,6 +2,7 @@
 
 #include "peekviewapp.h"
 #include "peekviewresources.h"
+#include "peekviewstrings.h"
 #include "progressdlg.h"
 
 #include "lasterror.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 using namespace peekview;
+using namespace peekviewstrings;
 
 CNvqDoc::CNvqDoc() { EnableFileCommands(); }
 
@@ -68,7 +70,7 @@ void CNvqDoc::PreparePicture()
         platform::BlockUnlock(dib_);
         platform::BlockFree(dib_);
         dib_ = nullptr;
-        platform::ShowMessage(kDibTooLargeString);
+        platform::ShowMessage(kDibTooLarge);
         return;
     }
     width_ = static_cast<int>(width);
@@ -123,8 +125,8 @@ void CNvqDoc::ShowLibraryError(unsigned id) const { ShowLibraryError(id, platfor
 
 void CNvqDoc::ShowSharpenedNote()
 {
-    platform::ShowMessageText(kSharpenedString, platform::FormatResourceString(kSharpenedString, {}), {},
-                              platform::MessageButtons::Ok, platform::FormatResourceString(kInfoCaptionString, {}));
+    platform::ShowMessageText(kAlreadySharpened, platform::FormatResourceString(kAlreadySharpened, {}), {},
+                              platform::MessageButtons::Ok, platform::FormatResourceString(kInfoCaption, {}));
 }
 
 void CNvqDoc::PlayPictureSound() const
@@ -146,7 +148,7 @@ bool CNvqDoc::OnOpenDocument(const std::string& path)
     try {
         ok = Options().useClass ? OpenWithClass(path) : OpenWithFunctions(path);
     } catch (const platform::MemoryException&) {
-        platform::ShowMessage(kOutOfMemoryString);
+        platform::ShowMessage(kOutOfMemory);
     }
     ok = EndProgress(ok);
     if (ok) {

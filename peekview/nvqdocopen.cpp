@@ -2,6 +2,7 @@
 #include "imagehandle.h"
 #include "nvqdoc.h"
 #include "peekviewresources.h"
+#include "peekviewstrings.h"
 
 #include "fileexception.h"
 #include "lasterror.h"
@@ -11,6 +12,7 @@
 #include "nvqformat.h"
 
 using namespace peekview;
+using namespace peekviewstrings;
 
 namespace {
 
@@ -48,18 +50,18 @@ bool CNvqDoc::OpenWithFunctions(const std::string& path)
     const PeekviewOptions& o = Options();
     std::uint32_t flags = NVQ_IsNvqFile(path.c_str());
     if (!(flags & 1)) {
-        platform::ShowMessage(kNotNvqString);
+        platform::ShowMessage(kNotNvq);
         return false;
     }
     ImageHandle image(NVQ_OpenImage(path.c_str(), kRead));
     if (!image.Get()) {
-        ShowLibraryError(kOpenImageString);
+        ShowLibraryError(kOpenImageFailed);
         return false;
     }
     if (flags & 2) {
         char name[kTextSize] = {};
         if (!NVQ_GetImageFileName(image.Get(), name, kTextSize)) {
-            ShowLibraryError(kGetImageFileNameString);
+            ShowLibraryError(kGetImageFileNameFailed);
             return false;
         }
         imageFileName_ = name;
@@ -73,7 +75,7 @@ bool CNvqDoc::OpenWithFunctions(const std::string& path)
             HDIB dib = o.thumbnailOnly ? NVQ_GetThumbnailAsDib(image.Get(), kThumbnail)
                                        : NVQ_GetDibHandle(image.Get(), Progress(), this, o.sharpenAmount);
             if (IsBad(dib)) {
-                ShowLibraryError(kGetDibHandleString);
+                ShowLibraryError(kGetDibHandleFailed);
                 return false;
             }
             SetPicture(dib);
@@ -82,11 +84,11 @@ bool CNvqDoc::OpenWithFunctions(const std::string& path)
             std::uint8_t* bits = nullptr;
             if (o.thumbnailOnly) {
                 if (!NVQ_GetThumbnail(image.Get(), &block.header, &bits, kThumbnail)) {
-                    ShowLibraryError(kGetThumbnailString);
+                    ShowLibraryError(kGetThumbnailFailed);
                     return false;
                 }
             } else if (!NVQ_GetBitsAndHeader(image.Get(), &block.header, &bits, Progress(), this, o.sharpenAmount)) {
-                ShowLibraryError(kGetBitsString);
+                ShowLibraryError(kGetBitsFailed);
                 return false;
             }
             SetPicture(DibFromHeaderAndBits(block.header, bits));
@@ -99,12 +101,12 @@ bool CNvqDoc::OpenWithFunctions(const std::string& path)
         if (NVQ_GetCaption(image.Get(), text, kTextSize))
             caption_ = text;
         else
-            ShowLibraryError(kGetCaptionString);
+            ShowLibraryError(kGetCaptionFailed);
         text[0] = '\0';
         if (NVQ_GetDescription(image.Get(), text, kTextSize))
             description_ = text;
         else
-            ShowLibraryError(kGetDescriptionString);
+            ShowLibraryError(kGetDescriptionFailed);
     }
     soundPath_.clear();
     if (o.playSound) {
@@ -113,11 +115,11 @@ bool CNvqDoc::OpenWithFunctions(const std::string& path)
             soundPath_ = sound;
             PlayPictureSound();
         } else {
-            ShowLibraryError(kGetSoundString);
+            ShowLibraryError(kGetSoundFailed);
         }
     }
     if (!NVQ_CloseImage(image.Release())) {
-        ShowLibraryError(kCloseImageString);
+        ShowLibraryError(kCloseImageFailed);
         return false;
     }
     return true;
@@ -129,12 +131,12 @@ bool CNvqDoc::OpenWithClass(const std::string& path)
     CNvqFormat nvq;
     std::uint32_t flags = CNvqFormat::IsNvqFile(path.c_str());
     if (!(flags & 1)) {
-        platform::ShowMessage(kNotNvqString);
+        platform::ShowMessage(kNotNvq);
         return false;
     }
     try {
         if (!nvq.Open(path.c_str(), kRead)) {
-            ShowLibraryError(kOpenImageString);
+            ShowLibraryError(kOpenImageFailed);
             return false;
         }
         if (flags & 2) {
@@ -147,7 +149,7 @@ bool CNvqDoc::OpenWithClass(const std::string& path)
                 HDIB dib = o.thumbnailOnly ? nvq.GetThumbnail(kThumbnail)
                                            : nvq.GetDibHandle(Progress(), this, o.sharpenAmount);
                 if (IsBad(dib)) {
-                    ShowLibraryError(kGetDibHandleString);
+                    ShowLibraryError(kGetDibHandleFailed);
                     return false;
                 }
                 SetPicture(dib);
@@ -156,11 +158,11 @@ bool CNvqDoc::OpenWithClass(const std::string& path)
                 std::uint8_t* bits = nullptr;
                 if (o.thumbnailOnly) {
                     if (!nvq.GetThumbnail(block.header, bits, kThumbnail)) {
-                        ShowLibraryError(kGetThumbnailString);
+                        ShowLibraryError(kGetThumbnailFailed);
                         return false;
                     }
                 } else if (!nvq.GetBitsAndHeader(block.header, bits, Progress(), this, o.sharpenAmount)) {
-                    ShowLibraryError(kGetBitsString);
+                    ShowLibraryError(kGetBitsFailed);
                     return false;
                 }
                 SetPicture(DibFromHeaderAndBits(block.header, bits));
@@ -174,11 +176,11 @@ bool CNvqDoc::OpenWithClass(const std::string& path)
             PlayPictureSound();
         }
         if (!nvq.Close()) {
-            ShowLibraryError(kCloseImageString);
+            ShowLibraryError(kCloseImageFailed);
             return false;
         }
     } catch (const CNvqException& e) {
-        ShowLibraryError(kErrorReadingString, static_cast<std::uint32_t>(e.m_nError));
+        ShowLibraryError(kErrorReading, static_cast<std::uint32_t>(e.m_nError));
         return false;
     } catch (const platform::MemoryException&) {
         throw;

@@ -5,6 +5,7 @@
 #include "imagehandle.h"
 #include "nvqdoc.h"
 #include "peekviewresources.h"
+#include "peekviewstrings.h"
 #include "progressdlg.h"
 
 #include "lasterror.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 using namespace peekview;
+using namespace peekviewstrings;
 
 namespace {
 
@@ -60,12 +62,12 @@ bool CNvqDoc::OnSaveDocument(const std::string& path)
         try {
             ok = Options().useClass ? SaveWithClass(path, temp) : SaveWithFunctions(path, temp);
         } catch (const platform::MemoryException&) {
-            platform::ShowMessage(kOutOfMemoryString);
+            platform::ShowMessage(kOutOfMemory);
         }
     }
     ok = EndProgress(ok);
     if (ok && !platform::CommitReplace(temp, path)) {
-        platform::ShowMessage(kReplaceFailedString, {path});
+        platform::ShowMessage(kReplaceFailed, {path});
         ok = false;
     }
     if (!ok && fd >= 0)
@@ -79,45 +81,45 @@ bool CNvqDoc::SaveWithFunctions(const std::string& path, const std::string& writ
 {
     const PeekviewOptions& o = Options();
     if (!(NVQ_IsNvqFile(path.c_str()) & 1)) {
-        platform::ShowMessage(kNotNvqString);
+        platform::ShowMessage(kNotNvq);
         return false;
     }
     ImageHandle image(NVQ_OpenImage(writePath.c_str(), kCreateWrite));
     if (!image.Get()) {
-        ShowLibraryError(kOpenImageString);
+        ShowLibraryError(kOpenImageFailed);
         return false;
     }
     if (o.useDibHandle) {
         if (!NVQ_SaveDibHandle(image.Get(), dib_, writePath.c_str(), Progress(), this, o.storageMethod, o.quality,
                                kAllThumbnails, o.sharpenAmount)) {
-            ShowLibraryError(kSaveDibString);
+            ShowLibraryError(kSaveDibFailed);
             return false;
         }
     } else {
         LockedDib locked(dib_);
         if (!NVQ_SaveBitsAndHeader(image.Get(), locked.header, locked.Bits(), Progress(), this, o.storageMethod,
                                    o.quality, kAllThumbnails, o.sharpenAmount)) {
-            ShowLibraryError(kSaveBitsString);
+            ShowLibraryError(kSaveBitsFailed);
             return false;
         }
     }
     if (o.captionAndDescription) {
         if (!NVQ_SetCaption(image.Get(), caption_.c_str()))
-            ShowLibraryError(kSetCaptionString);
+            ShowLibraryError(kSetCaptionFailed);
         if (!NVQ_SetDescription(image.Get(), description_.c_str()))
-            ShowLibraryError(kSetDescriptionString);
+            ShowLibraryError(kSetDescriptionFailed);
     } else {
         caption_.clear();
         description_.clear();
     }
     if (o.playSound) {
         if (!NVQ_SetSound(image.Get(), soundPath_.c_str()))
-            ShowLibraryError(kSetSoundString);
+            ShowLibraryError(kSetSoundFailed);
     } else {
         soundPath_.clear();
     }
     if (!NVQ_CloseImage(image.Release())) {
-        ShowLibraryError(kCloseImageString);
+        ShowLibraryError(kCloseImageFailed);
         return false;
     }
     return true;
@@ -128,7 +130,7 @@ bool CNvqDoc::SaveWithClass(const std::string& path, const std::string& writePat
     const PeekviewOptions& o = Options();
     // Another kind of file is never written over, whichever interface saves.
     if (!(CNvqFormat::IsNvqFile(path.c_str()) & 1)) {
-        platform::ShowMessage(kNotNvqString);
+        platform::ShowMessage(kNotNvq);
         return false;
     }
     CNvqFormat nvq;
@@ -136,18 +138,18 @@ bool CNvqDoc::SaveWithClass(const std::string& path, const std::string& writePat
         if (o.useDibHandle) {
             if (!nvq.SaveDibHandle(dib_, writePath.c_str(), kCreateWrite, Progress(), this, o.storageMethod,
                                    o.quality, kAllThumbnails, o.sharpenAmount)) {
-                ShowLibraryError(kSaveDibString);
+                ShowLibraryError(kSaveDibFailed);
                 return false;
             }
         } else {
             if (!nvq.Open(writePath.c_str(), kCreateWrite)) {
-                ShowLibraryError(kOpenImageString);
+                ShowLibraryError(kOpenImageFailed);
                 return false;
             }
             LockedDib locked(dib_);
             if (!nvq.SaveBitsAndHeader(locked.header, locked.Bits(), Progress(), this, o.storageMethod, o.quality,
                                        kAllThumbnails, o.sharpenAmount)) {
-                ShowLibraryError(kSaveBitsString);
+                ShowLibraryError(kSaveBitsFailed);
                 return false;
             }
         }
@@ -159,18 +161,18 @@ bool CNvqDoc::SaveWithClass(const std::string& path, const std::string& writePat
             description_.clear();
         }
         if (o.playSound) {
-            soundPath_ = platform::LoadResourceString(kClassSoundPathString);
+            soundPath_ = platform::LoadResourceString(kClassSoundPath);
             nvq.SetSound(soundPath_.c_str());
         } else {
             soundPath_.clear();
         }
         nvq.SetRollInfo(kRollNumber, kFrameNumber);
         if (!nvq.Close()) {
-            ShowLibraryError(kCloseImageString);
+            ShowLibraryError(kCloseImageFailed);
             return false;
         }
     } catch (const CNvqException& e) {
-        ShowLibraryError(kErrorWritingString, static_cast<std::uint32_t>(e.m_nError));
+        ShowLibraryError(kErrorWriting, static_cast<std::uint32_t>(e.m_nError));
         return false;
     } catch (const platform::MemoryException&) {
         throw;

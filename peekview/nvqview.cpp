@@ -3,6 +3,7 @@
 #include "dib.h"
 #include "nvqdoc.h"
 #include "peekviewresources.h"
+#include "peekviewstrings.h"
 
 #include "clipboard.h"
 #include "commandupdate.h"
@@ -46,15 +47,15 @@ void CNvqView::OnEditPaste()
     if (!dib) {
         // A picture that cannot be had is said so, never pasted as nothing.
         if (failure == platform::Clipboard::ReadFailure::TooLarge)
-            platform::ShowMessage(peekview::kOutOfMemoryString);
+            platform::ShowMessage(peekviewstrings::kOutOfMemory);
         else if (failure == platform::Clipboard::ReadFailure::Damaged)
-            platform::ShowMessage(peekview::kBadClipboardString);
+            platform::ShowMessage(peekviewstrings::kBadClipboard);
         return;
     }
     // Another program's bitmap is read only once it is known to fit its block.
     if (!peekview::DibIsWellFormed(dib)) {
         platform::BlockFree(dib);
-        platform::ShowMessage(peekview::kBadClipboardString);
+        platform::ShowMessage(peekviewstrings::kBadClipboard);
         return;
     }
     doc->SetPicture(dib);

@@ -2,6 +2,7 @@
 
 #include "peekviewapp.h"
 #include "peekviewresources.h"
+#include "peekviewstrings.h"
 #include "sharpenamountdlg.h"
 
 #include "commandupdate.h"
@@ -15,6 +16,7 @@
 #include <QToolBar>
 
 using namespace peekview;
+using namespace peekviewstrings;
 
 namespace {
 
@@ -111,23 +113,23 @@ void CMainFrame::RunOnFile(unsigned filterString, const char* extension, unsigne
     }
     if (shown)
         platform::ShowMessageText(shown, platform::FormatResourceString(shown, {}), {}, platform::MessageButtons::Ok,
-                                  platform::FormatResourceString(kErrorCaptionString, {}));
+                                  platform::FormatResourceString(kErrorCaption, {}));
 }
 
 void CMainFrame::OnRotateJpeg()
 {
-    RunOnFile(kJpegFilterString, "jpg", kRotateJpegRefusedString, kRotateJpegFailedString,
+    RunOnFile(kJpegFilter, "jpg", kRotateJpegFailed, kRotateJpegException,
               [](const char* path) { return CNvqFormat::RotateJpeg(path, CNvqFormat::kRotate90, nullptr); });
 }
 
 void CMainFrame::OnRotateNvq()
 {
-    RunOnFile(kNvqFilterString, "nvq", kRotateNvqRefusedString, kRotateNvqFailedString,
+    RunOnFile(kNvqFilter, "nvq", kRotateNvqFailed, kRotateNvqException,
               [](const char* path) { return CNvqFormat::RotateNvq(path, CNvqFormat::kRotate90, nullptr); });
 }
 
 void CMainFrame::OnConvertNvqToJpeg()
 {
-    RunOnFile(kNvqFilterString, "nvq", kConvertRefusedString, kConvertFailedString,
+    RunOnFile(kNvqFilter, "nvq", kConvertFailed, kConvertException,
               [](const char* path) { return CNvqFormat::NvqToJpeg(path, nullptr); });
 }

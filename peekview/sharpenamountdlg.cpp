@@ -3,15 +3,13 @@
 #include "ui_sharpenamountdlg.h"
 
 #include "messagebox.h"
+#include "peekviewstrings.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-// The dialog's text for a number out of range, in the form dialogs check fields.
-constexpr unsigned kRangeString = 61731;
-}
+using peekviewstrings::kIntegerRange;
 
 CSharpenAmountDlg::CSharpenAmountDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::SharpenAmountDlg>())
 {
@@ -51,7 +49,7 @@ void CSharpenAmountDlg::accept()
     bool whole = false;
     int amount = ui_->amount->text().trimmed().toInt(&whole);
     if (!whole || amount < 0 || amount > kMaxAmount) {
-        platform::ShowMessage(kRangeString, {"0", std::to_string(kMaxAmount)});
+        platform::ShowMessage(kIntegerRange, {"0", std::to_string(kMaxAmount)});
         ui_->amount->setEnabled(true);
         ui_->amount->setFocus();
         ui_->amount->selectAll();

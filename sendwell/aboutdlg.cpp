@@ -2,6 +2,7 @@
 
 #include "sendwellicon.h"
 #include "sendwellstrings.h"
+#include "sendwelltexts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -11,13 +12,13 @@
 
 CSendwellAboutDlg::CSendwellAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QString::fromStdString(SendwellString(200)));
+    setWindowTitle(QString::fromStdString(SendwellString(sendwellstrings::kAboutTitle)));
     auto* icon = new QLabel(this);
     icon->setPixmap(SendwellIcon(32));
-    auto* name = new QLabel(QString::fromStdString(SendwellString(201)), this);
+    auto* name = new QLabel(QString::fromStdString(SendwellString(sendwellstrings::kAboutProductVersion)), this);
     name->setObjectName("version");
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QString::fromStdString(SendwellString(202)), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(QString::fromStdString(SendwellString(sendwellstrings::kAboutOk)), QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include "crc32.h"
 #include "fileio.h"
 #include "sendwellstrings.h"
+#include "sendwelltexts.h"
 #include "uploaddlg.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <cerrno>
 
 using namespace platform::control;
+using namespace sendwellstrings;
 
 namespace {
 
@@ -24,7 +26,6 @@ const MemberName kMembers[] = {
     {CSendwellCtrl::kCalculateCRC, "CaclulateCRC"}, {kDispIdAboutBox, "AboutBox"},
 };
 
-constexpr unsigned kCantOpenForUploading = 400;
 constexpr std::size_t kSystemTextLimit = 255;
 
 class ControlWindow : public QWidget {

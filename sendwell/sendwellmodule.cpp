@@ -3,6 +3,7 @@
 #include "control/module.h"
 #include "sendwellctrl.h"
 #include "sendwellstrings.h"
+#include "sendwelltexts.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ const ModuleInfo& SendwellModule()
         .eventsName = "_DSendwellEvents",
         .controlId = "{F553BB33-EE48-11D0-828E-0000C0166779}",
         .controlProgId = "SENDWELL.SendwellCtrl.1",
-        .controlTypeName = SendwellString(1),
+        .controlTypeName = SendwellString(sendwellstrings::kControlTypeName),
         // Recompose on resize, can't link inside, inside-out, activate when
         // visible, set client site first.
         .miscStatus = 0x20191,
         .create = [] { return std::make_unique<CSendwellCtrl>(); },
         .pageId = "{F553BB34-EE48-11D0-828E-0000C0166779}",
         .pageProgId = "SENDWELL.SendwellPropPage.1",
-        .pageTypeName = SendwellString(2),
+        .pageTypeName = SendwellString(sendwellstrings::kPageTypeName),
     });
     return module;
 }

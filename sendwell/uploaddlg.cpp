@@ -1,6 +1,7 @@
 #include "uploaddlg.h"
 
 #include "sendwellstrings.h"
+#include "sendwelltexts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace sendwellstrings;
+
 namespace {
 QString Text(unsigned id) { return QString::fromStdString(SendwellString(id)); }
 } // namespace
@@ -18,10 +21,10 @@ CUploadDlg::CUploadDlg(const std::string& path, const std::string& host, const s
                        QWidget* parent)
     : QDialog(parent), work_(path, host, email, timeOut)
 {
-    setWindowTitle(Text(300));
+    setWindowTitle(Text(kUploadTitle));
     setModal(true);
     auto* layout = new QGridLayout(this);
-    auto* status = new QLabel(Text(303), this);
+    auto* status = new QLabel(Text(kUploadStatus), this);
     status->setObjectName("status");
     layout->addWidget(status, 0, 0, 1, 3);
     progress_ = new QProgressBar(this);
@@ -31,19 +34,19 @@ CUploadDlg::CUploadDlg(const std::string& path, const std::string& host, const s
     progress_->setTextVisible(false);
     progress_->setMinimumWidth(300);
     layout->addWidget(progress_, 1, 0, 1, 3);
-    layout->addWidget(new QLabel(Text(304), this), 2, 0, Qt::AlignLeft);
-    layout->addWidget(new QLabel(Text(306), this), 2, 1, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(Text(305), this), 2, 2, Qt::AlignRight);
-    layout->addWidget(new QLabel(Text(307), this), 3, 0, 1, 2);
-    timeLeft_ = new QLabel(Text(308), this);
+    layout->addWidget(new QLabel(Text(kPercentLow), this), 2, 0, Qt::AlignLeft);
+    layout->addWidget(new QLabel(Text(kPercentCompleted), this), 2, 1, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(Text(kPercentHigh), this), 2, 2, Qt::AlignRight);
+    layout->addWidget(new QLabel(Text(kTimeLeftLabel), this), 3, 0, 1, 2);
+    timeLeft_ = new QLabel(Text(kTimeLeftInitial), this);
     timeLeft_->setObjectName("timeLeft");
     layout->addWidget(timeLeft_, 3, 2, Qt::AlignRight);
     // The OK button only starts the work; nobody ever sees it.
-    auto* ok = new QPushButton(Text(301), this);
+    auto* ok = new QPushButton(Text(kUploadOk), this);
     ok->setObjectName("ok");
     ok->hide();
     connect(ok, &QPushButton::clicked, this, &CUploadDlg::OnOK);
-    cancel_ = new QPushButton(Text(302), this);
+    cancel_ = new QPushButton(Text(kUploadCancel), this);
     cancel_->setObjectName("cancel");
     cancel_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, &CUploadDlg::reject);

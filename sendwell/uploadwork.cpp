@@ -10,12 +10,14 @@
 #include "net/url.h"
 #include "rc5keytable.h"
 #include "sendwellstrings.h"
+#include "sendwelltexts.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace net = platform::net;
+using namespace sendwellstrings;
 
 namespace {
 
@@ -24,18 +26,6 @@ constexpr std::size_t kSystemTextLimit = 255;
 constexpr std::size_t kTransferTextLimit = 512;
 constexpr std::size_t kMessageTextLimit = 128;
 constexpr std::size_t kNameWidth = 40;
-
-enum : unsigned {
-    kCantOpen = 401,
-    kParseUrlFailed = 402,
-    kNoKey = 403,
-    kAborted = 404,
-    kTransferFailed = 405,
-    kTimedOut = 406,
-    kErrorWithCode = 407,
-    kErrorWithText = 408,
-    kTimeLeft = 309,
-};
 
 std::string Cut(std::string text, std::size_t limit)
 {

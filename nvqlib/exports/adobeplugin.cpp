@@ -8,6 +8,7 @@
 #include "nvqformat.h"
 
 #include "memory.h"
+#include "nvqlibstrings.h"
 #include "resourcestrings.h"
 
 #include <algorithm>
@@ -19,14 +20,7 @@ const platform::StringTable& nvqlib_strings();
 
 namespace {
 
-enum StringId : unsigned {
-    kCaption = 1,
-    kNot24Bit = 3,
-    kAboutTitle = 13001,
-    kAboutVersion = 13002,
-    kAboutNotice = 13003,
-    kAboutText = 13004,
-};
+using namespace nvqlibstrings;
 
 const char* Text(unsigned id)
 {
@@ -182,7 +176,7 @@ std::int16_t WriteStart(FormatRecord* r)
     pi.progressProc = r->progressProc;
     if (r->planes * r->depth != 24) {
         if (ui.showMessage)
-            ui.showMessage(Text(kNot24Bit), Text(kCaption), ui.context);
+            ui.showMessage(Text(kNot24Bit), Text(kReaderName), ui.context);
         return kPluginWriteError;
     }
     if (rows <= 0 || columns <= 0)

@@ -1,5 +1,6 @@
 #pragma once
-// Peekview's resources: the string table, menus, tool bar and dialogs.
+// Peekview's resources: the string table, menus, tool bar and dialogs. The texts
+// are named in peekviewstrings.h, generated from strings.txt.
 
 namespace platform {
 class StringTable;
@@ -16,44 +17,3 @@ void RegisterResources();
 } // namespace peekview
 
 const platform::StringTable& peekview_strings();
-
-namespace peekview {
-
-// Texts of the string table that the code shows.
-enum StringId : unsigned {
-    kDibTooLargeString = 4,
-    kNotNvqString = 200,
-    kOpenImageString,
-    kGetImageFileNameString,
-    kSharpenedString,
-    kInfoCaptionString,
-    kGetDibHandleString,
-    kGetThumbnailString,
-    kGetBitsString,
-    kGetCaptionString,
-    kGetDescriptionString,
-    kGetSoundString,
-    kCloseImageString,
-    kErrorReadingString,
-    kSaveDibString,
-    kSaveBitsString,
-    kSetCaptionString,
-    kSetDescriptionString,
-    kSetSoundString,
-    kErrorWritingString,
-    kRotateJpegFailedString,
-    kRotateNvqFailedString,
-    kConvertFailedString,
-    kErrorCaptionString,
-    kClassSoundPathString,
-    kJpegFilterString,
-    kNvqFilterString,
-    kBadClipboardString,
-    kReplaceFailedString,
-    kOutOfMemoryString,
-    kRotateJpegRefusedString,
-    kRotateNvqRefusedString,
-    kConvertRefusedString,
-};
-
-} // namespace peekview

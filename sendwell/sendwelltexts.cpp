@@ -1,4 +1,4 @@
-#include "sendwellstrings.h"
+#include "sendwelltexts.h"
 
 #include "resourcestrings.h"
 
