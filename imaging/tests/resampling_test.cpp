@@ -119,3 +119,57 @@ TEST(Resampling, EnginesWithoutTablesComputeTheSameResults)
     };
     EXPECT_EQ(run(true), run(false));
 }
+
+TEST(Resampling, BilinearBlocksFollowThePerPixelRuleAtAnySizeOffsetAndPixelWidth)
+{
+    // The rule of the header, pixel by pixel, on the whole source grid.
+    auto expected = [](const Bytes& src, uint32_t stride, int n, uint32_t dw, uint32_t dh, uint32_t sw, uint32_t sh,
+                       uint32_t x, uint32_t y, int c) {
+        const uint32_t sx = uint32_t(uint64_t(x) * sw / dw), sy = uint32_t(uint64_t(y) * sh / dh);
+        const int wx = BilinearWeight(x, dw, sw), wy = BilinearWeight(y, dh, sh);
+        auto at = [&](uint32_t col, uint32_t row) { return int(src[row * stride + col * uint32_t(n) + uint32_t(c)]); };
+        const int top = (wx * at(sx, sy) + (128 - wx) * at(sx + 1, sy)) >> 7;
+        const int bottom = (wx * at(sx, sy + 1) + (128 - wx) * at(sx + 1, sy + 1)) >> 7;
+        return uint8_t((wy * top + (128 - wy) * bottom) >> 7);
+    };
+    struct {
+        uint32_t dw, dh, sw, sh;
+    } sizes[] = {
+        {740, 555, 768, 576}, // a print's reduction: rows skip now and then, rows wider than a strip
+        {1100, 9, 300, 2},    // enlarging: destination rows share their source rows
+        {5, 4, 7, 6},
+        {3, 40, 12, 160},     // every destination row a new pair of source rows
+    };
+    const ChannelMask masks[] = {ChannelsGray, ChannelsRGB, ChannelsCMYK, ChannelsCMYK | ChannelMaskPlane};
+    for (const auto& size : sizes) {
+        for (ChannelMask mask : masks) {
+            const int n = __builtin_popcount(mask);
+            // The source with the right and lower neighbours of its last samples.
+            const uint32_t stride = (size.sw + 1) * uint32_t(n);
+            Bytes src(std::size_t(stride) * (size.sh + 1));
+            for (std::size_t i = 0; i < src.size(); ++i)
+                src[i] = uint8_t((i * 2654435761u) >> 13);
+            GQXBiLinearInterp engine(size.dw, size.dh, size.sw, size.sh);
+            // The whole grid, and a block inside it read from the source block it starts at.
+            const uint32_t blocks[][4] = {{0, 0, size.dw, size.dh},
+                                          {size.dw / 3, size.dh / 2, size.dw - size.dw / 3, size.dh - size.dh / 2}};
+            for (const auto& b : blocks) {
+                SCOPED_TRACE(testing::Message() << size.dw << "x" << size.dh << " from " << size.sw << "x" << size.sh
+                                                << ", " << n << " bytes a pixel, block at " << b[0] << "," << b[1]);
+                const uint32_t sx = uint32_t(uint64_t(b[0]) * size.sw / size.dw);
+                const uint32_t sy = uint32_t(uint64_t(b[1]) * size.sh / size.dh);
+                const int32_t outStride = int32_t(b[2]) * n + 3;
+                Bytes out(std::size_t(outStride) * b[3]);
+                engine.Resample(out.data(), b[0], b[2], b[1], b[3], outStride, src.data() + sy * stride + sx * uint32_t(n),
+                                sx, sy, int32_t(stride), mask);
+                int wrong = 0;
+                for (uint32_t y = 0; y < b[3]; ++y)
+                    for (uint32_t x = 0; x < b[2]; ++x)
+                        for (int c = 0; c < n; ++c)
+                            wrong += out[y * uint32_t(outStride) + x * uint32_t(n) + uint32_t(c)] !=
+                                     expected(src, stride, n, size.dw, size.dh, size.sw, size.sh, b[0] + x, b[1] + y, c);
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}
