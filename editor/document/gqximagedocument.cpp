@@ -697,20 +697,25 @@ void GQXImageDocument::RefreshSelectionOutline(const GQXImage* image)
 
 int GQXImageDocument::FloatSelection(bool clearSource)
 {
-    std::unique_ptr<GQXImage> work(CreateImage());
     GQXImage* current = GetCurrentImage();
-    if (!work || !current)
+    if (!current)
         return 0;
     GQXMaskSelect select;
     if (!current->IsSelectionActive() && select.SelectAll(current) != 0)
         return 0;
     GQRect rect;
     current->GetSelectionBounds(&rect);
-    GQXFramedImage framed;
-    if (framed.Attach(current, &rect) != 0 || work->CopyFrom(&framed, nullptr) != 0)
-        return 0;
-    // The copy took the picture's bounds; its own are those of its mask.
-    work->SetSelectionBoundsSet(false);
+    // The whole picture: a clone shares its pixels until either is written
+    // (an image that cannot be cloned is copied).
+    std::unique_ptr<GQXImage> work(rect.Equals(current->Bounds()) ? current->Clone() : nullptr);
+    if (!work) {
+        GQXFramedImage framed;
+        work.reset(CreateImage());
+        if (!work || framed.Attach(current, &rect) != 0 || work->CopyFrom(&framed, nullptr) != 0)
+            return 0;
+        // The copy took the picture's bounds; its own are those of its mask.
+        work->SetSelectionBoundsSet(false);
+    }
     auto* item = new (std::nothrow) GQXImageDisplayItem(work.get());
     if (!item)
         return 0;

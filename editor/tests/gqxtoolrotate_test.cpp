@@ -190,6 +190,9 @@ void CheckWholePictureTurn(ViewTest& t, int angle)
                 ASSERT_EQ(got[i * 3 + c], background[c]) << "corner pixel " << i;
             }
         }
+    // The canvas is all picture, nothing selected, as a new picture is.
+    EXPECT_EQ(ReadMask(base), std::vector<uint8_t>(mask.size(), 255));
+    EXPECT_FALSE(base->IsSelectionActive());
 }
 
 TEST_F(RotateToolTest, AQuarterTurnOfTheWholePictureSwapsItsSides)

@@ -9,10 +9,14 @@
 #include "gqxrotatedimage.h"
 #include "gqxrotater.h"
 #include "gqxtoolmanager.h"
+#include "pixelrows.h"
+#include "pixeltables.h"
 #include "toolcursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,57 @@ void ForgetMe(GQXImageTool* tool)
 }
 
 GQXImageDocument* DocumentOf(GQXImageView* view) { return view ? view->GetImageDocument() : nullptr; }
+
+// The turned whole picture laid on the background: the pixels the merge onto
+// a canvas of the background colour composes (the piece's mask weighs the
+// two), made from a clone of the piece so that the blocks it covers whole
+// stay shared with it and only the rest is written. Null when that cannot be
+// done (a Bilevel or Indexed picture, no memory); the caller merges then.
+std::unique_ptr<GQXImage> LaidOnBackground(GQXImage* piece, const uint8_t* background)
+{
+    if (piece->Mode() != ModeRGB && piece->Mode() != ModeGray)
+        return nullptr;
+    std::unique_ptr<GQXImage> canvas(piece->Clone());
+    if (!canvas)
+        return nullptr;
+    constexpr int kBlock = 128;
+    const ChannelMask colours = canvas->ColourChannels();
+    const int n = ChannelCount(colours);
+    std::vector<uint8_t> mask(kBlock * kBlock), pixels(std::size_t(kBlock) * kBlock * n), under(std::size_t(kBlock) * n);
+    for (int top = 0; top < canvas->Height(); top += kBlock)
+        for (int left = 0; left < canvas->Width(); left += kBlock) {
+            const GQRect block{int16_t(left), int16_t(top), int16_t(std::min(left + kBlock, int(canvas->Width()))),
+                               int16_t(std::min(top + kBlock, int(canvas->Height())))};
+            const int w = block.Width(), h = block.Height();
+            if (canvas->ReadRect(mask.data(), w, &block, ChannelMaskPlane, 1) != 0)
+                return nullptr;
+            const auto end = mask.begin() + w * h;
+            if (std::all_of(mask.begin(), end, [](uint8_t m) { return m == 255; }))
+                continue;
+            if (std::all_of(mask.begin(), end, [](uint8_t m) { return m == 0; })) {
+                if (canvas->FillRectColor(background, &block, colours, 0) != 0)
+                    return nullptr;
+                continue;
+            }
+            if (canvas->ReadRect(pixels.data(), w * n, &block, colours, 1) != 0)
+                return nullptr;
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = pixels.data() + std::size_t(y) * w * n;
+                for (int x = 0; x < w; ++x)
+                    std::copy(background, background + n, under.data() + x * n);
+                BlendRowByMask(under.data(), row, mask.data() + y * w, w, colours, true);
+                std::copy(under.begin(), under.begin() + w * n, row);
+            }
+            if (canvas->WriteRect(pixels.data(), w * n, &block, colours, 1, 0) != 0)
+                return nullptr;
+        }
+    // The canvas is all picture now, as a new one is.
+    const GQRect whole = canvas->Bounds();
+    if (canvas->FillRectValue(255, &whole, ChannelMaskPlane, 0) != 0)
+        return nullptr;
+    canvas->SetSelectionActive(false);
+    return canvas;
+}
 
 } // namespace
 
@@ -345,22 +400,31 @@ void GQXToolRotate::ApplyRotation(GQXImageDocument* doc)
         // background colour the cut left, and the turned picture is laid in.
         GQXImage* floating = doc->GetCurrentImage();
         GQXImage* base = doc->GetBaseImage();
-        std::unique_ptr<GQXImage> canvas(doc->CreateImage());
         const GQXImageApplication* app = GQXImageApplication::Instance();
         const uint8_t white[3] = {255, 255, 255};
-        bool replaced = false;
-        if (canvas && canvas->Create(base->Mode(), floating->Width(), floating->Height(), base->Palette()) == 0) {
-            const GQRect whole = canvas->Bounds();
-            if (canvas->FillRectColor(app ? app->GetBackgroundColour() : white, &whole, canvas->ColourChannels(), 0) == 0) {
-                doc->FindImageItem(base)->SetImage(canvas.release());
-                replaced = true;
-            }
-        }
-        if (replaced)
-            doc->SetImageRect(floating, floating->Bounds());
-        doc->MergeFloatingSelection();
-        if (replaced)
+        const uint8_t* background = app ? app->GetBackgroundColour() : white;
+        if (std::unique_ptr<GQXImage> laid = LaidOnBackground(floating, background)) {
+            doc->FindImageItem(base)->SetImage(laid.release());
+            GQXImageDisplayItem* item = doc->FindImageItem(floating);
+            doc->RemoveItem(item);
+            delete item;
             doc->RefitViews();
+        } else {
+            std::unique_ptr<GQXImage> canvas(doc->CreateImage());
+            bool replaced = false;
+            if (canvas && canvas->Create(base->Mode(), floating->Width(), floating->Height(), base->Palette()) == 0) {
+                const GQRect whole = canvas->Bounds();
+                if (canvas->FillRectColor(background, &whole, canvas->ColourChannels(), 0) == 0) {
+                    doc->FindImageItem(base)->SetImage(canvas.release());
+                    replaced = true;
+                }
+            }
+            if (replaced)
+                doc->SetImageRect(floating, floating->Bounds());
+            doc->MergeFloatingSelection();
+            if (replaced)
+                doc->RefitViews();
+        }
     }
     doc->SetModified(true);
     doc->UpdateViews(0);

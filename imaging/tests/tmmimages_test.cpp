@@ -256,9 +256,10 @@ TEST_F(TmmImages, AnotherDuplicateReplacesTheEarlierOne)
 
 TEST_F(TmmImages, EveryImageCanShareOneTileWithoutTheCountWrapping)
 {
-    int16_t first = TmmCreateImage(1, 1, 0, 0, 8, 0x01);
-    uint8_t value = 77;
-    ASSERT_EQ(TmmPutRows(&value, 0, 0, 1, 1), 0);
+    // Two different values: a tile of one value would become a constant tile.
+    int16_t first = TmmCreateImage(1, 2, 0, 0, 8, 0x01);
+    uint8_t values[2] = {77, 78};
+    ASSERT_EQ(TmmPutRows(values, 0, 0, 1, 2), 0);
     std::vector<int16_t> images{first};
     for (int i = 1; i < 256; ++i) {
         int16_t copy = TmmDuplicateImage(images.back());  // a chain: no source has two
@@ -334,6 +335,76 @@ TEST_F(TmmImages, OneBitImagesTravelAsBytesOrPackedBits)
     ASSERT_EQ(TmmPutRect(written, 11, 2047, 1, 2, 0x81), 0);
     ASSERT_EQ(TmmGetRect(withMask, 11, 2047, 1, 2, 0x81), 0);
     EXPECT_EQ(std::vector<uint8_t>(withMask, withMask + 4), (std::vector<uint8_t>{0, 255, 255, 0}));
+}
+
+// A 300 x 200 RGB image has 3 x 2 colour tiles of 128 x 128, those on the
+// right and lower edge partly outside it.
+TEST_F(TmmImages, TilesOfOneValueCostNoMemory)
+{
+    struct Case {
+        const char* what;
+        uint8_t pixel[3];
+        bool fill;        // TmmFillRect of the whole image, else one TmmPutRect of it
+        int resident;     // tiles left in memory
+    } cases[] = {
+        {"white fill", {255, 255, 255}, true, 0},
+        {"grey fill", {9, 9, 9}, true, 0},
+        {"coloured fill", {10, 20, 30}, true, 6},
+        {"white written", {255, 255, 255}, false, 0},
+        {"coloured written", {10, 20, 30}, false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int16_t h = TmmCreateImage(200, 300, 0, 0, 8, 0x87);
+        ASSERT_GT(h, 0);
+        std::vector<uint8_t> all(std::size_t(200) * 300 * 3);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = c.pixel[i % 3];
+        ASSERT_EQ(c.fill ? TmmFillRect(c.pixel, 0, 0, 200, 300, 0x07) : TmmPutRect(all.data(), 0, 0, 200, 300, 0x07), 0);
+        EXPECT_EQ(TmmGetStats().residentCount, c.resident);
+        std::vector<uint8_t> back(all.size());
+        ASSERT_EQ(TmmGetRect(back.data(), 0, 0, 200, 300, 0x07), 0);
+        EXPECT_EQ(back, all);
+        TmmDeleteImage(h);
+    }
+}
+
+TEST_F(TmmImages, ATileIsCheckedWhenAWriteReachesItsEnd)
+{
+    int16_t h = TmmCreateImage(256, 128, 0, 0, 8, 0x01);  // tiles of 256 x 192: rows 0-191 and 192-255
+    ASSERT_GT(h, 0);
+    const std::vector<uint8_t> plain(std::size_t(96) * 128, 40);
+    std::vector<uint8_t> odd = plain;
+    odd[5] = 41;
+    ASSERT_EQ(TmmPutRows(odd.data(), 0, 0, 96, 128), 0);
+    ASSERT_EQ(TmmPutRows(plain.data(), 96, 0, 96, 128), 0);  // reaches the end: one byte differs
+    EXPECT_EQ(TmmGetStats().residentCount, 1);
+    ASSERT_EQ(TmmPutRows(plain.data(), 0, 0, 1, 128), 0);  // all 40 now, but the end is not reached
+    EXPECT_EQ(TmmGetStats().residentCount, 1);
+    ASSERT_EQ(TmmPutRows(plain.data(), 96, 0, 96, 128), 0);
+    EXPECT_EQ(TmmGetStats().residentCount, 0);
+    ASSERT_EQ(TmmPutRows(plain.data(), 192, 0, 64, 128), 0);  // the last tile ends at the image's edge
+    EXPECT_EQ(TmmGetStats().residentCount, 0);
+    std::vector<uint8_t> back(std::size_t(256) * 128);
+    ASSERT_EQ(TmmGetRows(back.data(), 0, 0, 256, 128), 0);
+    EXPECT_EQ(back, std::vector<uint8_t>(back.size(), 40));
+}
+
+TEST_F(TmmImages, AWholeTileWrittenOverASharedOneLeavesTheSourceAlone)
+{
+    int16_t source = TmmCreateImage(128, 128, 0, 0, 8, 0x07);
+    auto before = Pattern(std::size_t(128) * 128 * 3, 3);
+    ASSERT_EQ(TmmPutRect(before.data(), 0, 0, 128, 128, 0x07), 0);
+    int16_t copy = TmmDuplicateImage(source);
+    ASSERT_GT(copy, 0);
+    auto after = Pattern(before.size(), 4);
+    ASSERT_EQ(TmmPutRect(after.data(), 0, 0, 128, 128, 0x07), 0);  // the copy is current
+    std::vector<uint8_t> back(before.size());
+    ASSERT_EQ(TmmGetRect(back.data(), 0, 0, 128, 128, 0x07), 0);
+    EXPECT_EQ(back, after);
+    TmmSelectImage(source);
+    ASSERT_EQ(TmmGetRect(back.data(), 0, 0, 128, 128, 0x07), 0);
+    EXPECT_EQ(back, before);
 }
 
 TEST_F(TmmImages, OneBitWholeTileFillsBecomeConstantTiles)

@@ -8,6 +8,7 @@
 #include "pagemappings.h"
 #include "tmmtilepool.h"
 #include "tmmimages.h"
+#include "tmmspillfile.h"
 #include "tmmtesting.h"
 
 using namespace tmmtest;
@@ -106,6 +107,21 @@ TEST(TmmTiles, SpillFileIsPreExtendedAndGrowsOneSlotAtATime)
     EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 87u);
     for (int t = 0; t < 90; ++t)
         EXPECT_EQ(ReadTile(image, t), t) << t;
+}
+
+TEST(TmmTiles, ExtendingTheSpillFileReservesEveryByteUpToTheNewEnd)
+{
+    TmmSpillFile file;
+    ASSERT_TRUE(file.Create(SpillPath()));
+    ASSERT_TRUE(file.Extend(49151));
+    ASSERT_TRUE(file.Extend(3 * 49152));
+    ASSERT_TRUE(file.Extend(100));  // never shrinks
+    struct stat s;
+    ASSERT_EQ(::stat(SpillPath().c_str(), &s), 0);
+    EXPECT_EQ(s.st_size, 3 * 49152 + 1);
+    EXPECT_GE(int64_t(s.st_blocks) * 512, 3 * 49152 + 1) << "the space is held, not a hole";
+    file.Close();
+    EXPECT_EQ(FileSize(SpillPath()), -1);
 }
 
 TEST(TmmTiles, SpillFileIsPrivateExclusiveAndRemovedAtShutdown)

@@ -216,7 +216,9 @@ int GQXTmmImage::FillDirect(const uint8_t* pixel, const GQRect* rect, ChannelMas
         boundsSet_ = false;
     const GQRect& r = *rect;
     bool inside = r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_;
-    if (!inside || useMask)
+    // Through a mask known to select every pixel a fill is a plain fill.
+    const bool wholeMask = boundsSet_ && tag_ == 1;
+    if (!inside || (useMask && !wholeMask))
         return -1;
     int16_t handle;
     uint8_t format;

@@ -194,16 +194,68 @@ int16_t ReadSegment(const Part parts[], int partCount, const Segment& s)
     return 0;
 }
 
+// The image's width in the units of a run: pixels, or bytes of packed 1-bit rows moved byte-wide.
+int ColumnUnits(const TmmImageRecord& record, const Run& run)
+{
+    return record.bits == 1 && !run.bitPixels ? (record.columns + 7) / 8 : record.columns;
+}
+
+// Whether the segment is all of its tile that lies in the image: the rest of a
+// tile at the right or lower edge is never read.
+bool CoversTile(const TmmImageRecord& record, const Run& run, const Segment& s)
+{
+    const int width = TileWidth(record, run);
+    return s.y % record.tileHeight == 0 && s.x % width == 0 &&
+           s.rows == std::min<int>(record.tileHeight, record.rows - s.y) &&
+           s.count == std::min(width, ColumnUnits(record, run) - s.x);
+}
+
+// Whether the segment reaches the last row and column of its tile that lie in the image.
+bool EndsTile(const TmmImageRecord& record, const Run& run, const Segment& s)
+{
+    const int width = TileWidth(record, run);
+    const int tileTop = s.y - s.y % record.tileHeight, tileLeft = s.x - s.x % width;
+    return s.y + s.rows == std::min<int>(tileTop + record.tileHeight, record.rows) &&
+           s.x + s.count == std::min(tileLeft + width, ColumnUnits(record, run));
+}
+
+// A written tile whose bytes in the image are all one value becomes a constant
+// tile and gives its memory back: the white corners of a turned picture, the
+// inside of a mask. Checked once per tile, when a write reaches its last
+// corner (rasters and band writes end there); the first differing byte ends it.
+void MakeConstantIfUniform(int handle, const Run& run, const Held& held, const Segment& s)
+{
+    const TmmImageRecord& record = *held.record;
+    if (record.bits != 8 || run.bitPixels || !held.bytes)
+        return;
+    const int tileTop = s.y - s.y % record.tileHeight, tileLeft = s.x - s.x % record.tileWidth;
+    const int rows = std::min<int>(record.tileHeight, record.rows - tileTop);
+    const long rowBytes = long(record.tileWidth) * record.PixelBytes();
+    const long used = long(std::min<int>(record.tileWidth, record.columns - tileLeft)) * record.PixelBytes();
+    const uint8_t value = held.bytes[0];
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = held.bytes + r * rowBytes;
+        if (row[0] != value || std::memcmp(row, row + 1, std::size_t(used - 1)) != 0)
+            return;
+    }
+    TmmImageRecord* live = TmmRecord(handle);
+    int16_t& tile = live->Tiles()[TileIndex(*live, run, s)];
+    const int16_t written = tile;
+    tile = TmmConstantTile(value);
+    TmmDropTileRef(written);
+}
+
 // Makes the tile at `index` of the record private to it (copy on write) and
-// resident, locked in slot 0. The tile number or an error.
-int16_t PrivateTile(int handle, int index)
+// resident, locked in slot 0; a tile the write covers whole is not copied
+// first. The tile number or an error.
+int16_t PrivateTile(int handle, int index, bool covered)
 {
     TmmImageRecord* record = TmmRecord(handle);
     if (!record)
         return kTmmBadHandle;
     int16_t tile = record->Tiles()[index];
     if (TmmIsConstantTile(tile) || TmmShareCount(tile) != 1) {
-        int16_t fresh = TmmNewTileForWrite(tile);
+        int16_t fresh = TmmNewTileForWrite(tile, !covered);
         if (fresh < 0)
             return fresh;
         record = TmmRecord(handle);
@@ -225,8 +277,7 @@ int16_t WriteSegment(const Part parts[], int partCount, const Segment& s)
     TmmImageRecord* record = TmmRecord(parts[0].handle);
     if (!record)
         return kTmmBadHandle;
-    if (run.wholeTileFill >= 0 && s.y % record->tileHeight == 0 && s.x % TileWidth(*record, run) == 0 &&
-        s.rows == record->tileHeight && s.count == TileWidth(*record, run)) {
+    if (run.wholeTileFill >= 0 && CoversTile(*record, run, s)) {
         int16_t& tile = record->Tiles()[TileIndex(*record, run, s)];
         TmmDropTileRef(tile);
         tile = TmmConstantTile(uint8_t(run.wholeTileFill));
@@ -238,7 +289,10 @@ int16_t WriteSegment(const Part parts[], int partCount, const Segment& s)
         record = TmmRecord(parts[k].handle);
         if (!record)
             return kTmmBadHandle;
-        tiles[k] = PrivateTile(parts[k].handle, TileIndex(*record, parts[k].run, s));
+        const Run& part = parts[k].run;
+        // Packed bits are written one by one into the bytes a tile has.
+        const bool covered = !part.bitPixels && record->bits == 8 && CoversTile(*record, part, s);
+        tiles[k] = PrivateTile(parts[k].handle, TileIndex(*record, part, s), covered);
         if (tiles[k] < 0)
             return tiles[k];
     }
@@ -253,8 +307,11 @@ int16_t WriteSegment(const Part parts[], int partCount, const Segment& s)
     Held held[2];
     Hold(parts, partCount, s, held);
     MoveSegment(parts, partCount, held, s);
-    for (int k = 0; k < partCount; ++k)
+    for (int k = 0; k < partCount; ++k) {
         TmmMarkDirty(tiles[k]);
+        if (EndsTile(*held[k].record, parts[k].run, s))
+            MakeConstantIfUniform(parts[k].handle, parts[k].run, held[k], s);
+    }
     return 0;
 }
 
@@ -262,7 +319,7 @@ int16_t WriteSegment(const Part parts[], int partCount, const Segment& s)
 // rows of a 1-bit record moved byte-wide.
 bool Inside(const TmmImageRecord& record, int row, int col, int nrows, int ncols, const Run& run)
 {
-    int units = record.bits == 1 && !run.bitPixels ? (record.columns + 7) / 8 : record.columns;
+    int units = ColumnUnits(record, run);
     return row >= 0 && col >= 0 && nrows >= 0 && ncols >= 0 && row + nrows <= record.rows && col + ncols <= units;
 }
 
@@ -393,6 +450,9 @@ int16_t TmmFillRect(const uint8_t* pixel, int row, int col, int nrows, int ncols
         uint8_t value = pixel[0] >= 128 ? 0xFF : 0x00;
         return Walk(handle, row, col, nrows, ncols, Run{&value, 0, 0, 1, 0, true, true, value});
     }
+    // A pixel of equal bytes (white, a mask value) makes a whole tile a constant tile.
+    const int bytes = record->PixelBytes();
+    const bool uniform = std::all_of(pixel, pixel + bytes, [&](uint8_t b) { return b == pixel[0]; });
     return Walk(handle, row, col, nrows, ncols,
-                Run{const_cast<uint8_t*>(pixel), 0, 0, record->PixelBytes(), 0, true, false});
+                Run{const_cast<uint8_t*>(pixel), 0, 0, bytes, 0, true, false, uniform ? pixel[0] : -1});
 }

@@ -25,6 +25,7 @@ bool TmmSpillFile::Create(const std::string& path)
     if (fd < 0)
         return false;
     fd_ = fd;
+    size_ = 0;
     path_ = path;
     return true;
 }
@@ -42,7 +43,12 @@ bool TmmSpillFile::Extend(int64_t offset)
 {
     if (fd_ < 0 || offset < 0)
         return false;
-    return ::posix_fallocate(fd_, 0, offset + 1) == 0;
+    if (offset + 1 <= size_)
+        return true;
+    if (::posix_fallocate(fd_, size_, offset + 1 - size_) != 0)
+        return false;
+    size_ = offset + 1;
+    return true;
 }
 
 long TmmSpillFile::WriteAt(int64_t offset, const void* data, std::size_t bytes)

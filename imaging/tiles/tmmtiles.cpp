@@ -328,7 +328,7 @@ void TmmDropTileRef(int16_t tile)
     list = uint16_t(tile);
 }
 
-int16_t TmmNewTileForWrite(int16_t oldTile)
+int16_t TmmNewTileForWrite(int16_t oldTile, bool keepBytes)
 {
     int16_t tile = TakeDescriptor();
     if (!tile)
@@ -340,7 +340,9 @@ int16_t TmmNewTileForWrite(int16_t oldTile)
         TmmDropTileRef(tile);
         return r;
     }
-    if (TmmIsConstantTile(oldTile)) {
+    if (!keepBytes) {
+        TmmDropTileRef(oldTile);
+    } else if (TmmIsConstantTile(oldTile)) {
         std::memset(TmmSlotAddress(0), TmmTileFill(oldTile), kTmmTileBytes);
     } else {
         if (int16_t r = TmmLockTile(oldTile, 1); r < 0) {

@@ -22,7 +22,9 @@ public:
     const std::string& Path() const { return path_; }
 
     // Makes the file offset + 1 bytes long with its space reserved; false when
-    // the disk cannot give it.
+    // the disk cannot give it. Only the part beyond the present end is asked
+    // for: a request over the whole length makes the file system walk every
+    // block it already holds, once per tile the file grows by.
     bool Extend(int64_t offset);
     // Writes or reads `bytes` at offset; the number of bytes moved (-1 on error).
     long WriteAt(int64_t offset, const void* data, std::size_t bytes);
@@ -33,5 +35,6 @@ public:
 
 private:
     int fd_ = -1;
+    int64_t size_ = 0;  // bytes reserved so far
     std::string path_;
 };

@@ -81,8 +81,10 @@ std::byte* TmmSlotAddress(int slot);
 void TmmUnlockSlot(int slot);
 void TmmUnlockSlots();
 // Copy on write: a new private tile with the old tile's bytes, locked in slot 0 (slot 1 left empty);
-// drops one reference of the old tile. The new tile number or an error.
-int16_t TmmNewTileForWrite(int16_t oldTile);
+// drops one reference of the old tile. Without keepBytes the caller overwrites the whole tile: its
+// bytes start undefined and the old tile is neither read back nor copied. The new tile number or
+// an error.
+int16_t TmmNewTileForWrite(int16_t oldTile, bool keepBytes = true);
 void TmmDropTileRef(int16_t tile);
 void TmmAddTileRef(int16_t tile);
 void TmmMarkDirty(int16_t tile);
