@@ -1,5 +1,6 @@
 #include "contactsheetsorter.h"
 
+#include "folderlookupscope.h"
 #include "gqxdocumentfile.h"
 #include "gqxfile.h"
 
@@ -31,6 +32,8 @@ bool GQXContactSheetLongSorter::Prepare(const std::vector<GQXDocumentFile*>& ite
         return false;
     }
     count_ = int(items.size());
+    // A folder's items one after another: each looked up within its folder.
+    platform::FolderLookupScope lookups;
     for (std::size_t i = 0; i < items.size(); ++i)
         keys_[i] = items[i] ? GetKey(items[i]) : 0;
     return true;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using browsetest::StubItem;
@@ -84,6 +85,42 @@ TEST_F(ContactSheetModelTest, OpenListsThePicturesSortedAndTellsTheCount)
     EXPECT_EQ(sheet.Open((zvtest::TestHome() + "nothing").c_str(), false), 1);
     EXPECT_EQ(sheet.ItemCount(), 0);
     EXPECT_EQ(shell.status[1], "Folder contains 0 images");
+}
+
+// A sort reads each file's size and times as they are then, whatever changed
+// since the folder was scanned, in the folder and in its subfolders alike.
+TEST_F(ContactSheetModelTest, EverySortReadsTheFilesAsTheyAreNow)
+{
+    auto pad = [this](const std::string& name, std::size_t bytes) {
+        std::string path = folder + name;
+        ASSERT_TRUE(zvtest::WriteFile(path, zvtest::ReadFile(path) + std::string(bytes, '\0')));
+    };
+    for (const char* name : {"a.jpg", "sub/b.jpg", "c.jpg", "sub/d.jpg"})
+        Picture(name);
+    pad("a.jpg", 300);
+    pad("sub/b.jpg", 200);
+    pad("c.jpg", 100);
+    sheet.Open(folder.c_str(), true);
+    sheet.SetSortKind(0x8003); // smallest first
+    ASSERT_EQ(DisplayNames(), (std::vector<std::string> {"d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
+
+    // Behind the sheet: d grows past the others, c's name changes case (found
+    // ignoring case), b goes (its size reads as 0).
+    pad("sub/d.jpg", 1000);
+    ASSERT_EQ(std::rename((folder + "c.jpg").c_str(), (folder + "C.JPG").c_str()), 0);
+    ASSERT_EQ(std::remove((folder + "sub/b.jpg").c_str()), 0);
+    sheet.Sort();
+    EXPECT_EQ(DisplayNames(), (std::vector<std::string> {"b.jpg", "c.jpg", "a.jpg", "d.jpg"}));
+
+    const std::time_t day = 1700000000;
+    browsetest::SetModified(folder + "a.jpg", day + 3);
+    browsetest::SetModified(folder + "C.JPG", day + 1);
+    browsetest::SetModified(folder + "sub/d.jpg", day + 2);
+    sheet.SetSortKind(0x8004); // oldest first
+    EXPECT_EQ(DisplayNames(), (std::vector<std::string> {"b.jpg", "c.jpg", "d.jpg", "a.jpg"}));
+    browsetest::SetModified(folder + "a.jpg", day);
+    sheet.Sort();
+    EXPECT_EQ(DisplayNames(), (std::vector<std::string> {"b.jpg", "a.jpg", "c.jpg", "d.jpg"}));
 }
 
 TEST_F(ContactSheetModelTest, SelectionCountsAndRedraws)

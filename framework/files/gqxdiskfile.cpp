@@ -44,6 +44,16 @@ GQXFile* GQXDiskFile::Clone() const { return new GQXDiskFile(*this); }
 
 std::string GQXDiskFile::DiskPath() const { return platform::ResolvePathIgnoreCase(path_.CStr()); }
 
+bool GQXDiskFile::Info(platform::FileInfo& info) const
+{
+    // The path as written names the file nearly always: look for another
+    // spelling only when it does not.
+    if (platform::GetFileInfo(path_.CStr(), info))
+        return true;
+    std::string disk = DiskPath();
+    return disk != path_.CStr() && platform::GetFileInfo(disk, info);
+}
+
 int GQXDiskFile::Fail()
 {
     KeepError(static_cast<uint32_t>(platform::LastOsError()));
@@ -69,13 +79,13 @@ GQString GQXDiskFile::GetExtension() const
 uint32_t GQXDiskFile::GetSize() const
 {
     platform::FileInfo info;
-    return platform::GetFileInfo(DiskPath(), info) ? static_cast<uint32_t>(info.size) : 0;
+    return Info(info) ? static_cast<uint32_t>(info.size) : 0;
 }
 
 template <typename Pick> std::time_t GQXDiskFile::Time(Pick pick, bool local) const
 {
     platform::FileInfo info;
-    if (!platform::GetFileInfo(DiskPath(), info))
+    if (!Info(info))
         return 0;
     std::time_t t = pick(info);
     return local ? platform::LocalWallClock(t) : t;
@@ -109,7 +119,7 @@ std::time_t GQXDiskFile::GetAccessTimeLocal() const
 int GQXDiskFile::IsReadOnly() const
 {
     platform::FileInfo info;
-    return platform::GetFileInfo(DiskPath(), info) && (info.mode & kWriteBits) == 0;
+    return Info(info) && (info.mode & kWriteBits) == 0;
 }
 
 int GQXDiskFile::ChangeWriteBits(bool writable)
@@ -130,7 +140,7 @@ int GQXDiskFile::SetReadOnly() { return ChangeWriteBits(false); }
 int GQXDiskFile::Exists() const
 {
     platform::FileInfo info;
-    return platform::GetFileInfo(DiskPath(), info) ? 1 : 0;
+    return Info(info) ? 1 : 0;
 }
 
 int GQXDiskFile::IsHidden() const

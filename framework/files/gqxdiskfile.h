@@ -7,6 +7,10 @@
 #include "gqpathstring.h"
 #include "gqxfile.h"
 
+namespace platform {
+struct FileInfo;
+}
+
 class GQXDiskFile : public GQXFile {
 public:
     explicit GQXDiskFile(const GQPathString& path);
@@ -54,6 +58,8 @@ public:
 private:
     // The path as spelled on disk.
     std::string DiskPath() const;
+    // The attributes of the file at DiskPath; false when there is none.
+    bool Info(platform::FileInfo& info) const;
     int Fail();
     int ChangeWriteBits(bool writable);
     template <typename Pick> std::time_t Time(Pick pick, bool local) const;

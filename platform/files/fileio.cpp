@@ -1,5 +1,7 @@
 #include "fileio.h"
 
+#include "folderlookupscope.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -186,8 +188,15 @@ std::string OsErrorText(int code)
 
 bool GetFileInfo(const std::string& path, FileInfo& info)
 {
+    if (FolderLookupScope* scope = FolderLookupScope::Current())
+        return scope->Read(path, info);
+    return GetFileInfoAt(AT_FDCWD, path.c_str(), info);
+}
+
+bool GetFileInfoAt(int folderFd, const char* name, FileInfo& info)
+{
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(folderFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     info.size = sx.stx_size;
     info.mode = sx.stx_mode & 07777;

@@ -73,8 +73,12 @@ struct FileInfo {
     std::time_t accessed = 0;
     std::time_t created = 0; // the birth time where the file system keeps one, else the change time
 };
-// False when the file cannot be found.
+// False when the file cannot be found. Inside a FolderLookupScope the file is
+// looked up relative to its folder's descriptor (folderlookupscope.h).
 bool GetFileInfo(const std::string& path, FileInfo& info);
+// The same for name relative to an open folder's descriptor (AT_FDCWD: the
+// working folder), following a symbolic link as GetFileInfo does.
+bool GetFileInfoAt(int folderFd, const char* name, FileInfo& info);
 bool SetFileMode(const std::string& path, uint32_t mode);
 // Seconds of local wall-clock time for a moment (the moment plus the zone's offset then).
 std::time_t LocalWallClock(std::time_t t);
