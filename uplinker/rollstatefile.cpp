@@ -2,6 +2,7 @@
 
 #include "fileio.h"
 #include "safesave.h"
+#include "uniquefd.h"
 #include "wholefile.h"
 #include "xmldocument.h"
 
@@ -31,16 +32,14 @@ bool OverwriteInPlace(const std::string& path, const std::string& bytes)
 {
     if (bytes.size() > kSector)
         return false;
-    int fd = platform::OpenRegularFile(path, O_WRONLY);
+    platform::UniqueFd file(platform::OpenRegularFile(path, O_WRONLY));
+    const int fd = file.Get();
     if (fd < 0)
         return false;
     struct stat st {};
-    bool done = platform::TakeShareLock(fd, platform::ShareLock::Exclusive) && ::fstat(fd, &st) == 0 &&
-                st.st_size == static_cast<off_t>(bytes.size()) && (st.st_mode & 0222) != 0 &&
-                ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-                ::fdatasync(fd) == 0;
-    ::close(fd);
-    return done;
+    return platform::TakeShareLock(fd, platform::ShareLock::Exclusive) && ::fstat(fd, &st) == 0 &&
+           st.st_size == static_cast<off_t>(bytes.size()) && (st.st_mode & 0222) != 0 &&
+           ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) && ::fdatasync(fd) == 0;
 }
 
 // A safe save that also makes a new file durable (the disk file's own create
@@ -50,12 +49,12 @@ bool Replace(const std::string& path, const std::string& bytes)
 {
     std::string temp;
     // The prefix of the disk file's temporaries, which an order's next session clears when abandoned.
-    int fd = platform::CreateTempBeside(path, "GQX", temp);
+    platform::UniqueFd file(platform::CreateTempBeside(path, "GQX", temp));
+    const int fd = file.Get();
     if (fd < 0)
         return false;
     bool written = platform::WriteFully(fd, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size()) &&
-                   platform::SyncFile(fd);
-    ::close(fd);
+                   platform::SyncFile(fd) && file.Close() == 0;
     if (written && platform::CommitReplace(temp, path))
         return true;
     ::unlink(temp.c_str());

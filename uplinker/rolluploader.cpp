@@ -8,6 +8,7 @@
 #include "net/url.h"
 #include "orderfolders.h"
 #include "transferfailure.h"
+#include "uniquefd.h"
 #include "uplinkerstrings.h"
 #include "uploadhost.h"
 #include "wholefile.h"
@@ -172,24 +173,32 @@ int CRollUploader::SendRoll()
         }
     }
     if (state_.headerSent && state_.numUploaded != state_.numImages) {
+        const int first = state_.numUploaded;
+        confirmFailed_ = false;
+        bool cancelled = false;
         for (int n = state_.numUploaded + 1; n <= state_.numImages; ++n) {
             GQString text;
             text.Format(kUploadingImage, n);
             progress.SetText(text.CStr());
             int r = SendPicture(static_cast<int16_t>(n));
+            progress.SetPos(state_.numUploaded - first);
             if (r != kSent) {
                 result = r;
                 break;
             }
-            progress.Step(1);
-            ++state_.numUploaded;
-            WriteRollState();
             if (progress.IsCancelled()) {
-                SetStatusFromId(kAbortedByUser);
-                result = kCancelled;
+                cancelled = true;
                 break;
             }
         }
+        // The last picture sent counts once its confirmation is in.
+        if (SettleConfirmation() != kSent) {
+            result = kPictureFailed;
+        } else if (cancelled) {
+            SetStatusFromId(kAbortedByUser);
+            result = kCancelled;
+        }
+        progress.SetPos(state_.numUploaded - first);
     }
     // Also after a failed header step: a roll whose pictures the service all holds is closed.
     if (state_.numUploaded == state_.numImages) {
@@ -320,6 +329,11 @@ int CRollUploader::SendPicture(int16_t n)
     if (path.empty())
         path = folder_ + local.CStr();
     int r = FtpPutFile(path, remote.CStr());
+    // The previous picture is settled before this one counts, sent or failed:
+    // confirmations reach the service in order, and none goes unrecorded.
+    int settled = SettleConfirmation();
+    if (settled != kSent)
+        return settled;
     if (r != kSent)
         return r;
     struct stat st {};
@@ -333,11 +347,10 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
     if (!net::ParseUrl(ftpAddress_.CStr(), url) || url.scheme != "ftp")
         return kPictureFailed;
     // A pipe or device named like a picture fails here, at once, instead of hanging the upload.
-    int fd = platform::OpenRegularFile(local, O_RDONLY);
+    platform::UniqueFd file(platform::OpenRegularFile(local, O_RDONLY));
+    const int fd = file.Get();
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
         GQString text;
         text.Format(kUnableToRead, local.c_str());
         SetStatusText(text);
@@ -353,6 +366,9 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
     net::FtpSource source = [&](char* buffer, std::size_t room) -> long {
         if (remaining == 0)
             return 0;
+        // The previous picture's confirmation was refused: this one goes no further.
+        if (confirmFailed_)
+            return net::kFail;
         // Polled once the previous block is on its way; a cancel with the last block is too late.
         if (remaining < size && progress.IsCancelled())
             return net::kCancel;
@@ -371,7 +387,8 @@ int CRollUploader::FtpPutFile(const std::string& local, const std::string& remot
                           passiveMode_.Compare("0", true) != 0};
     std::string error;
     net::FtpOutcome outcome = session_.FtpStore(target, remote, size, source, error);
-    ::close(fd);
+    if (confirmFailed_)
+        return kPictureFailed; // the refused confirmation's text stands
     switch (outcome) {
     case net::FtpOutcome::Stored:
         return kSent;
@@ -396,8 +413,55 @@ bool CRollUploader::EndOfImage(int16_t n, int64_t size)
     GQString url;
     url.Format("%s/EndOfImage.asp?File=%d_%02d.nvq&Size=%lld", base_.CStr(), state_.rollId, static_cast<int>(n),
                static_cast<long long>(size));
+    noReply_ = false;
+    statusCode_.clear();
+    if (!IsHttpsAddress(url, confirmAddress_)) {
+        SetStatusFromId(kNotHttps);
+        return false;
+    }
+    std::string error;
+    if (!session_.StartGet(url.CStr(), [this] { TakeConfirmation(); }, error)) {
+        noReply_ = true;
+        SetStatusText(TransferFailureText(session_, confirmAddress_, error));
+        return false;
+    }
+    confirming_ = n;
+    return true;
+}
+
+void CRollUploader::TakeConfirmation()
+{
+    net::HttpReply response;
+    std::string error;
+    bool answered = session_.FinishStartedGet(response, error);
+    const int16_t n = confirming_;
+    confirming_ = 0;
+    noReply_ = false;
+    statusCode_.clear();
+    std::string reply;
+    GQString errorText;
     CXmlDocument doc;
-    return Request(url, "EndOfImageResponse", doc);
+    if (TakeResponse(confirmAddress_, answered, response, error, reply, errorText) != 0) {
+        confirmFailed_ = true;
+        return;
+    }
+    doc.Parse(reply);
+    if (!CheckReply(doc, "EndOfImageResponse")) {
+        confirmFailed_ = true;
+        return;
+    }
+    state_.numUploaded = n;
+    WriteRollState();
+}
+
+int CRollUploader::SettleConfirmation()
+{
+    if (confirming_ != 0)
+        TakeConfirmation();
+    if (!confirmFailed_)
+        return kSent;
+    confirmFailed_ = false;
+    return kPictureFailed;
 }
 
 bool CRollUploader::EndOfRoll()
@@ -413,11 +477,11 @@ bool CRollUploader::EndOfRoll()
 
 int CRollUploader::CountPictures() const
 {
-    DIR* dir = ::opendir(folder_.c_str());
+    platform::UniqueDir dir(folder_.c_str());
     if (!dir)
         return 0;
     int count = 0;
-    while (dirent* entry = ::readdir(dir)) {
+    while (dirent* entry = dir.Next()) {
         struct stat st {};
         // Anything but a folder counts: a picture that cannot be read (a pipe, a
         // device) fails the roll with its name rather than being left out of it.
@@ -425,7 +489,6 @@ int CRollUploader::CountPictures() const
             ::stat((folder_ + entry->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             ++count;
     }
-    ::closedir(dir);
     return count;
 }
 
@@ -502,19 +565,35 @@ bool CRollUploader::CheckReply(const CXmlDocument& doc, const char* element)
     return false;
 }
 
+bool CRollUploader::IsHttpsAddress(const GQString& url, net::Url& parsed)
+{
+    return static_cast<std::size_t>(url.GetLength()) <= kMaxAddress && net::ParseUrl(url.CStr(), parsed) &&
+           parsed.scheme == "https";
+}
+
 int CRollUploader::HttpsRequest(const GQString& url, std::string& reply, GQString& errorText)
 {
     reply.clear();
-    GQString failure;
     net::Url parsed;
+    if (!IsHttpsAddress(url, parsed)) {
+        SetStatusFromId(kNotHttps);
+        errorText = statusText_;
+        return -1;
+    }
     net::HttpReply response;
     std::string error;
-    if (static_cast<std::size_t>(url.GetLength()) > kMaxAddress || !net::ParseUrl(url.CStr(), parsed) ||
-        parsed.scheme != "https") {
-        failure = Loaded(kNotHttps);
-    } else if (!session_.Https(net::Method::Get, url.CStr(), "", response, error)) {
+    bool answered = session_.Https(net::Method::Get, url.CStr(), "", response, error);
+    return TakeResponse(parsed, answered, response, error, reply, errorText);
+}
+
+int CRollUploader::TakeResponse(const net::Url& address, bool answered, net::HttpReply& response,
+                                std::string error, std::string& reply, GQString& errorText)
+{
+    reply.clear();
+    GQString failure;
+    if (!answered) {
         noReply_ = true;
-        SetStatusText(TransferFailureText(session_, parsed, error));
+        SetStatusText(TransferFailureText(session_, address, error));
         errorText = statusText_;
         return -1;
     } else if (response.status == 401) {

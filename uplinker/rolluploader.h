@@ -2,11 +2,14 @@
 // Sends one order folder to the service as one roll: StartOfRoll.asp (or
 // ContinueRoll.asp to resume), the order header by HTTPS PUT confirmed with
 // EndOfHeader.asp, each picture by FTP confirmed with EndOfImage.asp, and
-// EndOfRoll.asp. Progress is kept in the folder's "roll.dat" after every step,
+// EndOfRoll.asp. A picture's confirmation is on its way while the next picture
+// goes; it is recorded when its answer comes, and the roll never moves on past
+// a refused one. Progress is kept in the folder's "roll.dat" after every step,
 // so a roll cut short by a failure, a cancel or a crash resumes where the
 // service says it stands; a roll the service may hold is never sent again as
 // a new one. A completed order keeps only its log.
 #include "gqstring.h"
+#include "net/url.h"
 #include "rollstatefile.h"
 
 #include <cstdint>
@@ -17,6 +20,7 @@ class UploadHost;
 
 namespace platform::net {
 class Session;
+struct HttpReply;
 }
 
 class CRollUploader {
@@ -66,14 +70,26 @@ private:
     bool ContinueRoll(int16_t& imageNumber);
     bool SendHeader();
     bool EndOfHeader();
+    // Stores picture n, settles the previous picture's confirmation and starts n's.
     int SendPicture(int16_t n);
     int FtpPutFile(const std::string& local, const std::string& remote);
+    // Starts the confirmation of picture n, which goes on beside the next transfer.
     bool EndOfImage(int16_t n, int64_t size);
+    // Takes the answer to the started confirmation (waiting for it when it has
+    // not come): the picture is recorded as held, or the pictures fail.
+    void TakeConfirmation();
+    // Waits for a confirmation still on its way: kSent when every picture
+    // sent so far is confirmed, else kPictureFailed (reported once).
+    int SettleConfirmation();
     bool EndOfRoll();
     int CountPictures() const;
     void DeleteRollState();
     void WriteRollState();
 
+    static bool IsHttpsAddress(const GQString& url, platform::net::Url& parsed);
+    // What HttpsRequest makes of a response to address (answered: whether one came).
+    int TakeResponse(const platform::net::Url& address, bool answered, platform::net::HttpReply& response,
+                     std::string error, std::string& reply, GQString& errorText);
     // Requests url and checks the reply as `element`; the document is kept in doc.
     bool Request(const GQString& url, const char* element, CXmlDocument& doc);
     bool CheckReply(const CXmlDocument& doc, const char* element);
@@ -99,4 +115,9 @@ private:
     bool noReply_ = false;
     // The StatusCode of the last refused reply.
     std::string statusCode_;
+    // The picture whose confirmation is on its way (0: none), and where it went.
+    int16_t confirming_ = 0;
+    platform::net::Url confirmAddress_;
+    // A confirmation was refused or went unanswered; the roll stops at the next chance.
+    bool confirmFailed_ = false;
 };

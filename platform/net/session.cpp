@@ -145,30 +145,59 @@ void Session::ResponseLog::Add(const char* data, std::size_t size)
     }
 }
 
-Session::Session(SessionOptions options) : options_(std::move(options))
+struct Session::Channel {
+    CURL* easy = curl_easy_init();
+    ResponseLog response;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    ~Channel() { curl_easy_cleanup(easy); }
+};
+
+struct Session::Started {
+    Channel channel;
+    HttpReply reply;
+    BodySink sink{&reply.body, 0};
+    std::function<void()> ended;
+    bool running = false;
+    bool done = false;
+    int result = CURLE_OK;
+};
+
+Session::Session(SessionOptions options)
+    : options_(std::move(options)), https_(std::make_unique<Channel>()), http_(std::make_unique<Channel>()),
+      ftp_(std::make_unique<Channel>()), started_(std::make_unique<Started>())
 {
     GlobalInit();
     multi_ = curl_multi_init();
-    https_ = curl_easy_init();
-    http_ = curl_easy_init();
-    ftp_ = curl_easy_init();
 }
 
 Session::~Session()
 {
-    curl_easy_cleanup(static_cast<CURL*>(https_));
-    curl_easy_cleanup(static_cast<CURL*>(http_));
-    curl_easy_cleanup(static_cast<CURL*>(ftp_));
+    if (started_->running && multi_)
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), started_->channel.easy);
+    https_.reset();
+    http_.reset();
+    ftp_.reset();
+    started_.reset();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void Session::Prepare(void* handle, const char* protocols)
+const std::string& Session::LastResponse() const
 {
-    CURL* curl = static_cast<CURL*>(handle);
+    static const std::string none;
+    return last_ ? last_->response.text : none;
+}
+
+void Session::Prepare(Channel& channel, const char* protocols)
+{
+    CURL* curl = channel.easy;
     // Reset keeps the live connections for reuse.
     curl_easy_reset(curl);
-    errorBuffer_[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_);
+    channel.errorBuffer[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, channel.errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -184,42 +213,96 @@ void Session::Prepare(void* handle, const char* protocols)
         curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, options_.replyTimeoutSeconds * 1000);
     }
     // The server's replies, for LastResponse (verbose output goes to the callback, not stderr).
-    response_ = ResponseLog{};
-    lastError_ = 0;
+    channel.response = ResponseLog{};
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, CollectReply);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &response_);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &channel.response);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 }
 
-bool Session::HaveHandle(void* handle, std::string& error)
+bool Session::HaveHandle(const Channel& channel, std::string& error)
 {
-    if (handle)
+    if (channel.easy)
         return true;
     error = curl_easy_strerror(CURLE_FAILED_INIT);
     lastError_ = kInternetInternalError;
+    last_ = nullptr;
     return false;
 }
 
-int Session::Perform(void* handle)
+void Session::Ended(const Channel& channel, int code)
 {
-    CURL* easy = static_cast<CURL*>(handle);
+    lastError_ = InternetErrorOfCurl(code);
+    last_ = &channel;
+}
+
+int Session::Perform(Channel& channel)
+{
+    CURL* easy = channel.easy;
     CURLM* multi = static_cast<CURLM*>(multi_);
-    if (!multi) {
-        CURLcode result = curl_easy_perform(easy);
-        lastError_ = InternetErrorOfCurl(result);
-        return result;
-    }
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
-        return CURLE_FAILED_INIT;
-    CURLcode result = CURLE_OK;
-    int wait = kShortestWaitMs;
-    for (int running = 1; running;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_OUT_OF_MEMORY;
-            break;
+    int result = CURLE_FAILED_INIT;
+    if (!multi)
+        result = curl_easy_perform(easy);
+    else if (curl_multi_add_handle(multi, easy) == CURLM_OK)
+        result = Drive(easy);
+    Ended(channel, result);
+    return result;
+}
+
+bool Session::TakeEnded(void* easy, int& result)
+{
+    for (auto it = endedTransfers_.begin(); it != endedTransfers_.end(); ++it) {
+        if (it->first == easy) {
+            result = it->second;
+            endedTransfers_.erase(it);
+            return true;
         }
-        if (!running)
-            break;
+    }
+    return false;
+}
+
+int Session::Drive(void* easy)
+{
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    int wait = kShortestWaitMs;
+    for (;;) {
+        int result = CURLE_OK;
+        // A call made from the started GET's `ended` may have seen this transfer end.
+        if (TakeEnded(easy, result))
+            return result;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            curl_multi_remove_handle(multi, static_cast<CURL*>(easy));
+            return CURLE_OUT_OF_MEMORY;
+        }
+        std::vector<std::pair<CURL*, int>> ended;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE)
+                ended.emplace_back(message->easy_handle, message->data.result);
+        bool startedEnded = false;
+        for (const auto& [handle, code] : ended) {
+            curl_multi_remove_handle(multi, handle);
+            if (handle == started_->channel.easy && started_->running) {
+                started_->running = false;
+                started_->done = true;
+                started_->result = code;
+                startedEnded = true;
+            } else {
+                endedTransfers_.emplace_back(handle, code);
+            }
+        }
+        if (startedEnded && easy == started_->channel.easy)
+            return started_->result;
+        if (startedEnded && started_->ended)
+            // Taken out first: the callback may start the next GET.
+            std::exchange(started_->ended, nullptr)();
+        if (TakeEnded(easy, result))
+            return result;
+        if (!running) {
+            // Nothing left to run, and this transfer was never seen to end.
+            curl_multi_remove_handle(multi, static_cast<CURL*>(easy));
+            return CURLE_FAILED_INIT;
+        }
         long timeout = -1;
         curl_multi_timeout(multi, &timeout);
         if (timeout < 0 || timeout > wait)
@@ -228,27 +311,21 @@ int Session::Perform(void* handle)
         curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout), &active);
         wait = active ? kShortestWaitMs : std::min(wait * 2, kLongestWaitMs);
     }
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-            result = message->data.result;
-    curl_multi_remove_handle(multi, easy);
-    lastError_ = InternetErrorOfCurl(result);
-    return result;
 }
 
-std::string Session::Failure(int code) const
+std::string Session::Failure(const Channel& channel, int code)
 {
-    return errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
+    return channel.errorBuffer[0] ? std::string(channel.errorBuffer)
+                                  : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
 }
 
-void* Session::BeginHttps(const std::string& url, HttpReply& reply, std::string& error)
+void* Session::BeginHttps(Channel& channel, const std::string& url, HttpReply& reply, std::string& error)
 {
     reply = HttpReply{};
-    if (!HaveHandle(https_, error))
+    if (!HaveHandle(channel, error))
         return nullptr;
-    Prepare(https_, "https");
-    CURL* curl = static_cast<CURL*>(https_);
+    Prepare(channel, "https");
+    CURL* curl = channel.easy;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.agent.c_str());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
@@ -256,21 +333,19 @@ void* Session::BeginHttps(const std::string& url, HttpReply& reply, std::string&
     return curl;
 }
 
-bool Session::FinishHttps(void* handle, HttpReply& reply, std::string& error)
+bool Session::ReplyOf(Channel& channel, int code, HttpReply& reply, std::string& error)
 {
-    CURL* curl = static_cast<CURL*>(handle);
-    CURLcode code = static_cast<CURLcode>(Perform(curl));
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_getinfo(channel.easy, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.complete = code == CURLE_OK;
     if (code != CURLE_OK)
-        error = Failure(code);
+        error = Failure(channel, code);
     return reply.status != 0;
 }
 
 bool Session::Https(Method method, const std::string& url, const std::string& body, HttpReply& reply,
                     std::string& error)
 {
-    CURL* curl = static_cast<CURL*>(BeginHttps(url, reply, error));
+    CURL* curl = static_cast<CURL*>(BeginHttps(*https_, url, reply, error));
     if (!curl)
         return false;
     BodySink sink{&reply.body, options_.maxReplyBytes};
@@ -283,18 +358,70 @@ bool Session::Https(Method method, const std::string& url, const std::string& bo
         curl_easy_setopt(curl, CURLOPT_READDATA, &source);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
-    return FinishHttps(curl, reply, error);
+    return ReplyOf(*https_, Perform(*https_), reply, error);
+}
+
+bool Session::StartGet(const std::string& url, std::function<void()> ended, std::string& error)
+{
+    Started& started = *started_;
+    if (started.running || started.done) {
+        // One at a time: the caller takes the last one first.
+        error = curl_easy_strerror(CURLE_FAILED_INIT);
+        lastError_ = kInternetInternalError;
+        return false;
+    }
+    CURL* curl = static_cast<CURL*>(BeginHttps(started.channel, url, started.reply, error));
+    if (!curl)
+        return false;
+    started.sink = BodySink{&started.reply.body, options_.maxReplyBytes};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &started.sink);
+    started.ended = std::move(ended);
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    if (multi && curl_multi_add_handle(multi, curl) == CURLM_OK) {
+        started.running = true;
+        return true;
+    }
+    // Without a multi handle the request runs here, to its end.
+    started.result = multi ? CURLE_FAILED_INIT : curl_easy_perform(curl);
+    started.done = true;
+    if (started.ended)
+        std::exchange(started.ended, nullptr)();
+    return true;
+}
+
+bool Session::FinishStartedGet(HttpReply& reply, std::string& error)
+{
+    Started& started = *started_;
+    if (!started.running && !started.done) {
+        reply = HttpReply{};
+        error = curl_easy_strerror(CURLE_FAILED_INIT);
+        lastError_ = kInternetInternalError;
+        last_ = nullptr;
+        return false;
+    }
+    if (started.running) {
+        // Taken here: whoever waits has no need to be called.
+        started.ended = nullptr;
+        started.result = Drive(started.channel.easy);
+        started.running = false;
+    }
+    started.done = false;
+    Ended(started.channel, started.result);
+    bool answered = ReplyOf(started.channel, started.result, started.reply, error);
+    reply = std::move(started.reply);
+    return answered;
 }
 
 bool Session::HttpsGet(const std::string& url, const BodyReceiver& receiver, HttpReply& reply, std::string& error)
 {
-    CURL* curl = static_cast<CURL*>(BeginHttps(url, reply, error));
+    CURL* curl = static_cast<CURL*>(BeginHttps(*https_, url, reply, error));
     if (!curl)
         return false;
     ReceiverCall call{curl, &receiver, {&reply.body, options_.maxReplyBytes}};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToReceiver);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &call);
-    return FinishHttps(curl, reply, error);
+    return ReplyOf(*https_, Perform(*https_), reply, error);
 }
 
 std::string Session::FtpUrl(const FtpTarget& target, const std::string& remoteName)
@@ -310,8 +437,8 @@ std::string Session::FtpUrl(const FtpTarget& target, const std::string& remoteNa
 
 void Session::PrepareFtp(const FtpTarget& target, const std::string& remoteName)
 {
-    Prepare(ftp_, "ftp");
-    CURL* curl = static_cast<CURL*>(ftp_);
+    Prepare(*ftp_, "ftp");
+    CURL* curl = ftp_->easy;
     std::string url = FtpUrl(target, remoteName);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERNAME, target.user.c_str());
@@ -325,10 +452,10 @@ void Session::PrepareFtp(const FtpTarget& target, const std::string& remoteName)
 bool Session::HttpGet(const std::string& url, HttpReply& reply, std::string& error)
 {
     reply = HttpReply{};
-    if (!HaveHandle(http_, error))
+    if (!HaveHandle(*http_, error))
         return false;
-    Prepare(http_, "http");
-    CURL* curl = static_cast<CURL*>(http_);
+    Prepare(*http_, "http");
+    CURL* curl = http_->easy;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(curl, CURLOPT_PROXY, ""); // straight to the server, whatever the environment says
@@ -338,27 +465,22 @@ bool Session::HttpGet(const std::string& url, HttpReply& reply, std::string& err
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
-    CURLcode code = static_cast<CURLcode>(Perform(curl));
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-    reply.complete = code == CURLE_OK;
-    if (code != CURLE_OK)
-        error = Failure(code);
-    return reply.status != 0;
+    return ReplyOf(*http_, Perform(*http_), reply, error);
 }
 
 FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteName, std::uint64_t size,
                              const FtpSource& source, std::string& error)
 {
-    if (!HaveHandle(ftp_, error))
+    if (!HaveHandle(*ftp_, error))
         return FtpOutcome::Failed;
     PrepareFtp(target, remoteName);
-    CURL* curl = static_cast<CURL*>(ftp_);
+    CURL* curl = ftp_->easy;
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadSource);
     SourceCall call{&source};
     curl_easy_setopt(curl, CURLOPT_READDATA, &call);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    CURLcode code = static_cast<CURLcode>(Perform(curl));
+    CURLcode code = static_cast<CURLcode>(Perform(*ftp_));
     if (code == CURLE_OK) {
         curl_off_t sent = 0;
         curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
@@ -368,13 +490,13 @@ FtpOutcome Session::FtpStore(const FtpTarget& target, const std::string& remoteN
         lastError_ = kInternetConnectionAborted;
         return FtpOutcome::Failed;
     }
-    error = Failure(code);
+    error = Failure(*ftp_, code);
     return call.stop == kCancel ? FtpOutcome::Cancelled : FtpOutcome::Failed;
 }
 
 bool Session::FtpDelete(const FtpTarget& target, const std::string& remoteName, std::string& error)
 {
-    if (!HaveHandle(ftp_, error))
+    if (!HaveHandle(*ftp_, error))
         return false;
     // A line break would let the name send commands of its own.
     if (remoteName.empty() || remoteName.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
@@ -384,16 +506,16 @@ bool Session::FtpDelete(const FtpTarget& target, const std::string& remoteName, 
     }
     // The folder itself is the address; DELE names the file in it after the CWD.
     PrepareFtp(target, "");
-    CURL* curl = static_cast<CURL*>(ftp_);
+    CURL* curl = ftp_->easy;
     curl_slist* commands = curl_slist_append(nullptr, ("DELE " + remoteName).c_str());
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    CURLcode code = static_cast<CURLcode>(Perform(curl));
+    CURLcode code = static_cast<CURLcode>(Perform(*ftp_));
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
     curl_slist_free_all(commands);
     if (code == CURLE_OK)
         return true;
-    error = Failure(code);
+    error = Failure(*ftp_, code);
     return false;
 }
 

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::net {
 
@@ -77,6 +80,17 @@ public:
     // body broke off or the receiver stopped it.
     bool HttpsGet(const std::string& url, const BodyReceiver& receiver, HttpReply& reply, std::string& error);
 
+    // Starts an HTTPS GET that runs beside the session's other calls: the
+    // session moves it along while any call waits on the network, and calls
+    // `ended` from that wait (never from inside a transfer's callback, so
+    // `ended` may make calls of its own) once its response is whole or it
+    // failed. One at a time. False with error when it could not be started.
+    bool StartGet(const std::string& url, std::function<void()> ended, std::string& error);
+    // Waits for the started GET when it has not ended and hands out its
+    // response; results as Https. Must not be called from a transfer's
+    // callback before the GET has ended. False with error when none was started.
+    bool FinishStartedGet(HttpReply& reply, std::string& error);
+
     // A plain HTTP/1.0 GET straight to the server (no proxy), redirects not
     // followed, the body cut off at maxReplyBytes (reply.complete false then).
     // True when a response came; false with error naming the failure.
@@ -91,11 +105,11 @@ public:
     // server refused or could not be reached.
     bool FtpDelete(const FtpTarget& target, const std::string& remoteName, std::string& error);
 
-    // The failure of the last call in the internet numbering (interneterror.h), 0 after a success.
+    // The failure of the last call to end, in the internet numbering (interneterror.h), 0 after a success.
     int LastError() const { return lastError_; }
-    // The server's last reply of the last call (an FTP reply with its code, or
-    // an HTTP status line), line breaks kept; empty when none came.
-    const std::string& LastResponse() const { return response_.text; }
+    // The server's last reply of the last call to end (an FTP reply with its
+    // code, or an HTTP status line), line breaks kept; empty when none came.
+    const std::string& LastResponse() const;
 
     // Collects the server's reply lines; a reply starts afresh after a final line.
     struct ResponseLog {
@@ -105,30 +119,42 @@ public:
     };
 
 private:
-    // Sets the options every transfer of a handle shares.
-    void Prepare(void* handle, const char* protocols);
-    // False with the failure set when a handle could not be made at start.
-    bool HaveHandle(void* handle, std::string& error);
-    // Runs one transfer of a handle to its end; the libcurl result code, also kept as LastError.
-    int Perform(void* handle);
+    // One easy handle with what its calls leave behind.
+    struct Channel;
+    // A GET started beside the other calls.
+    struct Started;
+
+    // Sets the options every transfer of a channel shares.
+    void Prepare(Channel& channel, const char* protocols);
+    // False with the failure set when a channel's handle could not be made at start.
+    bool HaveHandle(const Channel& channel, std::string& error);
+    // Runs one transfer of a channel to its end; the libcurl result code, also kept as LastError.
+    int Perform(Channel& channel);
+    // Moves every transfer of the session along until the one of `easy` has
+    // ended; its libcurl result. Calls the started GET's `ended` when it ends.
+    int Drive(void* easy);
+    // The result of a transfer that has ended, taken out of those kept; false while it runs.
+    bool TakeEnded(void* easy, int& result);
+    // Marks the end of a call of a channel: its failure and replies become the session's last.
+    void Ended(const Channel& channel, int code);
     // The FTP address of a file in the target's folder.
     static std::string FtpUrl(const FtpTarget& target, const std::string& remoteName);
     void PrepareFtp(const FtpTarget& target, const std::string& remoteName);
-    std::string Failure(int code) const;
-    // The HTTPS handle set up for url, with the reply's headers captured; null when there is none.
-    void* BeginHttps(const std::string& url, HttpReply& reply, std::string& error);
-    // Runs the request to its end and fills in the reply; true when a response came.
-    bool FinishHttps(void* handle, HttpReply& reply, std::string& error);
+    static std::string Failure(const Channel& channel, int code);
+    // The HTTPS handle of a channel set up for url, with the reply's headers captured; null when there is none.
+    void* BeginHttps(Channel& channel, const std::string& url, HttpReply& reply, std::string& error);
+    // Reads the end of a request into the reply; true when a response came.
+    bool ReplyOf(Channel& channel, int code, HttpReply& reply, std::string& error);
 
     SessionOptions options_;
-    // One handle per protocol, so that each keeps its own connections warm.
-    void* multi_ = nullptr; // drives both and holds their connections
-    void* https_ = nullptr;
-    void* http_ = nullptr;
-    void* ftp_ = nullptr;
+    // One channel per protocol, so that each keeps its own connections warm.
+    void* multi_ = nullptr; // drives all of them and holds their connections
+    std::unique_ptr<Channel> https_, http_, ftp_;
+    std::unique_ptr<Started> started_;
+    // Transfers that ended while the session waited on another one.
+    std::vector<std::pair<void*, int>> endedTransfers_;
     int lastError_ = 0;
-    ResponseLog response_;
-    char errorBuffer_[256] = {};
+    const Channel* last_ = nullptr;
 };
 
 } // namespace platform::net

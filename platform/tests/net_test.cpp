@@ -286,6 +286,51 @@ TEST_F(NetPeer, AHeldTransferWaitsPartWayUntilTheSwitchIsTakenAway)
     EXPECT_EQ(peer.StoredPicture(rollId, name), data);
 }
 
+// A GET started beside a store runs while the store waits on the network:
+// the store is held part-way until the fault is lifted, and only the GET's
+// `ended`, called from inside the store, lifts it.
+TEST_F(NetPeer, AStartedGetRunsBesideAStoreAndEndsWithinIt)
+{
+    SessionOptions options = Trusting();
+    options.stallSeconds = 20; // a store that nothing releases fails instead of waiting out the minute
+    Session session(options);
+    int rollId = 0;
+    const FtpTarget target = StartRoll(session, rollId);
+    const std::string data = RandomBytes(400000), name = std::to_string(rollId) + "_01.NVQ";
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-data", "kind": "hold:100000"}]})"));
+    HttpReply reply;
+    std::string error;
+    bool answered = false;
+    int ended = 0;
+    auto whenEnded = [&] {
+        ++ended;
+        std::string getError;
+        answered = session.FinishStartedGet(reply, getError);
+        EXPECT_EQ(session.LastError(), 0) << getError;
+        EXPECT_TRUE(peer.SetSwitches("{}"));
+    };
+    ASSERT_TRUE(session.StartGet(peer.BaseAddress() + "/ContinueRoll.asp?ID=" + std::to_string(rollId), whenEnded,
+                                 error))
+        << error;
+    EXPECT_FALSE(session.StartGet(peer.BaseAddress() + "/EndOfRoll.asp?ID=1", nullptr, error)); // one at a time
+    std::size_t offset = 0;
+    EXPECT_EQ(session.FtpStore(target, name, data.size(), From(data, offset), error), FtpOutcome::Stored) << error;
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("<ContinueRollResponse>"), std::string::npos);
+    EXPECT_EQ(peer.StoredPicture(rollId, name), data);
+    // The store ended last: its reply is the session's last.
+    EXPECT_EQ(session.LastResponse().substr(0, 4), "226 ") << session.LastResponse();
+    EXPECT_FALSE(session.FinishStartedGet(reply, error)); // nothing started
+
+    // A started GET that reaches no server fails with its own code when it is taken.
+    ASSERT_TRUE(session.StartGet("https://127.0.0.1:1/uploader/EndOfRoll.asp?ID=1", nullptr, error));
+    EXPECT_FALSE(session.FinishStartedGet(reply, error));
+    EXPECT_EQ(session.LastError(), kInternetCannotConnect);
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(NetPeer, RefusalsCarryTheServersReplyAndFailuresTheirCodes)
 {
     Session session(Trusting());

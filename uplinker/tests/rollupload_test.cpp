@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -114,6 +115,8 @@ struct Script {
     std::string endAt;
     zvtest::RecordingHost* host = nullptr;
     std::string text;
+    // Called with every text shown.
+    std::function<void(const std::string&)> shown;
 };
 
 class ScriptedDialog final : public GQXProgressDialog {
@@ -129,7 +132,12 @@ public:
             s_.host->ending = true;
         return (!s_.cancelAt.empty() && s_.text == s_.cancelAt) || (s_.host && s_.host->ending);
     }
-    void SetText(int, const char* text) override { s_.text = text; }
+    void SetText(int, const char* text) override
+    {
+        s_.text = text;
+        if (s_.shown)
+            s_.shown(s_.text);
+    }
     void SetLevelPercent(int, int) override {}
     void SetPercent(int) override {}
     void SetBusy(int) override {}
@@ -341,7 +349,10 @@ TEST_F(RollUpload, KilledMidRollSendsOnlyTheRestWhenStartedAgain)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     RollState state;
     ASSERT_TRUE(rollstatefile::Read(a.folder + "roll.dat", state));
-    EXPECT_EQ(state.numUploaded, 2);
+    // Picture 2's confirmation may have been on its way: roll.dat lags the
+    // service by at most that one, and never runs ahead of it.
+    EXPECT_GE(state.numUploaded, 1);
+    EXPECT_LE(state.numUploaded, 2);
     std::size_t before = peer.RequestLog().size();
 
     CUploadEngine engine(&host);
@@ -456,6 +467,73 @@ TEST_F(RollUpload, KilledAtEveryRollStateWriteResumesWithNothingLostOrSentTwice)
                 bool confirmed = killed.find(std::string("EndOfImage.asp?File=") + name) != std::string::npos;
                 EXPECT_FALSE(confirmed && again.find("STOR " + id + "/" + name) != std::string::npos) << at << ": " << name;
             }
+        }
+    }
+}
+
+// Picture 2's confirmation is still on its way (the service answers each one
+// late) when picture 3 is cancelled or its transfer fails, or it is refused
+// itself: it is settled first, so roll.dat records what the service holds and
+// the next session sends the rest of the same roll, nothing confirmed again.
+TEST_F(RollUpload, ACancelOrFailureWhileAConfirmationIsOnItsWaySettlesItFirst)
+{
+    const std::string late = R"({"on": "EndOfImage.asp", "kind": "delay:300"})";
+    struct Case {
+        const char* what;
+        std::string fault; // switched on as picture 3 starts
+        bool cancel;
+        int result;
+        std::string text;
+        int recorded; // pictures roll.dat records as held
+        int held;     // pictures the service holds
+    } cases[] = {
+        {"cancel", "", true, CUploadEngine::kCancelled, Text(kAbortedByUser), 2, 2},
+        {"transfer cut", R"(, {"on": "ftp-data", "kind": "cut:70000"})", false, 13,
+         "Error: The transfer to the server 127.0.0.1:" + std::to_string(peer.FtpPort()) +
+             " failed. The connection with the server was ended abnormally. The server replied: 426 Connection "
+             "closed; transfer aborted.",
+         2, 2},
+        // The peer carries the confirmation out and only its answer says refused.
+        {"confirmation refused", R"(, {"on": "EndOfImage.asp", "kind": "code-text"})", false, 13,
+         "Error: <EndOfImageResponse>  Code = 12  Status = Roll refused by the service", 1, 2},
+    };
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    for (const Case& c : cases) {
+        Order order = MakeRandomOrder(NextOrderName(), 5);
+        std::size_t before = peer.RequestLog().size();
+        ASSERT_TRUE(peer.SetSwitches(R"({"faults": [)" + late + "]}"));
+        script.cancelAt = c.cancel ? "Uploading image 3" : "";
+        script.shown = [&](const std::string& text) {
+            if (text == "Uploading image 3") {
+                EXPECT_TRUE(peer.SetSwitches(R"({"faults": [)" + late + c.fault + "]}"));
+            }
+        };
+        GQString selected = Selected(order);
+        engine.SetManualSend(false);
+        EXPECT_EQ(engine.UploadOrders(&selected), c.result) << c.what;
+        EXPECT_EQ(engine.LastErrorText().CStr(), c.text) << c.what;
+        script.shown = nullptr;
+        script.cancelAt.clear();
+        RollState state;
+        ASSERT_TRUE(rollstatefile::Read(order.folder + "roll.dat", state)) << c.what;
+        EXPECT_EQ(state.numUploaded, c.recorded) << c.what;
+
+        ASSERT_TRUE(peer.SetSwitches("{}"));
+        std::size_t resumed = peer.RequestLog().size();
+        engine.SetManualSend(true); // a cancelled order goes again only by hand
+        EXPECT_EQ(engine.UploadOrders(&selected), 0) << c.what << ": " << engine.LastErrorText();
+        EXPECT_EQ(ExpectSentAndCleaned(order), state.rollId) << c.what;
+        ExpectArrived(order, state.rollId);
+        std::string first = peer.RequestLog().substr(before, resumed - before);
+        std::string again = peer.RequestLog().substr(resumed);
+        std::string id = std::to_string(state.rollId);
+        EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos) << c.what;
+        EXPECT_EQ(first.find("_04.NVQ"), std::string::npos) << c.what << ": went past picture 3";
+        for (int n = 1; n <= 5; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "STOR %s/%s_%02d", id.c_str(), id.c_str(), n);
+            EXPECT_EQ(again.find(name) != std::string::npos, n > c.held) << c.what << ": " << name;
         }
     }
 }
