@@ -29,6 +29,7 @@
 #include "quelvarordertoolbar.h"
 #include "quelvarpreferences.h"
 #include "quelvarpropertysheet.h"
+#include "quelvarstrings.h"
 #include "quelvartoolmanager.h"
 #include "resourcestrings.h"
 #include "uploadprogram.h"
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr unsigned kHelpFolderString = 10;
 constexpr char kPromotionMarker[] = "nvquploader";
 
 std::string Loaded(unsigned id)
@@ -309,7 +309,7 @@ void QuelvarApplication::ProbeFreeSpace()
     for (const std::string& folder : WatchedFolders()) {
         if (freeSpace_(folder) < kLowDiskBytes) {
             lowDiskWarned_ = true;
-            platform::ShowMessage(kLowDiskMessage, {}, platform::MessageButtons::Ok);
+            platform::ShowMessage(quelvarstrings::kLowDisk, {}, platform::MessageButtons::Ok);
             return;
         }
     }
@@ -323,17 +323,17 @@ QuelvarApplication::HelpPage QuelvarApplication::HelpPageFor(unsigned id) const
         int width, height;
     };
     static constexpr Row kPages[] = {
-        {kCmdHelpGetStarted, 16, 275, 370}, {kCmdHelpPricing, 6, 600, 450},   {kCmdHelpTools, 41550, 600, 450},
+        {kCmdHelpGetStarted, 16, 275, 370},     {kCmdHelpPricing, 6, 600, 450},      {kCmdHelpTools, 41550, 600, 450},
         {kCmdHelpGettingStarted, 13, 600, 450}, {kCmdHelpOrdering, 41551, 600, 450}, {kCmdHelpWebsite, 14, 600, 450},
     };
-    constexpr unsigned kPromotionPage = 9;
     HelpPage page;
     for (const Row& row : kPages) {
         if (row.command != id)
             continue;
-        const unsigned name = id == kCmdHelpPricing && inStartUp_ && IsPromotionActive() ? kPromotionPage : row.page;
+        const unsigned name =
+            id == kCmdHelpPricing && inStartUp_ && IsPromotionActive() ? quelvarstrings::kPromotionPage : row.page;
         const std::string data = platform::DataFolder();
-        const std::string folderName = Loaded(kHelpFolderString);
+        const std::string folderName = Loaded(quelvarstrings::kHelpFolder);
         const std::string folder = data + platform::FindNameInFolder(data, folderName).value_or(folderName) + "/";
         page.path = folder + platform::FindNameInFolder(folder, Loaded(name)).value_or(Loaded(name));
         page.width = row.width;

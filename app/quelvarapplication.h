@@ -47,7 +47,6 @@ public:
     static constexpr unsigned kCmdHelpGetStarted = 33777;
     // Below this many free bytes on a watched disk the user is warned, once a run.
     static constexpr uint64_t kLowDiskBytes = 15'000'000;
-    static constexpr unsigned kLowDiskMessage = 642;
     // The low-disk probe runs on the first idle pass, then on every sixth.
     static constexpr int kProbeEvery = 6;
 
@@ -126,8 +125,6 @@ public:
     static constexpr unsigned kCmdPreferences = 33125;
     static constexpr unsigned kCmdAbout = helpmenu::kAbout;
     static constexpr unsigned kHelpTemplateResource = 5;
-    // A picture cannot be written to the disk.
-    static constexpr unsigned kCannotWriteDownload = 41494;
     // The preferences sheet, on the Camera page when asked; the upload values
     // are written at once on OK and Uplinker is told.
     void OnPreferences(bool onCameraPage = false);
@@ -139,7 +136,7 @@ public:
     // The picture properties dialog of a sheet's picture.
     void ShowProperties(GQXDocumentFile& item);
     // Lets the user choose a folder to download into, starting at folder;
-    // false when cancelled, or (41494 shown) when it cannot be written.
+    // false when cancelled, or (kPictureNotWritten shown) when it cannot be written.
     bool ChooseDownloadFolder(std::string& folder);
     // The saved download folder, when there is one.
     bool GetSavedDownloadFolder(std::string& folder) const;
@@ -166,10 +163,8 @@ public:
     std::vector<int32_t> DiskDetailsColumns() const;
 
     // --- The camera (quelvarapplicationcamera.cpp) ---
-    static constexpr unsigned kNoCameraMessage = 41480;
-    static constexpr unsigned kCameraControlMissing = 1198;
-    // Makes the camera control of "Installed Camera OCX" (1198 when it cannot
-    // be made), releasing the one made before; false only on that failure.
+    // Makes the camera control of "Installed Camera OCX" (kCameraControlMissing
+    // when it cannot be made), releasing the one made before; false only on that failure.
     bool CreateCameraControl();
     // Releases the camera and drops its control.
     void DestroyCameraControl();

@@ -8,6 +8,7 @@
 #include "gqxquelvarcamerabrowseframe.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QMdiArea>
 
@@ -36,7 +37,7 @@ bool QuelvarApplication::CreateCameraControl()
         return true;
     auto proxy = std::make_unique<GQXCameraProxy>(*classId);
     if (!proxy->Create()) {
-        platform::ShowMessage(kCameraControlMissing, {}, platform::MessageButtons::Ok);
+        platform::ShowMessage(quelvarstrings::kCameraControlMissing, {}, platform::MessageButtons::Ok);
         return false;
     }
     cameraProxy_ = std::move(proxy);
@@ -61,7 +62,7 @@ void QuelvarApplication::OnCameraBrowser()
 {
     auto cameraType = [this] { return config_ ? config_->GetInstalledCameraOcx() : 0; };
     if (cameraType() == 0) {
-        platform::ShowMessage(kNoCameraMessage, {}, platform::MessageButtons::Ok);
+        platform::ShowMessage(quelvarstrings::kNoCameraConfigured, {}, platform::MessageButtons::Ok);
         preferencesOnCameraPage_ = true;
         OnPreferences(true);
     }

@@ -15,6 +15,7 @@
 #include "messagebox.h"
 #include "ordersender.h"
 #include "quelvarpreferences.h"
+#include "quelvarstrings.h"
 #include "view.h"
 
 #include <unistd.h>
@@ -70,7 +71,7 @@ bool QuelvarApplication::ChooseDownloadFolder(std::string& folder)
     // The chooser answers the folder followed by "/*.*".
     chosen.resize(chosen.size() >= 4 ? chosen.size() - 4 : 0);
     if (chosen.empty() || ::access(chosen.c_str(), W_OK) != 0) {
-        platform::ShowMessage(kCannotWriteDownload);
+        platform::ShowMessage(quelvarstrings::kPictureNotWritten);
         return false;
     }
     folder = chosen;

@@ -11,15 +11,13 @@
 #include "localedatesettings.h"
 #include "messagebox.h"
 #include "previewsurface.h"
+#include "quelvarstrings.h"
 #include "trash.h"
 
 #include <new>
 
 namespace {
 
-constexpr unsigned kInvalidNameMessage = 33559; // "%1\nThe above filename is invalid."
-constexpr unsigned kReadOnlyDeleteQuestion = 8038;
-constexpr unsigned kTargetExistsMessage = 41526;
 constexpr int kMaxPathCharacters = 259;
 
 using platform::WithFirstPlaceholder;
@@ -241,7 +239,7 @@ int GQXDocumentFile::Rename(const GQString& newName)
     std::string entered = Text(newName);
     std::string name = entered;
     if (!LengthAllowed(name)) {
-        ShowWithName(kInvalidNameMessage, entered);
+        ShowWithName(quelvarstrings::kInvalidFileName, entered);
         return 1;
     }
     GQString current;
@@ -265,7 +263,7 @@ int GQXDocumentFile::Rename(const GQString& newName)
             name.erase(dot);
     }
     if (!LengthAllowed(name) || GQPathString(name.c_str()).ValidateFileName() != GQPathString::kNameValid) {
-        ShowWithName(kInvalidNameMessage, entered);
+        ShowWithName(quelvarstrings::kInvalidFileName, entered);
         return 1;
     }
     if (keepExtension)
@@ -274,7 +272,7 @@ int GQXDocumentFile::Rename(const GQString& newName)
     GQPathString pathString(path);
     std::string target = std::string(pathString.GetDirectory(true)) + name;
     if (GQXDiskFile(GQPathString(target.c_str())).Exists()) {
-        ShowWithName(kTargetExistsMessage, name);
+        ShowWithName(quelvarstrings::kFileExists, name);
         return 1;
     }
     if (!file_->Rename(GQPathString(target.c_str()))) {
@@ -297,9 +295,9 @@ int GQXDocumentFile::Delete()
         return 1;
     if (file_->IsReadOnly()) {
         std::string name = GQPathString(path).GetFileName();
-        std::string text = WithFirstPlaceholder(kReadOnlyDeleteQuestion, name);
-        if (platform::ShowMessageText(kReadOnlyDeleteQuestion, text, {name}, platform::MessageButtons::YesNo) !=
-            platform::MessageAnswer::Yes)
+        std::string text = WithFirstPlaceholder(quelvarstrings::kDeleteReadOnlyQuestion, name);
+        if (platform::ShowMessageText(quelvarstrings::kDeleteReadOnlyQuestion, text, {name},
+                                      platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
             return 1;
         file_->ClearReadOnly();
     }

@@ -1,6 +1,7 @@
 #include "addresspage.h"
 
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QGridLayout>
 
@@ -15,7 +16,7 @@ bool AddressPage::validatePage()
 {
     if (IsComplete())
         return true;
-    platform::ShowMessage(kIncomplete);
+    platform::ShowMessage(quelvarstrings::kOrderInformationIncomplete);
     return false;
 }
 

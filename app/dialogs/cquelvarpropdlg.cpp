@@ -7,12 +7,8 @@
 #include "gqxdocumentfile.h"
 #include "qttext.h"
 #include "quelvarprintruledlg.h"
+#include "quelvarstrings.h"
 #include "resourcetext.h"
-
-namespace {
-constexpr unsigned kFileSizeFormat = 628;
-constexpr unsigned kPixelSizeFormat = 629;
-} // namespace
 
 CQuelvarPropDlg::CQuelvarPropDlg(GQXDocumentFile& file, bool editable, QWidget* parent)
     : CQuelvarPropertiesDlg(editable, parent), file_(file)
@@ -47,7 +43,7 @@ QString CQuelvarPropDlg::ColorDepthText(uint32_t mode, int paletteEntries)
 QString CQuelvarPropDlg::FileSizeText(uint32_t bytes)
 {
     GQString text;
-    text.Format(kFileSizeFormat, int((uint64_t(bytes) + 1023) / 1024));
+    text.Format(quelvarstrings::kSizeInK, int((uint64_t(bytes) + 1023) / 1024));
     return ToQString(text);
 }
 
@@ -73,7 +69,7 @@ bool CQuelvarPropDlg::OnInitDialog()
         uint16_t width = 0;
         if (image->QuerySize(height, width) == 0 && width > 0 && height > 0) {
             GQString size;
-            size.Format(kPixelSizeFormat, int(width), int(height));
+            size.Format(quelvarstrings::kPixelDimensions, int(width), int(height));
             SetPixelSize(ToQString(size));
         }
         if (IsEditable()) {

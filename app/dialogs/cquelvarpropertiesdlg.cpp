@@ -1,6 +1,7 @@
 #include "cquelvarpropertiesdlg.h"
 
 #include "dialogcontrols.h"
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 
 #include <QFormLayout>
@@ -101,7 +102,7 @@ CQuelvarPropertiesDlg::CQuelvarPropertiesDlg(bool editable, QWidget* parent) : Q
 
 bool CQuelvarPropertiesDlg::OnInitDialog()
 {
-    const QString notAvailable = platform::ResourceText(kNotAvailable);
+    const QString notAvailable = platform::ResourceText(quelvarstrings::kNotAvailable);
     const std::pair<int, const QString*> values[] = {
         {kNameId, &name_},   {kFileSizeId, &fileSize_},         {kFormatId, &format_},
         {kColorDepthId, &colorDepth_}, {kModelId, &model_},    {kManufacturerId, &manufacturer_},

@@ -23,7 +23,6 @@ public:
     static constexpr int kManufacturerId = 2142;
     static constexpr int kModelId = 2143;
     static constexpr int kPreviewId = 1016;
-    static constexpr unsigned kNotAvailable = 8010;
 
     CQuelvarPropertiesDlg(bool editable, QWidget* parent = nullptr);
 

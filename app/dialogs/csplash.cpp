@@ -6,6 +6,7 @@
 #include "gqxjpegimagedocfile.h"
 #include "gqxmemoryfile.h"
 #include "qttext.h"
+#include "quelvarstrings.h"
 #include "rawresources.h"
 #include "resourcetext.h"
 
@@ -64,7 +65,7 @@ CSplash::~CSplash() = default;
 bool CSplash::OnInitDialog()
 {
     GQString text;
-    text.Format(kVersionFormat, version_.toUtf8().constData());
+    text.Format(quelvarstrings::kVersionFormat, version_.toUtf8().constData());
     versionText_->setText(ToQString(text));
     const platform::RawResource* resource = platform::FindRawResource(kPictureType, kPictureId);
     if (!resource)

@@ -16,7 +16,6 @@ public:
     static constexpr unsigned kTemplateId = 106;
     static constexpr int kVersionId = 407;
     static constexpr int kPlaceholderId = 403;
-    static constexpr unsigned kVersionFormat = 17;
     static constexpr const char* kPictureType = "JPG";
     static constexpr unsigned kPictureId = 1266;
 

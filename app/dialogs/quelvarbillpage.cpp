@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "qttext.h"
 #include "quelvarshippage.h"
+#include "quelvarstrings.h"
 #include "scramblekey.h"
 
 #include <QGridLayout>
@@ -64,12 +65,12 @@ bool QuelvarBillPage::CheckValues()
 {
     qsizetype length = customerNumber_->text().size();
     if (length != 0 && (length < 5 || length > 10)) {
-        platform::ShowMessage(kLengthMessage, {"5", "10"});
+        platform::ShowMessage(quelvarstrings::kFieldLength, {"5", "10"});
         customerNumber_->setFocus();
         return false;
     }
     if (userId_->text().isEmpty() != password_->text().isEmpty()) {
-        platform::ShowMessage(kBothOrNeither);
+        platform::ShowMessage(quelvarstrings::kBothOrNeither);
         (userId_->text().isEmpty() ? userId_ : password_)->setFocus();
         return false;
     }

@@ -13,8 +13,6 @@ public:
     static constexpr int kCustomerNumberId = 2145;
     static constexpr int kUserIdId = 203;
     static constexpr int kPasswordId = 204;
-    static constexpr unsigned kLengthMessage = 176;
-    static constexpr unsigned kBothOrNeither = 91;
 
     explicit QuelvarBillPage(GQXQuelvarConfig& config);
 

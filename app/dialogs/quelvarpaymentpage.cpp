@@ -6,6 +6,7 @@
 #include "gqxquelvarconfig.h"
 #include "messagebox.h"
 #include "qttext.h"
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 #include "scramblekey.h"
 
@@ -130,18 +131,18 @@ bool QuelvarPaymentPage::IsExpiryValid() const
 bool QuelvarPaymentPage::validatePage()
 {
     if (!IsComplete()) {
-        platform::ShowMessage(kIncomplete);
+        platform::ShowMessage(quelvarstrings::kOrderInformationIncomplete);
         return false;
     }
     if (numberTyped_ || cardType_->checkedId() != loadedType_) {
         if (!CheckCardNumber(number_->text().toUtf8().constData())) {
-            platform::ShowMessage(kInvalidCard);
+            platform::ShowMessage(quelvarstrings::kInvalidCard);
             number_->setFocus();
             return false;
         }
     }
     if (!IsExpiryValid()) {
-        platform::ShowMessage(kExpired);
+        platform::ShowMessage(quelvarstrings::kCardExpired);
         month_->setFocus();
         return false;
     }

@@ -23,8 +23,6 @@ public:
     static constexpr int kMonthId = 2132;
     static constexpr int kYearId = 2133;
     static constexpr int kYearCount = 16;
-    static constexpr unsigned kInvalidCard = 41549;
-    static constexpr unsigned kExpired = 12;
     enum CardType { kVisa, kMasterCard, kAmericanExpress };
 
     explicit QuelvarPaymentPage(GQXQuelvarConfig& config);

@@ -4,6 +4,7 @@
 #include "ordersendshell.h"
 #include "quelvarprefsconnection.h"
 #include "quelvarprefsgeneral.h"
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 
 #include <QDialogButtonBox>
@@ -12,7 +13,7 @@
 
 QuelvarPreferences::QuelvarPreferences(GQXQuelvarConfig& config, Page first, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(platform::ResourceText(kCaptionId));
+    setWindowTitle(platform::ResourceText(quelvarstrings::kPreferencesCaption));
     pages_ = new QTabWidget;
     general_ = new QuelvarPrefsGeneral(config);
     camera_ = new QuelvarPrefsCamera(config);

@@ -14,7 +14,6 @@ class UploaderLink;
 
 class QuelvarPreferences : public QDialog {
 public:
-    static constexpr unsigned kCaptionId = 41547;
     enum Page { kGeneralPage, kCameraPage, kUploadPage };
 
     QuelvarPreferences(GQXQuelvarConfig& config, Page first, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "dialogcontrols.h"
 #include "gqxquelvarconfig.h"
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned kAuto = 70;
 constexpr unsigned kPorts[] = {71, 72, 73, 74};
 constexpr unsigned kSpeeds[] = {77, 78, 79, 80, 81, 82};
 const char* const kModels[] = {"None",         "KESTRIN CAMERA", "AGFA e-Photo 1280", "AGFA e-Photo 1680",
@@ -31,11 +31,11 @@ QuelvarPrefsCamera::QuelvarPrefsCamera(GQXQuelvarConfig& config, QWidget* parent
     for (const char* model : kModels)
         model_->addItem(QString::fromLatin1(model));
     port_ = Named(new QComboBox, kPortId);
-    port_->addItem(platform::ResourceText(kAuto));
+    port_->addItem(platform::ResourceText(quelvarstrings::kPortAuto));
     for (unsigned id : kPorts)
         port_->addItem(platform::ResourceText(id));
     speed_ = Named(new QComboBox, kSpeedId);
-    speed_->addItem(platform::ResourceText(kAuto));
+    speed_->addItem(platform::ResourceText(quelvarstrings::kPortAuto));
     for (unsigned id : kSpeeds)
         speed_->addItem(platform::ResourceText(id));
 

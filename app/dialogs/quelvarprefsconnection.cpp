@@ -5,6 +5,7 @@
 #include "gqxquelvarconfig.h"
 #include "messagebox.h"
 #include "qttext.h"
+#include "quelvarstrings.h"
 #include "scramblekey.h"
 
 #include <QButtonGroup>
@@ -155,12 +156,12 @@ bool QuelvarPrefsConnection::CheckValues()
     if (dialMode_->checkedId() == 0)
         return true;
     if (user_->text().isEmpty()) {
-        platform::ShowMessage(kUserMissing);
+        platform::ShowMessage(quelvarstrings::kUserNameMissing);
         user_->setFocus();
         return false;
     }
     if (password_->text().isEmpty()) {
-        platform::ShowMessage(kPasswordMissing);
+        platform::ShowMessage(quelvarstrings::kPasswordMissing);
         password_->setFocus();
         return false;
     }

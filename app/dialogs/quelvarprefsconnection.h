@@ -29,8 +29,6 @@ public:
     static constexpr int kUserId = 1820;
     static constexpr int kPasswordLabelId = 2126;
     static constexpr int kPasswordId = 1821;
-    static constexpr unsigned kUserMissing = 9700;
-    static constexpr unsigned kPasswordMissing = 9701;
 
     QuelvarPrefsConnection(GQXQuelvarConfig& config, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "quelvarbillpage.h"
 #include "quelvarpaymentpage.h"
 #include "quelvarshippage.h"
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,7 @@ QuelvarPropertySheet::QuelvarPropertySheet(GQXQuelvarConfig& config, bool sendIn
       shipping_(new QuelvarShipPage(config, sendInProgress, promotionActive)),
       payment_(new QuelvarPaymentPage(config))
 {
-    setWindowTitle(platform::ResourceText(kCaptionId));
+    setWindowTitle(platform::ResourceText(quelvarstrings::kUserInformationCaption));
     setWizardStyle(QWizard::ClassicStyle);
     setPage(kBillingPage, billing_);
     setPage(kShippingPage, shipping_);

@@ -12,7 +12,6 @@ class QuelvarShipPage;
 
 class QuelvarPropertySheet : public QWizard {
 public:
-    static constexpr unsigned kCaptionId = 41546;
     enum PageId { kBillingPage, kShippingPage, kPaymentPage };
 
     QuelvarPropertySheet(GQXQuelvarConfig& config, bool sendInProgress, bool promotionActive,

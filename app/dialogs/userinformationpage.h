@@ -9,9 +9,6 @@ class QGridLayout;
 
 class UserInformationPage : public QWizardPage {
 public:
-    // Required values are missing or wrong.
-    static constexpr unsigned kIncomplete = 41478;
-
     UserInformationPage(GQXQuelvarConfig& config, const char* title);
 
     virtual void ClearForm() = 0;

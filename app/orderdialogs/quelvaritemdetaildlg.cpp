@@ -7,6 +7,7 @@
 #include "gqxmemoryimage.h"
 #include "messagebox.h"
 #include "orderlist.h"
+#include "quelvarstrings.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -158,7 +159,7 @@ bool QuelvarItemDetailDlg::UpdateData(bool save)
         bool number = false;
         uint32_t value = edits_[s]->text().trimmed().toUInt(&number);
         if (!number || value > kMaxQuantity) {
-            platform::ShowMessage(kRangeMessage, {"0", std::to_string(kMaxQuantity)});
+            platform::ShowMessage(quelvarstrings::kIntegerRange, {"0", std::to_string(kMaxQuantity)});
             edits_[s]->setFocus();
             edits_[s]->selectAll();
             return false;

@@ -22,7 +22,6 @@ public:
     // The preview control's first rectangle.
     static constexpr int kPreviewWidth = 300;
     static constexpr int kPreviewHeight = 225;
-    static constexpr unsigned kRangeMessage = 61731;
 
     QuelvarItemDetailDlg(QWidget* parent, const std::vector<GQXDocumentFile*>& selection, bool promotion);
     ~QuelvarItemDetailDlg() override;

@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "orderfolders.h"
 #include "ordersendshell.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ QList<QTreeWidgetItem*> QuelvarOrdersPage::SelectedRows() const
 
 bool QuelvarOrdersPage::ConfirmDelete() const
 {
-    return platform::ShowMessage(myorders::kDeleteQuestion, {}, platform::MessageButtons::YesNo) ==
+    return platform::ShowMessage(quelvarstrings::kDeleteOrdersQuestion, {}, platform::MessageButtons::YesNo) ==
            platform::MessageAnswer::Yes;
 }
 
@@ -93,7 +94,7 @@ bool QuelvarOrdersPage::DeleteOrder(const std::string& folder) const
 {
     if (sheet_.deleteFolder(folder))
         return true;
-    platform::ShowMessage(myorders::kDeleteFailed, {orderfolders::NameOf(folder)});
+    platform::ShowMessage(quelvarstrings::kDeleteOrderFailed, {orderfolders::NameOf(folder)});
     return false;
 }
 
@@ -211,7 +212,7 @@ void QuelvarOrdersPending::OnSendNow()
 QuelvarMyOrders::QuelvarMyOrders(const GQXQuelvarConfig& config, UploaderLink* link, QWidget* parent)
     : QDialog(parent), config_(config), link_(link)
 {
-    const char* caption = platform::LoadResourceString(kCaptionString);
+    const char* caption = platform::LoadResourceString(quelvarstrings::kMyOrdersCaption);
     setWindowTitle(Text(caption ? caption : ""));
     tabs_ = new QTabWidget;
     sent_ = new QuelvarSentOrders(*this);

@@ -76,7 +76,6 @@ private:
 
 class QuelvarMyOrders : public QDialog {
 public:
-    static constexpr unsigned kCaptionString = 632;
     static constexpr int kDeleteId = 1004;
     static constexpr int kSendNowId = 1005;
     static constexpr int kSentPage = 0;

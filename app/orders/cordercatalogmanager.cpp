@@ -7,6 +7,7 @@
 #include "gqxuicontext.h"
 #include "orderfolders.h"
 #include "orderlistfile.h"
+#include "quelvarstrings.h"
 
 std::vector<GQString> ReadOrderList(const std::string& folder)
 {
@@ -32,7 +33,7 @@ int COrderCatalogManager::Scan(const GQString& path, bool)
 int COrderCatalogManager::AddFiles(const std::vector<GQString>& paths)
 {
     GQXProgress progress(GQXUIContext::GetCurrent());
-    progress.SetTextById(kBuildingString);
+    progress.SetTextById(quelvarstrings::kBuildingDatabase);
     progress.SetRange(0, int(paths.size()));
     int position = 0;
     for (const GQString& path : paths) {

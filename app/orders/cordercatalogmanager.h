@@ -9,8 +9,6 @@
 
 class COrderCatalogManager : public CCatalogManager {
 public:
-    static constexpr unsigned kBuildingString = 8037;
-
     int Open(const GQString& path, bool withSubfolders) override { return Scan(path, withSubfolders); }
     // Replaces the items with the pictures the folder's list names; 0.
     int Scan(const GQString& path, bool withSubfolders) override;

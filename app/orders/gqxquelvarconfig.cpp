@@ -1,6 +1,7 @@
 #include "gqxquelvarconfig.h"
 
 #include "folders.h"
+#include "quelvarstrings.h"
 #include "registry.h"
 
 #include <strings.h>
@@ -114,7 +115,7 @@ GQXQuelvarConfig::GQXQuelvarConfig(const char* root, const char* company, const 
 
 GQString GQXQuelvarConfig::DefaultOrderFolder()
 {
-    return GQString((platform::DataFolder() + Loaded(kOrderFolderName).CStr() + "/").c_str());
+    return GQString((platform::DataFolder() + Loaded(quelvarstrings::kOrderFolderName).CStr() + "/").c_str());
 }
 
 int GQXQuelvarConfig::DiskColumnId(const char* name) { return ColumnId(name, &Column::disk); }
@@ -136,12 +137,12 @@ void GQXQuelvarConfig::SetCameraDetails(const GQString& text)
 
 void GQXQuelvarConfig::LoadDiskDetails()
 {
-    SetDiskDetails(GetString("Disk Details", Loaded(kDiskDetailsDefault).CStr()));
+    SetDiskDetails(GetString("Disk Details", Loaded(quelvarstrings::kDiskDetailsDefault).CStr()));
 }
 
 void GQXQuelvarConfig::LoadCameraDetails()
 {
-    SetCameraDetails(GetString("Camera Details", Loaded(kCameraDetailsDefault).CStr()));
+    SetCameraDetails(GetString("Camera Details", Loaded(quelvarstrings::kCameraDetailsDefault).CStr()));
 }
 
 void GQXQuelvarConfig::Load()

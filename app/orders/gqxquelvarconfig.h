@@ -14,10 +14,7 @@
 class GQXQuelvarConfig : public GQXBasicConfig {
 public:
     // The string ids of the settings' own texts.
-    static constexpr unsigned kProductName = 2;       // "Quelvar"
-    static constexpr unsigned kOrderFolderName = 7;   // "Order Folder"
-    static constexpr unsigned kDiskDetailsDefault = 714;
-    static constexpr unsigned kCameraDetailsDefault = 715;
+    static constexpr unsigned kProductName = 2; // "Quelvar"
     static constexpr int kMaxDiskColumns = 25;
     static constexpr int kMaxCameraColumns = 15;
 

@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "orderfolders.h"
 #include "orderlogfile.h"
+#include "quelvarstrings.h"
 #include "uploadtime.h"
 
 #include <algorithm>
@@ -57,10 +58,9 @@ std::string SentOrder::Folder() const { return ParentOf(logPath); }
 std::vector<PendingOrder> ScanPending(const std::string& orderFolder, const UploadSchedule& schedule)
 {
     std::string remarks =
-        schedule.delayed
-            ? platform::FormatResourceString(kScheduledString,
-                                             {DateTimeText(uploadtime::Next(schedule.time, schedule.now))})
-            : platform::FormatResourceString(kImmediateString, {});
+        schedule.delayed ? platform::FormatResourceString(quelvarstrings::kOrderScheduled,
+                                                          {DateTimeText(uploadtime::Next(schedule.time, schedule.now))})
+                         : platform::FormatResourceString(quelvarstrings::kOrderImmediate, {});
     std::vector<PendingOrder> neverSent, failed;
     for (const std::string& folder : orderfolders::List(orderfolders::AsFolder(orderFolder))) {
         std::string log = orderfolders::FindFile(folder, "order.log");

@@ -10,12 +10,6 @@
 
 namespace myorders {
 
-// Texts of the lists.
-inline constexpr unsigned kScheduledString = 103; // "This order is scheduled for uploading %s"
-inline constexpr unsigned kImmediateString = 104; // "This order will be uploaded immediately"
-inline constexpr unsigned kDeleteQuestion = 1743;
-inline constexpr unsigned kDeleteFailed = 1744; // names the order that could not be deleted
-
 struct PendingOrder {
     // Never sent: the order folder without '/'. Failed: its "order.log".
     std::string path;

@@ -13,9 +13,6 @@
 
 class GQXQuelvarConfig;
 
-// String id of the file's name, "order.dat".
-inline constexpr unsigned kOrderDataNameId = 41479;
-
 // The file's text for these records (in list order), the settings, the local
 // date and the program's version text ("major.minor"). Control characters
 // are dropped from the values, so a value can never add a line of its own.

@@ -19,6 +19,7 @@
 #include "orderfolders.h"
 #include "orderlist.h"
 #include "ordersendshell.h"
+#include "quelvarstrings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,17 +30,7 @@
 
 namespace {
 
-constexpr unsigned kPromotionQuestion = 15;
-constexpr unsigned kProcessingText = 35515;
-constexpr unsigned kPrintRuleMessage = 1742;
-constexpr unsigned kDepthMessage = 637;
-constexpr unsigned kArchiveName = 638;
 constexpr unsigned kSizeNames[kPrintSizeCount] = {635, 633, 634, 636};
-constexpr unsigned kThanks = 41481;
-constexpr unsigned kNothingToSend = 41482;
-constexpr unsigned kSubmitted = 41552;
-constexpr unsigned kSubmitFailed = 41553;
-constexpr unsigned kConversionFailed = 41554;
 constexpr char kStagingPrefix[] = "Staging.";
 constexpr char kPromotionMarker[] = "nvquploader";
 constexpr unsigned kNvqCreateWrite = 0x1001;
@@ -153,8 +144,8 @@ bool OrderSender::OnSend()
     if (shell_.IsPromotionActive()) {
         int count = int(list_.File().Count());
         if (count < kPromotionPictures &&
-            platform::ShowMessage(kPromotionQuestion, {std::to_string(count)}, platform::MessageButtons::YesNo) !=
-                platform::MessageAnswer::Yes)
+            platform::ShowMessage(quelvarstrings::kPromotionQuestion, {std::to_string(count)},
+                                  platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
             return false;
         if (!shell_.RunUploadPreferences())
             return false;
@@ -190,7 +181,7 @@ bool OrderSender::OnSend()
     }
     ClearWorkingFolder();
     shell_.RefreshOrder();
-    platform::ShowMessage(kThanks);
+    platform::ShowMessage(quelvarstrings::kOrderPackaged);
     MarkOrderProcessed();
     EndSend();
     return true;
@@ -253,15 +244,16 @@ OrderSender::PrintRuleResult OrderSender::CheckPrintQuality(GQXDocumentFile* ite
     std::string name = ItemFileName(item);
     auto* picture = dynamic_cast<GQMImageDoc*>(item);
     if (picture && picture->ReadHeader(nullptr) == 0 && PoorColourDepth(picture))
-        return shell_.AskPrintRule(1, item, Formatted(kDepthMessage, {name})) == OrderSendShell::kRemove
+        return shell_.AskPrintRule(1, item, Formatted(quelvarstrings::kColorDepthTooLow, {name})) ==
+                       OrderSendShell::kRemove
                    ? kRemovePicture
                    : kCancelOrder;
 
     if (record.TotalQuantity() == 0) {
         if (longSide >= kMinimumArchiveSide)
             return kNoChange;
-        std::string archive = Loaded(kArchiveName);
-        switch (shell_.AskPrintRule(0, item, Formatted(kPrintRuleMessage, {archive, archive}))) {
+        std::string archive = Loaded(quelvarstrings::kArchiveName);
+        switch (shell_.AskPrintRule(0, item, Formatted(quelvarstrings::kPrintResolutionTooLow, {archive, archive}))) {
         case OrderSendShell::kRemove:
             return kRemovePicture;
         case OrderSendShell::kPrintAnyway:
@@ -277,7 +269,7 @@ OrderSender::PrintRuleResult OrderSender::CheckPrintQuality(GQXDocumentFile* ite
         if (quantity == 0 || longSide >= kMinimumLongSide[s])
             continue;
         std::string size = Loaded(kSizeNames[s]);
-        int answer = shell_.AskPrintRule(0, item, Formatted(kPrintRuleMessage, {size, size}));
+        int answer = shell_.AskPrintRule(0, item, Formatted(quelvarstrings::kPrintResolutionTooLow, {size, size}));
         if (answer == OrderSendShell::kRemove) {
             quantity = 0;
             changed = true;
@@ -301,7 +293,7 @@ bool OrderSender::ConvertPictures()
     std::size_t position = 0;
     for (int i = 0; i < total; ++i) {
         GQString text;
-        text.Format(kProcessingText, i + 1, total);
+        text.Format(quelvarstrings::kProcessingImage, i + 1, total);
         progress.SetText(text.CStr());
         progress.SetPos(i);
         if (position >= contents.records.size())
@@ -335,7 +327,7 @@ bool OrderSender::ConvertPictures()
             return false;
         if (result == Conversion::kFailed) {
             ::unlink(out.c_str());
-            platform::ShowMessage(kConversionFailed, {list_.Folder() + name});
+            platform::ShowMessage(quelvarstrings::kConversionFailed, {list_.Folder() + name});
             if (!list_.RemovePicture(name) || !list_.File().Read(contents))
                 return false;
             ++removed;
@@ -347,7 +339,7 @@ bool OrderSender::ConvertPictures()
             return false;
     }
     if (removed == total) {
-        platform::ShowMessage(kNothingToSend);
+        platform::ShowMessage(quelvarstrings::kNothingToArchive);
         return false;
     }
     return true;
@@ -430,7 +422,7 @@ bool OrderSender::WriteOrderData()
     if (staging_.empty() || !list_.File().Exists() || !list_.File().Read(contents))
         return false;
     std::string text = MakeOrderData(config_, contents.records, Today(), kVersionText);
-    return WriteSyncedFile(staging_ + Loaded(kOrderDataNameId), text) && SyncPath(staging_, true);
+    return WriteSyncedFile(staging_ + Loaded(quelvarstrings::kOrderDataFileName), text) && SyncPath(staging_, true);
 }
 
 std::string OrderSender::NextOrderFolderName() const
@@ -468,16 +460,16 @@ bool OrderSender::PackageOrder()
     if (moved) {
         staging_.clear();
         if (link_)
-            link_->Log(0, Formatted(kSubmitted, {name}));
+            link_->Log(0, Formatted(quelvarstrings::kOrderSubmitted, {name}));
     } else {
         RemoveStaging();
         if (link_)
-            link_->Log(2, Formatted(kSubmitFailed, {name}));
+            link_->Log(2, Formatted(quelvarstrings::kOrderSubmitFailed, {name}));
     }
     if (link_)
         link_->SetCheckForDrders(true);
     if (!moved)
-        platform::ShowMessage(kSubmitFailed, {name});
+        platform::ShowMessage(quelvarstrings::kOrderSubmitFailed, {name});
     converted_.clear();
     return moved;
 }
@@ -486,8 +478,8 @@ void OrderSender::PackagingFailed(const std::string& orderName)
 {
     RemoveStaging();
     if (link_)
-        link_->Log(2, Formatted(kSubmitFailed, {orderName}));
-    platform::ShowMessage(kSubmitFailed, {orderName});
+        link_->Log(2, Formatted(quelvarstrings::kOrderSubmitFailed, {orderName}));
+    platform::ShowMessage(quelvarstrings::kOrderSubmitFailed, {orderName});
 }
 
 void OrderSender::ClearWorkingFolder()

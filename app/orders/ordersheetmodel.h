@@ -10,6 +10,7 @@
 #include "gqstring.h"
 #include "messagebox.h"
 #include "orderlist.h"
+#include "quelvarstrings.h"
 
 #include <memory>
 #include <string>
@@ -18,8 +19,6 @@
 template <class Sheet> class OrderSheetBehaviour : public Sheet {
 public:
     using Item = ContactSheetModel::Item;
-    static constexpr unsigned kStatusString = 41501; // "Order contains %d images"
-    static constexpr unsigned kRemoveQuestion = 1741;
     static constexpr int kThumbnailMode = 2;
 
     // The list operations of the working folder the sheet shows.
@@ -38,7 +37,7 @@ public:
     void UpdateStatusText() override
     {
         GQString text;
-        text.Format(kStatusString, this->ItemCount());
+        text.Format(quelvarstrings::kOrderStatus, this->ItemCount());
         CurrentBrowseShell().SetStatusText(ContactSheetModel::kStatusPane, text.CStr());
     }
 
@@ -46,7 +45,7 @@ public:
     // and reads the list again. The number removed.
     int OnRemoveFromOrder()
     {
-        if (platform::ShowMessage(kRemoveQuestion, {}, platform::MessageButtons::YesNo) !=
+        if (platform::ShowMessage(quelvarstrings::kRemoveFromOrderQuestion, {}, platform::MessageButtons::YesNo) !=
             platform::MessageAnswer::Yes)
             return 0;
         std::vector<std::string> names;

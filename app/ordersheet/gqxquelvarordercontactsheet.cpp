@@ -16,6 +16,7 @@
 #include "quelvarmyorders.h"
 #include "quelvarpricedlg.h"
 #include "quelvarprintruledlg.h"
+#include "quelvarstrings.h"
 #include "sheetcommands.h"
 #include "waitingorderwatch.h"
 
@@ -160,7 +161,8 @@ bool GQXQuelvarOrderContactSheet::DropFiles(const std::vector<std::string>& path
     int limit = promotion ? browse::kPromotionLimit : browse::kOrderLimit;
     int excess = ItemCount() + int(paths.size()) - limit;
     if (excess > 0) {
-        platform::ShowMessage(promotion ? browse::kPromotionLimitString : browse::kOrderLimitString, {std::to_string(excess)});
+        platform::ShowMessage(promotion ? quelvarstrings::kPromotionLimit : quelvarstrings::kOrderLimit,
+                              {std::to_string(excess)});
         for (const std::string& path : paths)
             if (inPlace(path))
                 std::remove(path.c_str());
@@ -174,7 +176,7 @@ bool GQXQuelvarOrderContactSheet::DropFiles(const std::vector<std::string>& path
         allAdded = added && allAdded;
     }
     if (!allAdded)
-        platform::ShowMessage(browse::kNotAddedString);
+        platform::ShowMessage(quelvarstrings::kFilesNotAdded);
     Refresh();
     return !paths.empty();
 }

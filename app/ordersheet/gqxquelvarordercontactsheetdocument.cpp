@@ -2,12 +2,13 @@
 
 #include "commandupdate.h"
 #include "gqxquelvardiskcontactsheettable.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 GQXQuelvarOrderContactSheetDocument::GQXQuelvarOrderContactSheetDocument(OrderList& list)
     : OrderSheetBehaviour(list)
 {
-    const char* title = platform::LoadResourceString(kTitleString);
+    const char* title = platform::LoadResourceString(quelvarstrings::kOrderSheetTitle);
     SetTitles(title ? title : "");
     OnCommand(kCmdRemoveFromOrder, [this] { OnRemoveFromOrder(); });
     OnUpdateCommand(kCmdRemoveFromOrder, [this](platform::CommandUpdate& u) { u.Enable(CanRemoveFromOrder()); });

@@ -7,7 +7,6 @@
 
 class GQXQuelvarOrderContactSheetDocument : public OrderSheetBehaviour<GQXQuelvarContactSheetDocument> {
 public:
-    static constexpr unsigned kTitleString = 609;
     enum Command : unsigned {
         kCmdRemoveFromOrder = 33758,
         kCmdEditOrderCopy = 33762,

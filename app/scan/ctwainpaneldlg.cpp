@@ -1,6 +1,7 @@
 #include "ctwainpaneldlg.h"
 
 #include "gqpaneltwainacquire.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 #include "resourcetext.h"
 #include "scanwriters.h"
@@ -16,26 +17,14 @@
 
 namespace {
 
-enum PanelString : unsigned {
-    kNoSourceString = 640,
-    kAppNameString = 57344,
-    kScanString = 18037,
-    kCancelString = 18038,
-    kCaptionString = 18042,
-    kSourceLabelString = 18043,
-    kTiffString = 18044,
-    kJpegString = 18045,
-    kBmpString = 18046,
-};
-
 struct FormatText {
     int16_t code;
     unsigned text;
 };
 // The texts of the codes a source accepts, listed in the order of its codes.
-constexpr FormatText kFormatTexts[] = {{GQTwainAcquire::kFormatJpeg, kJpegString},
-                                       {GQTwainAcquire::kFormatTiff, kTiffString},
-                                       {GQTwainAcquire::kFormatBmp, kBmpString}};
+constexpr FormatText kFormatTexts[] = {{GQTwainAcquire::kFormatJpeg, quelvarstrings::kJpegChoice},
+                                       {GQTwainAcquire::kFormatTiff, quelvarstrings::kTiffChoice},
+                                       {GQTwainAcquire::kFormatBmp, quelvarstrings::kBmpChoice}};
 
 class WaitCursor {
 public:
@@ -47,22 +36,22 @@ public:
 
 CTWAINPanelDlg::CTWAINPanelDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(platform::ResourceText(kCaptionString));
+    setWindowTitle(platform::ResourceText(quelvarstrings::kTwainPanelCaption));
     sources_ = new QComboBox(this);
     sources_->setObjectName("source");
     formats_ = new QComboBox(this);
     formats_->setObjectName("format");
-    scan_ = new QPushButton(platform::ResourceText(kScanString), this);
+    scan_ = new QPushButton(platform::ResourceText(quelvarstrings::kScan), this);
     scan_->setObjectName("scan");
     scan_->setDefault(true);
-    cancel_ = new QPushButton(platform::ResourceText(kCancelString), this);
+    cancel_ = new QPushButton(platform::ResourceText(quelvarstrings::kScanCancel), this);
     cancel_->setObjectName("cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(scan_);
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(platform::ResourceText(kSourceLabelString), this));
+    layout->addWidget(new QLabel(platform::ResourceText(quelvarstrings::kSelectTwainSource), this));
     layout->addWidget(sources_);
     layout->addWidget(formats_);
     layout->addLayout(buttons);
@@ -75,10 +64,10 @@ CTWAINPanelDlg::CTWAINPanelDlg(QWidget* parent) : QDialog(parent)
 
     scan::RegisterScanWriters();
     acquire_ = std::make_unique<GQPanelTwainAcquire>(this);
-    const char* appName = platform::LoadResourceString(kAppNameString);
+    const char* appName = platform::LoadResourceString(quelvarstrings::kAppName);
     acquire_->Initialise(this, appName ? appName : "");
     TwainEnumerateSources(names_);
-    sources_->addItem(platform::ResourceText(kNoSourceString));
+    sources_->addItem(platform::ResourceText(quelvarstrings::kSelectSource));
     for (const std::string& name : names_)
         sources_->addItem(QString::fromStdString(name));
     sources_->setCurrentIndex(0);
@@ -132,7 +121,7 @@ void CTWAINPanelDlg::OnSourceChanged()
                     formats_->addItem(platform::ResourceText(f.text), int(f.code));
     // Without file transfers the picture comes by memory and is stored as JPEG.
     if (formats_->count() == 0)
-        formats_->addItem(platform::ResourceText(kJpegString), int(GQTwainAcquire::kFormatJpeg));
+        formats_->addItem(platform::ResourceText(quelvarstrings::kJpegChoice), int(GQTwainAcquire::kFormatJpeg));
     formats_->setCurrentIndex(0);
     timer_.start();
 }

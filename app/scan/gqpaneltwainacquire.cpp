@@ -1,6 +1,7 @@
 #include "gqpaneltwainacquire.h"
 
 #include "downloadname.h"
+#include "quelvarstrings.h"
 #include "scantargetfile.h"
 #include "gqpalette.h"
 #include "messagebox.h"
@@ -68,7 +69,7 @@ int16_t GQPanelTwainAcquire::GetFileSpec(GQFileSpec*& spec, int16_t formatCode)
 int16_t GQPanelTwainAcquire::OnFileDone()
 {
     if (!scan::AddToOrder(lastPath_.CStr()))
-        platform::ShowMessage(browse::kNotAddedString);
+        platform::ShowMessage(quelvarstrings::kFilesNotAdded);
     if (!scan::KeepsDownloads())
         std::remove(lastPath_.CStr());
     return 0;

@@ -24,7 +24,7 @@ public:
     int16_t EndImage() override;
     // The next free "PIC0nnnn" name of the format's extension in the download folder.
     int16_t GetFileSpec(GQFileSpec*& spec, int16_t formatCode) override;
-    // Adds the file to the order (string 200 when refused); deletes it unless downloads are kept.
+    // Adds the file to the order (kFilesNotAdded when refused); deletes it unless downloads are kept.
     int16_t OnFileDone() override;
 
     const GQString& LastPath() const { return lastPath_; }

@@ -1,6 +1,7 @@
 #include "gqtwainacquire.h"
 
 #include "errorbox.h"
+#include "quelvarstrings.h"
 #include "scantargetfile.h"
 #include "messagebox.h"
 #include "twainlink.h"
@@ -13,9 +14,6 @@
 namespace {
 
 GQTwainAcquire* current = nullptr;
-
-constexpr unsigned kNoPaletteRowsString = 18040;
-constexpr unsigned kNoFourBitString = 18041;
 
 struct FormatPair {
     int16_t code;
@@ -344,12 +342,12 @@ bool GQTwainAcquire::StoreStrip()
     }
     if (info_.PixelType == TWPT_PALETTE) {
         if (bufferBits_ != 8) {
-            platform::ShowMessage(kNoPaletteRowsString);
+            platform::ShowMessage(quelvarstrings::kNo24BitTransfers);
             failureShown_ = true;
             return false;
         }
         if (info_.BitsPerPixel == 4) {
-            platform::ShowMessage(kNoFourBitString);
+            platform::ShowMessage(quelvarstrings::kNoFourBitTransfers);
             failureShown_ = true;
             return false;
         }

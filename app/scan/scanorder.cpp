@@ -6,6 +6,7 @@
 #include "gqxjpegimagedocfile.h"
 #include "gqxquelvarconfig.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 #include "scanwriters.h"
 #include "sheetcommands.h"
 
@@ -42,7 +43,7 @@ bool AddToOrder(const std::string& path)
     const bool promotion = CurrentBrowseShell().IsPromotionActive();
     const int limit = promotion ? browse::kPromotionLimit : browse::kOrderLimit;
     if (const int excess = sheet->ItemCount() + 1 - limit; excess > 0) {
-        platform::ShowMessage(promotion ? browse::kPromotionLimitString : browse::kOrderLimitString,
+        platform::ShowMessage(promotion ? quelvarstrings::kPromotionLimit : quelvarstrings::kOrderLimit,
                               {std::to_string(excess)});
         return false;
     }

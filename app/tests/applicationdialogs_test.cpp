@@ -14,6 +14,7 @@
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
 #include "quelvarpreferences.h"
+#include "quelvarstrings.h"
 #include "quelvartestapp.h"
 #include "rawresources.h"
 #include "scriptedmessages.h"
@@ -181,7 +182,7 @@ TEST_F(QuelvarDialogs, PropertiesOfABrowsedPicture)
 }
 
 // The download folder chooser: the chosen folder alone; Cancel; a folder
-// that cannot be written (gone by the time it was chosen) refused with 41494.
+// that cannot be written (gone by the time it was chosen) refused with kPictureNotWritten.
 TEST_F(QuelvarDialogs, ChoosesADownloadFolderThatCanBeWritten)
 {
     const std::string parent = zvtest::TestHome() + "downloads/";
@@ -207,7 +208,7 @@ TEST_F(QuelvarDialogs, ChoosesADownloadFolderThatCanBeWritten)
         EXPECT_EQ(folder, c.chosen ? wanted : parent) << c.name;
         EXPECT_EQ(messages.shown.size(), c.vanish ? 1u : 0u) << c.name;
         if (c.vanish && !messages.shown.empty()) {
-            EXPECT_EQ(messages.shown[0].id, QuelvarApplication::kCannotWriteDownload);
+            EXPECT_EQ(messages.shown[0].id, quelvarstrings::kPictureNotWritten);
         }
     }
     std::string saved;

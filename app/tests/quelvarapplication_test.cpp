@@ -13,6 +13,7 @@
 #include "fakeclock.h"
 #include "gqxquelvarappframewindow.h"
 #include "quelvarbrowseshell.h"
+#include "quelvarstrings.h"
 #include "quelvartestapp.h"
 #include "scriptedmessages.h"
 #include "windowplacement.h"
@@ -142,7 +143,7 @@ TEST_F(QuelvarRunning, WarnsOnceOfALowDiskFromTheIdleProbe)
             app.OnIdle(pass);
         if (c.warns) {
             ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].id, QuelvarApplication::kLowDiskMessage);
+            EXPECT_EQ(messages.shown[0].id, quelvarstrings::kLowDisk);
             EXPECT_EQ(asked.size(), 3u) << "no probe after the warning";
         } else {
             EXPECT_TRUE(messages.shown.empty());

@@ -5,6 +5,7 @@
 #include "nvqcomm.h"
 #include "nvqcommclient.h"
 #include "processes.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <QDBusConnectionInterface>
@@ -44,13 +45,13 @@ bool WaitForName(const QDBusConnection& bus)
 bool StartUploadProgram(const std::string& programFolder, std::unique_ptr<NVQCommClient>& link)
 {
     link.reset();
-    const char* name = platform::LoadResourceString(kProgramName);
+    const char* name = platform::LoadResourceString(quelvarstrings::kUplinkerProgramName);
     std::string path = programFolder + (name ? name : "");
     if (!platform::IsProgramRunning(path)) {
         // A failed start shows as a process never seen.
         platform::StartProgram(path);
         if (!WaitForProcess(path)) {
-            platform::ShowMessage(kCannotConnect);
+            platform::ShowMessage(quelvarstrings::kCannotConnectUplinker);
             return false;
         }
     }
@@ -58,7 +59,7 @@ bool StartUploadProgram(const std::string& programFolder, std::unique_ptr<NVQCom
     if (WaitForName(bus))
         link = NVQCommClient::Bind(bus);
     if (!link)
-        platform::ShowMessage(kCannotConnect);
+        platform::ShowMessage(quelvarstrings::kCannotConnectUplinker);
     return true;
 }
 

@@ -8,10 +8,6 @@ class NVQCommClient;
 
 namespace uploadprogram {
 
-// String 101: the upload program's file in the program folder.
-inline constexpr unsigned kProgramName = 101;
-// String 102: "Unable to connect to communications module ...".
-inline constexpr unsigned kCannotConnect = 102;
 // Process checks after a start: one at once, then one every 100 ms.
 inline constexpr int kProcessChecks = 101;
 inline constexpr unsigned kProcessCheckPauseMs = 100;
@@ -21,8 +17,8 @@ inline constexpr unsigned kNameCheckPauseMs = 50;
 
 // Starts the program folder's Uplinker unless it runs, waits until its process
 // is seen and its object's name is owned, and binds the object into link.
-// False when the process was never seen: Quelvar cannot go on (message 102
-// first). A process that does not answer gives message 102 and no link; true.
+// False when the process was never seen: Quelvar cannot go on (kCannotConnectUplinker
+// first). A process that does not answer gives that message and no link; true.
 bool StartUploadProgram(const std::string& programFolder, std::unique_ptr<NVQCommClient>& link);
 
 } // namespace uploadprogram

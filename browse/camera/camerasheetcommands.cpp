@@ -9,6 +9,7 @@
 #include "gqxuicontext.h"
 #include "menuresource.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <cstdio>
 #include <memory>
@@ -49,7 +50,8 @@ void AddCameraSelectionToOrder(GQXContactSheetDocument& document)
     BrowseOrderSheet* order = shell.GetOrderSheet();
     int excess = (order ? order->ItemCount() : 0) + document.GetSelectedCount() - limit;
     if (excess > 0) {
-        platform::ShowMessage(promotion ? kPromotionLimitString : kOrderLimitString, {std::to_string(excess)});
+        platform::ShowMessage(promotion ? quelvarstrings::kPromotionLimit : quelvarstrings::kOrderLimit,
+                              {std::to_string(excess)});
         return;
     }
     if (!order)
@@ -60,13 +62,14 @@ void AddCameraSelectionToOrder(GQXContactSheetDocument& document)
     for (GQXDocumentFile* selected : std::vector<GQXDocumentFile*>(document.Selection())) {
         std::string path = order->MakePictureName("foo.JPG");
         GQPathString target(path.c_str());
-        progress.SetText(platform::FormatResourceString(631, {target.GetFileName()}).c_str());
+        progress.SetText(
+            platform::FormatResourceString(quelvarstrings::kDownloadingImage, {target.GetFileName()}).c_str());
         GQXFile* file = nullptr;
         auto* item = dynamic_cast<GQXCameraDocFile*>(selected);
         if (item && !path.empty() && item->DownloadPicture(&file, GQXUIContext::GetCurrent()) == 0 && file) {
             std::unique_ptr<GQXFile> downloaded(file);
             if (!CopyFileToDisk(*downloaded, target)) {
-                platform::ShowMessage(kCameraNotWrittenString);
+                platform::ShowMessage(quelvarstrings::kPictureNotWritten);
                 std::remove(path.c_str()); // no partly written picture stays in the order folder
                 return;
             }
@@ -79,7 +82,7 @@ void AddCameraSelectionToOrder(GQXContactSheetDocument& document)
     }
     progress.Finish();
     if (!allAdded)
-        platform::ShowMessage(kNotAddedString);
+        platform::ShowMessage(quelvarstrings::kFilesNotAdded);
     order->Refresh();
 }
 

@@ -8,14 +8,13 @@ class GQXContactSheetDocument;
 
 namespace browse {
 
-inline constexpr SheetMenus kCameraSheetMenus {612, 616, 916};
-inline constexpr unsigned kCameraNotWrittenString = 41494;
+inline constexpr SheetMenus kCameraSheetMenus{612, 616, 916};
 
 // Registers the camera sheet's three context menus (once).
 void RegisterCameraSheetMenus();
 // Downloads the selected pictures into the order working folder and adds
 // them to the order; a picture that cannot be downloaded still goes to the
-// order sheet, which refuses it, and message 200 follows.
+// order sheet, which refuses it, and kFilesNotAdded follows.
 void AddCameraSelectionToOrder(GQXContactSheetDocument& document);
 
 } // namespace browse

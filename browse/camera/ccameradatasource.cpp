@@ -10,6 +10,7 @@
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -55,7 +56,8 @@ int CCameraDataSource::RenderFiles(CameraDropPlace& place, std::vector<std::stri
         }
         std::string target = MakeTargetName(name.CStr(), place, folder);
         GQPathString path(target.c_str());
-        progress.SetText(platform::FormatResourceString(kDownloadingString, {path.GetFileName()}).c_str());
+        progress.SetText(
+            platform::FormatResourceString(quelvarstrings::kDownloadingImage, {path.GetFileName()}).c_str());
         GQXFile* file = nullptr;
         int r = item->DownloadAsJPEG(&file, GQXUIContext::GetCurrent());
         std::unique_ptr<GQXFile> downloaded(file);
@@ -79,7 +81,7 @@ int CCameraDataSource::RenderFiles(CameraDropPlace& place, std::vector<std::stri
     }
     progress.Finish();
     if (failed)
-        platform::ShowMessage(kNotWrittenString);
+        platform::ShowMessage(quelvarstrings::kPictureNotWritten);
     return written.empty() ? kNothing : kRendered;
 }
 

@@ -22,9 +22,6 @@ public:
     static constexpr int kRendered = 0;
     static constexpr int kNothing = 1;
     static constexpr int kCancelled = 2;
-    // Shown once when pictures of a drop could not be written.
-    static constexpr unsigned kNotWrittenString = 41494;
-    static constexpr unsigned kDownloadingString = 631;
 
     explicit CCameraDataSource(std::vector<GQXCameraDocFile*> items);
 

@@ -13,6 +13,7 @@
 #include "channelmask.h"
 #include "littleendian.h"
 #include "propertyids.h"
+#include "quelvarstrings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,7 +76,7 @@ GQXProperty* GQXCameraDocFile::GetProperty(PropertyId id) const
             return nullptr;
         GQString text;
         if (time == 0) {
-            text.LoadString(kNoDateString);
+            text.LoadString(quelvarstrings::kNotRecorded);
         } else if (time != 0xFFFFFFFFu) {
             std::time_t t = std::time_t(time);
             std::tm utc {};

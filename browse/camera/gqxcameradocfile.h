@@ -37,8 +37,6 @@ public:
 
 class GQXCameraDocFile : public GQXImageDocFile {
 public:
-    // The DateTime text of a recording time of 0.
-    static constexpr unsigned kNoDateString = 41542;
     static constexpr int kNoPicture = -1;
 
     GQXCameraDocFile(GQXCameraCtrl* control, int32_t pictureIndex);

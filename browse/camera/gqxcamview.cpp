@@ -9,6 +9,7 @@
 #include "gqxcameratreedoc.h"
 #include "gqxwaitcursor.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 #include "shellicons.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ bool GQXCamView::Connect(GQXCameraCtrl& camera)
                                  int16_t(settings ? settings->GetComPort() : 0));
     int r = camera.LockDevice();
     while (r != 0) {
-        if (platform::ShowMessage(kRetryString, {}, platform::MessageButtons::RetryCancel) !=
+        if (platform::ShowMessage(quelvarstrings::kCameraRetrySteps, {}, platform::MessageButtons::RetryCancel) !=
             platform::MessageAnswer::Retry) {
             if (!connectedBefore) {
                 shell.ReportCameraError(r);
@@ -301,7 +302,7 @@ void GQXCamView::StartDrag()
     if (!root || !camera->CameraSupportsFolders())
         count = int16_t(pictures.GetCount());
     if (count == 0 || pictures.GetCount() == 0) {
-        platform::ShowMessage(kNoPicturesString);
+        platform::ShowMessage(quelvarstrings::kNoPicturesInCamera);
         return;
     }
     std::vector<GQXCameraDocFile*> items;

@@ -16,9 +16,7 @@ class GQXCameraTreeDoc;
 
 class GQXCamView : public QTreeWidget {
 public:
-    static constexpr unsigned kRetryString = 1740;
     static constexpr unsigned kConnectingString = 34023;
-    static constexpr unsigned kNoPicturesString = 41487;
     static constexpr int kStatusPane = 0;
 
     explicit GQXCamView(GQXCameraTreeDoc* document, QWidget* parent = nullptr);

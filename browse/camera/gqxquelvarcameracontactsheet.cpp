@@ -8,6 +8,7 @@
 #include "gqxcameradocfile.h"
 #include "gqxcontactsheetdocument.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QAbstractScrollArea>
 
@@ -40,7 +41,7 @@ void GQXQuelvarCameraContactSheet::StopAutoScroll()
     dragArmed_ = false;
     GQXCameraCtrl* camera = CurrentBrowseShell().GetCameraProxy();
     if (!camera || !camera->IsDeviceEnabled()) {
-        platform::ShowMessage(BrowseShell::kCameraNotConnected);
+        platform::ShowMessage(quelvarstrings::kCameraNotConnected);
         return;
     }
     std::vector<GQXCameraDocFile*> items;

@@ -15,6 +15,7 @@
 #include "gqxquelvarcameracontactsheettable.h"
 #include "gqxuicontext.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <sys/stat.h>
 
@@ -52,7 +53,7 @@ void GQXQuelvarCameraContactSheetDocument::DeleteSelectedPictures()
 {
     GQXCameraCtrl* camera = CurrentBrowseShell().GetCameraProxy();
     if (camera && camera->SmartMediaProtected()) {
-        platform::ShowMessage(kProtectedCardString);
+        platform::ShowMessage(quelvarstrings::kCardWriteProtected);
         return;
     }
     DeleteSelected();
@@ -67,7 +68,7 @@ int GQXQuelvarCameraContactSheetDocument::DownloadItem(const std::string& folder
         return r;
     path = folder + name.CStr();
     GQPathString target(path.c_str());
-    progress.SetText(platform::FormatResourceString(kDownloadingString, {target.GetFileName()}).c_str());
+    progress.SetText(platform::FormatResourceString(quelvarstrings::kDownloadingImage, {target.GetFileName()}).c_str());
     GQXProgress inner(GQXUIContext::GetCurrent());
     inner.SetRange(0, 2);
     GQXFile* file = nullptr;
@@ -79,7 +80,7 @@ int GQXQuelvarCameraContactSheetDocument::DownloadItem(const std::string& folder
         return r;
     }
     if (!downloaded || !CopyFileToDisk(*downloaded, target)) {
-        platform::ShowMessage(kNotWrittenString);
+        platform::ShowMessage(quelvarstrings::kPictureNotWritten);
         std::remove(path.c_str());
         return 1;
     }

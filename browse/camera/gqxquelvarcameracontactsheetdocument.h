@@ -12,10 +12,6 @@ class GQXProgress;
 
 class GQXQuelvarCameraContactSheetDocument : public GQXQuelvarContactSheetDocument {
 public:
-    static constexpr unsigned kProtectedCardString = 41495;
-    static constexpr unsigned kNotWrittenString = 41494;
-    static constexpr unsigned kDownloadingString = 631;
-
     GQXQuelvarCameraContactSheetDocument();
 
     // Takes the first view as the grid, makes the details table beside it,

@@ -5,6 +5,7 @@
 #include "gqxcameractrl.h"
 #include "gqxcontactsheetdocument.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 GQXQuelvarCameraContactSheetTable::GQXQuelvarCameraContactSheetTable()
 {
@@ -32,5 +33,5 @@ void GQXQuelvarCameraContactSheetTable::StopAutoScroll()
     GQXView::StopAutoScroll();
     GQXCameraCtrl* camera = CurrentBrowseShell().GetCameraProxy();
     if (!camera || !camera->IsDeviceEnabled())
-        platform::ShowMessage(BrowseShell::kCameraNotConnected);
+        platform::ShowMessage(quelvarstrings::kCameraNotConnected);
 }

@@ -5,6 +5,7 @@
 #include "filenames.h"
 #include "gqxfile.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -55,8 +56,8 @@ void GQXRenameImage::OnOK()
     std::string typed = nameEdit_->text().toUtf8().toStdString();
     GQXFile* file = file_ ? file_->GetFile() : nullptr;
     if (file && file->IsReadOnly()) {
-        if (platform::ShowMessage(kReadOnlyQuestion, {oldName_.CStr()}, platform::MessageButtons::YesNo) !=
-            platform::MessageAnswer::Yes) {
+        if (platform::ShowMessage(quelvarstrings::kRenameReadOnlyQuestion, {oldName_.CStr()},
+                                  platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes) {
             accept();
             return;
         }
@@ -64,7 +65,8 @@ void GQXRenameImage::OnOK()
     GQPathString name(typed.c_str());
     if (typed.empty() || GQString(name.GetFileName()).Compare(typed.c_str(), true) != 0 ||
         name.ValidateFileName() != GQPathString::kNameValid) {
-        platform::ShowMessageText(kInvalidName, platform::WithFirstPlaceholder(kInvalidName, typed), {typed});
+        platform::ShowMessageText(quelvarstrings::kInvalidFileName,
+                                  platform::WithFirstPlaceholder(quelvarstrings::kInvalidFileName, typed), {typed});
         nameEdit_->selectAll();
         nameEdit_->setFocus();
         return;
@@ -82,7 +84,8 @@ void GQXRenameImage::OnOK()
     // Names are looked up ignoring case, so IMG.JPG finds img.jpg.
     struct stat st {};
     if (stat(platform::ResolvePathIgnoreCase(target).c_str(), &st) == 0 &&
-        platform::ShowMessageText(kReplaceQuestion, platform::WithFirstPlaceholder(kReplaceQuestion, typed), {typed},
+        platform::ShowMessageText(quelvarstrings::kOverwriteQuestion,
+                                  platform::WithFirstPlaceholder(quelvarstrings::kOverwriteQuestion, typed), {typed},
                                   platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
     if (file->Rename(GQPathString(target.c_str())) != 0) {

@@ -14,9 +14,6 @@ class QLineEdit;
 class GQXRenameImage : public QDialog {
 public:
     static constexpr int kDialogId = 868;
-    static constexpr unsigned kReadOnlyQuestion = 909;
-    static constexpr unsigned kInvalidName = 33559;
-    static constexpr unsigned kReplaceQuestion = 41448;
 
     GQXRenameImage(GQXDocumentFile* file, QWidget* parent);
 

@@ -8,6 +8,7 @@
 #include "menuresource.h"
 #include "messagebox.h"
 #include "popupmenu.h"
+#include "quelvarstrings.h"
 
 namespace browse {
 
@@ -70,7 +71,7 @@ void AddSelectionToOrder(GQXContactSheetDocument& document)
     int limit = promotion ? kPromotionLimit : kOrderLimit;
     int excess = order->ItemCount() + document.GetSelectedCount() - limit;
     if (excess > 0) {
-        unsigned id = promotion ? kPromotionLimitString : kOrderLimitString;
+        unsigned id = promotion ? quelvarstrings::kPromotionLimit : quelvarstrings::kOrderLimit;
         platform::ShowMessage(id, {std::to_string(excess)});
         return;
     }
@@ -84,7 +85,7 @@ void AddSelectionToOrder(GQXContactSheetDocument& document)
             refused = true;
     }
     if (refused)
-        platform::ShowMessage(kNotAddedString);
+        platform::ShowMessage(quelvarstrings::kFilesNotAdded);
     order->Refresh();
 }
 

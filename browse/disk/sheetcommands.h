@@ -19,9 +19,6 @@ enum SheetCommand : unsigned {
     kCmdAddToOrder = 33748,
     kCmdRename = 33211,
 };
-constexpr unsigned kPromotionLimitString = 34019;
-constexpr unsigned kOrderLimitString = 34020;
-constexpr unsigned kNotAddedString = 200;
 constexpr int kPromotionLimit = 24;
 constexpr int kOrderLimit = 96;
 

@@ -16,6 +16,7 @@
 #include "gqxtmmimage.h"
 #include "gqxwaitcursor.h"
 #include "imageerror.h"
+#include "quelvarstrings.h"
 
 #include <algorithm>
 #include <functional>
@@ -94,7 +95,7 @@ void ContactSheetPrint::OnFilePrint(GQXContactSheet& view)
     if (selection && items.size() == 1) {
         // One chosen picture prints at its own size on its own page.
         GQXProgress reading(context);
-        reading.SetTextById(kReadSizeString);
+        reading.SetTextById(quelvarstrings::kReadingPictureSize);
         Item* item = items.front();
         auto* picture = dynamic_cast<GQMImageDoc*>(item);
         if (picture && item->ReadHeader(context) == 0 && IsPicture(item)) {
@@ -144,7 +145,7 @@ void ContactSheetPrint::ForEachItem(Step step, int16_t decodeBox)
         Item* item = items_[std::size_t(i)];
         outer.SetPos(i);
         GQString text;
-        text.Format(kProgressString, i + 1, count);
+        text.Format(quelvarstrings::kPrintingPicture, i + 1, count);
         outer.SetText(text.CStr());
         GQXProgress inner(context);
         inner.SetRange(0, 3);
@@ -178,7 +179,7 @@ void ContactSheetPrint::ForEachItem(Step step, int16_t decodeBox)
                 throw Failure{rc};
             }
             step(Picture{item, image.get(), inner});
-            outer.SetTextById(kAfterPictureString);
+            outer.SetTextById(quelvarstrings::kPrinting);
         }
         if (outer.IsCancelled()) {
             cancelled_ = true;
@@ -312,7 +313,7 @@ int ContactSheetPrint::PrintLayout(int16_t perPage)
             if (options.commentLine) {
                 auto* picture = dynamic_cast<GQMImageDoc*>(p.item);
                 if (!picture || picture->GetComment(lines[count]) != 0 || lines[count].IsEmpty())
-                    lines[count].LoadString(kNoCommentString);
+                    lines[count].LoadString(quelvarstrings::kNotAvailable);
                 ++count;
             }
             p.progress.Step();
@@ -320,7 +321,7 @@ int ContactSheetPrint::PrintLayout(int16_t perPage)
                                    false, count > 2 ? &lines[2] : nullptr, false))
                 throw Failure{kOtherFailure};
             if (options.footer)
-                footer.Format(kPageNumberString, ordinal);
+                footer.Format(quelvarstrings::kPageNumber, ordinal);
             if (!layout.NextCell(options.footer ? &footer : nullptr))
                 throw Failure{kOtherFailure};
         }, layout.BoxWidth()); // the picture fits a square box

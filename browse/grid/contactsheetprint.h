@@ -19,11 +19,6 @@ class ContactSheetPrint {
 public:
     using Item = GQXDocumentFile;
     static constexpr unsigned kCmdFilePrint = 57607;
-    static constexpr unsigned kProgressString = 34021;      // picture %d of %d
-    static constexpr unsigned kAfterPictureString = 33556;
-    static constexpr unsigned kReadSizeString = 34026;
-    static constexpr unsigned kPageNumberString = 33555;
-    static constexpr unsigned kNoCommentString = 8010;      // "n/a"
 
     ContactSheetPrint(GQXContactSheet& view, GQXPrintDialog& dialog, std::vector<Item*> items);
 

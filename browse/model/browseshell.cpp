@@ -6,6 +6,7 @@
 #include "gqxdiskfile.h"
 #include "gqxdocumentfile.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <ctime>
 
@@ -32,7 +33,7 @@ void BrowseShell::SetCameraConnected(bool connected)
 {
     cameraConnected_ = connected;
     if (!connected)
-        platform::ShowMessage(kCameraNotConnected);
+        platform::ShowMessage(quelvarstrings::kCameraNotConnected);
 }
 
 std::string BrowseShell::GetCameraDownloadFolder()

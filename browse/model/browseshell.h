@@ -74,8 +74,6 @@ public:
     // The column ids of the "Camera Details" setting.
     virtual std::vector<int32_t> CameraDetailsColumns() const;
 
-    static constexpr unsigned kCameraNotConnected = 16011;
-
 private:
     bool cameraConnected_ = false;
 };

@@ -5,6 +5,7 @@
 #include "gqxdocumentfile.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
+#include "quelvarstrings.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -50,7 +51,7 @@ int CDiskCatalogManager::Scan(const GQString& path, bool withSubfolders)
     std::string folder = path.CStr();
     int n = CountFiles(folder, withSubfolders);
     if (n > 0) {
-        progress.SetTextById(kBuildingString);
+        progress.SetTextById(quelvarstrings::kBuildingDatabase);
         progress.SetRange(0, n);
         int counter = 1;
         ScanFolder(folder, withSubfolders, progress, counter);

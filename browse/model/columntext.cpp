@@ -4,11 +4,9 @@
 #include "filetypecodes.h"
 #include "gqmimagedoc.h"
 #include "gqxdocumentfile.h"
+#include "quelvarstrings.h"
 
 namespace {
-
-constexpr unsigned kFlagOff = 41464;
-constexpr unsigned kFlagOn = 41468;
 
 bool Load(GQString& out, unsigned id)
 {
@@ -129,7 +127,7 @@ bool ContactSheetModel::FormatColumnText(int id, Item* item, GQString& out)
         uint16_t flag = 0;
         if (!image || (id == 14 ? image->GetFlash(flag) : image->GetMacro(flag)) != 0)
             return false;
-        return Load(out, flag ? kFlagOn : kFlagOff);
+        return Load(out, flag ? quelvarstrings::kYes : quelvarstrings::kNo);
     }
     case 16: {
         uint32_t quality = 0;
@@ -142,7 +140,7 @@ bool ContactSheetModel::FormatColumnText(int id, Item* item, GQString& out)
         bool readOnly = false;
         if (item->GetReadOnly(readOnly) != 0)
             return false;
-        return Load(out, readOnly ? kFlagOn : kFlagOff);
+        return Load(out, readOnly ? quelvarstrings::kYes : quelvarstrings::kNo);
     }
     default:
         return false;

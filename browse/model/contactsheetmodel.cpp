@@ -9,6 +9,7 @@
 #include "gqxmemoryimage.h"
 #include "gqxprogress.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 #include "thumbnailcache.h"
 #include "thumbnailuicontext.h"
 
@@ -255,7 +256,7 @@ void ContactSheetModel::SetSortKind(unsigned kind)
 
 void ContactSheetModel::UpdateStatusText()
 {
-    CurrentBrowseShell().SetStatusText(kStatusPane, FormatString(kStatusString, itemCount_));
+    CurrentBrowseShell().SetStatusText(kStatusPane, FormatString(quelvarstrings::kFolderStatus, itemCount_));
 }
 
 void ContactSheetModel::MoveItem(int from, int to)
@@ -289,7 +290,7 @@ void ContactSheetModel::EditSelectedItems()
     for (Item* item : chosen) {
         GQString name, text;
         item->GetFileName(name);
-        text.Format(kEditProgress, name.CStr());
+        text.Format(quelvarstrings::kOpeningFile, name.CStr());
         progress.SetText(text.CStr());
         if (std::unique_ptr<GQXDocumentFile> copy {item->Clone()})
             CurrentBrowseShell().OpenForEditing(std::move(copy), item->GetFormatId() & 0xFFFF0000u);
@@ -309,10 +310,10 @@ int ContactSheetModel::DeleteSelected()
     if (n == 0)
         return 0;
     GQString caption;
-    caption.LoadString(kDeleteTitle);
-    std::string question = FormatString(kDeleteQuestion, n);
-    if (platform::ShowMessageText(kDeleteQuestion, question, {std::to_string(n)}, platform::MessageButtons::YesNo,
-                                  caption.CStr()) != platform::MessageAnswer::Yes)
+    caption.LoadString(quelvarstrings::kDeleteFilesTitle);
+    std::string question = FormatString(quelvarstrings::kDeleteFilesQuestion, n);
+    if (platform::ShowMessageText(quelvarstrings::kDeleteFilesQuestion, question, {std::to_string(n)},
+                                  platform::MessageButtons::YesNo, caption.CStr()) != platform::MessageAnswer::Yes)
         return 0;
     GQXProgress progress(GQXUIContext::GetCurrent());
     progress.SetRange(0, n);
@@ -322,7 +323,7 @@ int ContactSheetModel::DeleteSelected()
         GQString name;
         if (item->GetFileName(name) == 0 && !name.IsEmpty()) {
             GQString text;
-            text.Format(kDeleteProgress, name.CStr());
+            text.Format(quelvarstrings::kDeletingFile, name.CStr());
             progress.SetText(text.CStr());
         }
         if (item->Delete() == 0) {

@@ -22,11 +22,6 @@ public:
     using Item = GQXDocumentFile;
 
     static constexpr unsigned kSortReverse = 0x8000;
-    static constexpr unsigned kStatusString = 41499;     // "Folder contains %d images"
-    static constexpr unsigned kDeleteQuestion = 41463;   // "Delete the %d selected file(s)?"
-    static constexpr unsigned kDeleteTitle = 41555;
-    static constexpr unsigned kDeleteProgress = 41488;
-    static constexpr unsigned kEditProgress = 41489;
     static constexpr int kStatusPane = 1;
     // The box thumbnails are made to fit.
     static constexpr int16_t kThumbnailBox = 160;

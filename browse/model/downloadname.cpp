@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include "pathparts.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <algorithm>
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr unsigned kPrefixString = 41465;   // "PIC0"
-constexpr unsigned kPatternString = 41466;  // "PIC0*"
-constexpr unsigned kNumberString = 41467;   // "%04d"
 constexpr int kLastNumber = 9999;
 
 std::string ExtensionOf(const std::string& name)
@@ -34,9 +32,9 @@ std::string Upper(std::string text)
 
 int MakeDownloadFileName(const std::string& folder, int offset, std::string& name, const std::string& extension)
 {
-    const char* prefix = platform::LoadResourceString(kPrefixString);
-    const char* pattern = platform::LoadResourceString(kPatternString);
-    if (!prefix || !pattern || !platform::LoadResourceString(kNumberString))
+    const char* prefix = platform::LoadResourceString(quelvarstrings::kDownloadPrefix);
+    const char* pattern = platform::LoadResourceString(quelvarstrings::kDownloadPattern);
+    if (!prefix || !pattern || !platform::LoadResourceString(quelvarstrings::kDownloadNumber))
         return 3;
     const std::size_t prefixSize = std::string(prefix).size();
     int highest = 0;

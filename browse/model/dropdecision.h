@@ -40,7 +40,7 @@ unsigned TreeDragOverEffect(const TreeDragState& state);
 // A folder of the tree dropped onto another folder of it.
 enum class FolderDropRefusal { None, OntoItself, OntoParent };
 // Onto itself or into its own tree (a beep), or onto its parent, where it
-// already is (a beep and string 87).
+// already is (a beep and kMoveToSameFolder).
 FolderDropRefusal RefuseFolderDrop(const std::string& dragged, const std::string& target);
 
 // Files dropped onto a folder of the tree.

@@ -5,6 +5,7 @@
 #include "gqxdisplaycontext.h"
 #include "gqxdocumentfile.h"
 #include "gqximage.h"
+#include "quelvarstrings.h"
 #include "thumbnaildrawing.h"
 
 #include <QApplication>
@@ -210,7 +211,7 @@ void GQXQuelvarContactSheet::OnMouseMove(GQPoint point, unsigned flags)
         int first = -1, last = -1;
         if (GetItemRangeInRect(QRect(point.x, point.y, 1, 1), first, last)) {
             GQString hint;
-            hint.LoadString(kHintString);
+            hint.LoadString(quelvarstrings::kEditHint);
             CurrentBrowseShell().SetStatusText(ContactSheetModel::kStatusPane, hint.CStr());
         } else {
             Document()->UpdateStatusText();

@@ -11,7 +11,6 @@
 
 class GQXQuelvarContactSheet : public GQXContactSheet {
 public:
-    static constexpr unsigned kHintString = 41500; // "Double click to edit image"
     // The longest tooltip, in bytes.
     static constexpr std::size_t kTooltipLimit = 255;
 

@@ -8,6 +8,7 @@
 #include "gqxcameradocfile.h"
 #include "gqxuicontext.h"
 #include "folders.h"
+#include "quelvarstrings.h"
 #include "scriptedmessages.h"
 
 #include <sys/stat.h>
@@ -157,7 +158,7 @@ TEST_F(CameraDataSourceTest, FailuresAreReportedOnceAndTheRestIsDropped)
     std::vector<std::string> dropped = Dropped(data);
     EXPECT_EQ(dropped.size(), 1u);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].id, CCameraDataSource::kNotWrittenString);
+    EXPECT_EQ(messages.shown[0].id, quelvarstrings::kPictureNotWritten);
 }
 
 TEST_F(CameraDataSourceTest, ACancelledDropLeavesNothingBehind)

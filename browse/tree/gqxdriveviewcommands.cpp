@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "mounttable.h"
 #include "popupmenu.h"
+#include "quelvarstrings.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr unsigned kNewFolderString = 650;
-constexpr unsigned kNewFolderFailedString = 9009;
 constexpr const char* kRecycledLabel = "RECYCLED";
 // A drive whose root holds this file keeps its folders' names.
 constexpr const char* kNoRenameTag = "CL30CLIK.TAG";
@@ -175,12 +174,12 @@ void GQXDriveView::OnNewFolder()
         return;
     if (folder.back() != '/')
         folder += '/';
-    std::string base = platform::FormatResourceString(kNewFolderString, {});
+    std::string base = platform::FormatResourceString(quelvarstrings::kNewFolderName, {});
     std::string name = base;
     for (int n = 1; ::access((folder + name).c_str(), F_OK) == 0; ++n)
         name = base + "(" + std::to_string(n) + ")";
     if (::mkdir((folder + name).c_str(), 0777) != 0) {
-        platform::ShowMessage(kNewFolderFailedString);
+        platform::ShowMessage(quelvarstrings::kNewFolderFailed);
         return;
     }
     SuppressWatch();
@@ -217,7 +216,7 @@ void GQXDriveView::OnNewFolder()
         }
         if (!item) {
             ::rmdir((folder + name).c_str());
-            platform::ShowMessage(kNewFolderFailedString);
+            platform::ShowMessage(quelvarstrings::kNewFolderFailed);
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "messagebox.h"
 #include "mounttable.h"
 #include "pathparts.h"
+#include "quelvarstrings.h"
 #include "sound.h"
 
 #include <QApplication>
@@ -28,9 +29,6 @@
 
 namespace {
 
-constexpr unsigned kSameFolderString = 87;
-constexpr unsigned kDriveNotReadyString = 41483;
-constexpr unsigned kSystemFolderString = 41486;
 // A folder made and removed at once tells whether a failed drop's target can be written.
 constexpr const char* kWriteProbe = "foo123zxre";
 
@@ -152,7 +150,7 @@ void GQXDriveView::dropEvent(QDropEvent* event)
     SetDropHighlight(nullptr);
     if (!ok) {
         if (dragItem_ && (dragItem_->parent() == target || selected_ == target)) {
-            platform::ShowMessage(kSameFolderString);
+            platform::ShowMessage(quelvarstrings::kMoveToSameFolder);
         } else {
             std::string probe = platform::JoinPath(targetPath, kWriteProbe);
             if (::mkdir(probe.c_str(), 0700) == 0)
@@ -204,7 +202,7 @@ unsigned GQXDriveView::MoveOrCopyFolder(DriveTreeItem* source, DriveTreeItem* ta
 {
     std::vector<std::string> from, to;
     if (!CopyItemPathToBuffer(source, from) || !CopyItemPathToBuffer(target, to)) {
-        platform::ShowMessage(kDriveNotReadyString);
+        platform::ShowMessage(quelvarstrings::kDriveNotReady);
         return kDropEffectNone;
     }
     platform::FileOperation op;
@@ -228,7 +226,7 @@ bool GQXDriveView::DropFiles(const QMimeData* data, DriveTreeItem* target, bool&
         return false;
     std::vector<std::string> folder;
     if (!CopyItemPathToBuffer(target, folder)) {
-        platform::ShowMessage(kDriveNotReadyString);
+        platform::ShowMessage(quelvarstrings::kDriveNotReady);
         return false;
     }
     TreeFileDrop drop = PlanTreeFileDrop(dropped, folder.front(), copy, platform::HasCameraMark(data),
@@ -258,7 +256,7 @@ void GQXDriveView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     if (platform::IsSystemFolder(path.front()) && !(event->modifiers() & Qt::ControlModifier)) {
-        platform::ShowMessage(kSystemFolderString);
+        platform::ShowMessage(quelvarstrings::kSystemFolderMove);
         dragArmed_ = false;
         return;
     }

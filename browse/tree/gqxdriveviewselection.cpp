@@ -10,6 +10,7 @@
 #include "gqxdisktreedoc.h"
 #include "gqxwaitcursor.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,10 +21,6 @@
 #include <utility>
 
 namespace {
-
-constexpr unsigned kFolderGoneString = 83;
-constexpr unsigned kInvalidNameString = 84;
-constexpr unsigned kDriveNotReadyString = 688;
 
 DriveTreeItem* AsDrive(QTreeWidgetItem* item) { return static_cast<DriveTreeItem*>(item); }
 
@@ -122,7 +119,7 @@ void GQXDriveView::OnSelectionSettled()
         }
         path = GetItemFullPath(selected_);
         if (selected_ != documents_ && !path.empty() && !FolderExists(path)) {
-            platform::ShowMessage(kFolderGoneString);
+            platform::ShowMessage(quelvarstrings::kFolderGone);
             Select(previous_);
             return;
         }
@@ -135,7 +132,7 @@ void GQXDriveView::OnSelectionSettled()
 bool GQXDriveView::WaitForDrive(const std::string& path)
 {
     while (!IsVolumeReady(path)) {
-        if (platform::ShowMessage(kDriveNotReadyString, {path}, platform::MessageButtons::RetryCancel) !=
+        if (platform::ShowMessage(quelvarstrings::kDeviceNotReady, {path}, platform::MessageButtons::RetryCancel) !=
             platform::MessageAnswer::Retry)
             return false;
     }
@@ -218,7 +215,7 @@ void GQXDriveView::mouseReleaseEvent(QMouseEvent* event)
         if (selected_) {
             std::string path = GetItemFullPath(selected_);
             if (selected_ != documents_ && !path.empty() && !FolderExists(path)) {
-                platform::ShowMessage(kFolderGoneString);
+                platform::ShowMessage(quelvarstrings::kFolderGone);
                 Select(previous_);
                 return;
             }
@@ -287,7 +284,7 @@ bool GQXDriveView::EndLabelEdit(DriveTreeItem* item, const QString& text)
     std::string name = text.toStdString();
     name.erase(0, name.find_first_not_of(" \t\r\n\f\v"));
     if (name.empty()) {
-        platform::ShowMessage(kInvalidNameString);
+        platform::ShowMessage(quelvarstrings::kInvalidNameCaption);
         return false;
     }
     // A device name is refused before the folder is touched, so tree and disk agree.

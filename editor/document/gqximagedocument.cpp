@@ -26,6 +26,7 @@
 #include "messagebox.h"
 #include "orderpicturehook.h"
 #include "propertyids.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <memory>
@@ -205,7 +206,7 @@ int GQXImageDocument::SaveToFile(FrameworkDocumentFile& target)
     file->GetPath(path);
     GQXProgress progress(GQXUIContext::GetCurrent());
     progress.SetRange(0, 1);
-    progress.SetText(platform::FormatResourceString(kSavingString, {path}).c_str());
+    progress.SetText(platform::FormatResourceString(quelvarstrings::kSavingFile, {path}).c_str());
     const int r = imageDoc->WriteImage(&view, GQXUIContext::GetCurrent());
     if (r != 0)
         return r;
@@ -223,7 +224,7 @@ void GQXImageDocument::OnSave()
         SaveAs();
         return;
     }
-    if (platform::ShowMessage(kOverwriteString, {}, platform::MessageButtons::OkCancel) ==
+    if (platform::ShowMessage(quelvarstrings::kOverwriteOpenFile, {}, platform::MessageButtons::OkCancel) ==
         platform::MessageAnswer::Cancel)
         return;
     Save();

@@ -31,8 +31,6 @@ public:
     static constexpr unsigned kCmdInvert = 32877;
     static constexpr unsigned kCmdLastFilter = 33402;
     static constexpr unsigned kCmdRecentFilter1 = 33410; // to 33413: the four most recent
-    static constexpr unsigned kOverwriteString = 9103;
-    static constexpr unsigned kSavingString = 910;
     static constexpr uint32_t kCameraTypeProperty = 0x160207;
 
     GQXImageDocument();

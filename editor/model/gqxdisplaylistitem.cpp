@@ -2,6 +2,7 @@
 
 #include "gqximage.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <new>
 
@@ -12,7 +13,7 @@ uint32_t idCounter = 1;
 GQXDisplayListItem::GQXDisplayListItem(uint32_t owner) : owner_(owner), id_(idCounter)
 {
     if (id_ == 0)
-        platform::ShowMessage(kTooManyItemsString);
+        platform::ShowMessage(quelvarstrings::kTooManyItems);
     ++idCounter;
 }
 

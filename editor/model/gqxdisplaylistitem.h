@@ -24,9 +24,6 @@ enum DisplayItemOwner : uint32_t {
 
 class GQXDisplayListItem {
 public:
-    // The id counter wrapped: shown once, when the item numbered 0 is made.
-    static constexpr unsigned kTooManyItemsString = 34090;
-
     explicit GQXDisplayListItem(uint32_t owner);
     virtual ~GQXDisplayListItem() = default;
     GQXDisplayListItem& operator=(const GQXDisplayListItem&) = delete;

@@ -4,6 +4,7 @@
 #include "editortesting.h"
 #include "gqxmemoryimage.h"
 #include "memory.h"
+#include "quelvarstrings.h"
 #include "scriptedmessages.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(GQXDisplayList, TheIdCounterWrapsWithAMessage)
     OtherItem wrapped;
     EXPECT_EQ(wrapped.Id(), 0u);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].id, GQXDisplayListItem::kTooManyItemsString);
+    EXPECT_EQ(messages.shown[0].id, quelvarstrings::kTooManyItems);
     EXPECT_EQ(messages.shown[0].text, "Too many items created.");
     OtherItem next;
     EXPECT_EQ(next.Id(), 1u);

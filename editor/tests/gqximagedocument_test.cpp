@@ -21,6 +21,7 @@
 #include "memory.h"
 #include "orderpicturehook.h"
 #include "propertyids.h"
+#include "quelvarstrings.h"
 #include "samplecamera.h"
 #include "scriptedmessages.h"
 #include "testhome.h"
@@ -273,7 +274,7 @@ TEST_F(DocumentTest, SavingAsksFirstThenDropsTheHistory)
     messages.Answer(platform::MessageAnswer::Cancel);
     Command(*doc, GQXImageDocument::kCmdSave);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].id, GQXImageDocument::kOverwriteString);
+    EXPECT_EQ(messages.shown[0].id, quelvarstrings::kOverwriteOpenFile);
     EXPECT_EQ(messages.shown[0].buttons, platform::MessageButtons::OkCancel);
     EXPECT_EQ(FileBytes(path), original) << "Cancel writes nothing";
     EXPECT_TRUE(doc->IsModified());

@@ -3,6 +3,7 @@
 #include "gqximageview.h"
 #include "gqxtmmimage.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr unsigned kRenderFailedString = 7001;
 // Rows of the grey band the text is drawn into before it becomes bits.
 constexpr int64_t kBandBytes = int64_t(4) << 20;
 
@@ -267,7 +267,7 @@ GQXImage* GQXText::RenderToImage(GQXImage* current, const GQRect& rect)
     record.scale = q;
     std::copy(colour_, colour_ + 3, record.colour);
     if (RenderBits(image.get(), record) != 0) {
-        platform::ShowMessage(kRenderFailedString);
+        platform::ShowMessage(quelvarstrings::kPictureNotCompleted);
         return nullptr;
     }
     const GQRect whole = image->Bounds();

@@ -42,7 +42,7 @@ public:
 
     // A new image the size of rect, in the current image's mode and palette,
     // filled with the text colour, its mask the coverage; null on failure
-    // (message 7001 shown when the rendering itself failed).
+    // (kPictureNotCompleted shown when the rendering itself failed).
     virtual GQXImage* RenderToImage(GQXImage* current, const GQRect& rect);
     void MoveTo(int x, int y) { Offset(x - rect_.left, y - rect_.top); }
     void MoveTo(GQPoint point) { MoveTo(point.x, point.y); }

@@ -11,13 +11,12 @@
 #include "gqxprintdc.h"
 #include "gqxprintdialog.h"
 #include "gqxprogress.h"
+#include "quelvarstrings.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-constexpr unsigned kPrintingString = 34022; // "Printing image %s"
 
 // The picture's rectangle on a page of pageW x pageH device units: its size
 // in inches at the device's resolution, reduced to fit, centred.
@@ -67,7 +66,7 @@ void GQXImageView::OnFilePrint()
         const GQRect rect = PlaceOnPage(w, h, dc->GetResolution(), dc->GetPageWidth(), dc->GetPageHeight());
         GQXProgress progress(&ui);
         GQString text;
-        text.Format(kPrintingString, name.CStr());
+        text.Format(quelvarstrings::kPrintingImage, name.CStr());
         progress.SetText(text.CStr());
         printed = dc->DrawImageAt(rect, image, &progress) == 0;
     }

@@ -1,6 +1,7 @@
 #include "choosefolder.h"
 
 #include "gqxapplication.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QPushButton>
 
 namespace {
-
-const unsigned kTitleString = 33557;
 
 QString Clean(const QString& folder)
 {
@@ -88,7 +87,7 @@ int ChooseFolder(std::string& path, int mode)
         owner = QApplication::activeWindow();
     else if (GQXApplication* app = GQXApplication::Instance())
         owner = app->GetMainWindowHandle();
-    const char* title = platform::LoadResourceString(kTitleString);
+    const char* title = platform::LoadResourceString(quelvarstrings::kChooseFolder);
     const bool refuseStart = mode == kChooseFolderOther || mode == kChooseFolderOtherToo;
     OtherFolderDialog dialog(owner, QString::fromUtf8(title ? title : ""), QString::fromStdString(path), refuseStart);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,6 +1,7 @@
 #include "errorbox.h"
 
 #include "messagebox.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <cerrno>
@@ -26,8 +27,8 @@ void ShowErrorBox(int16_t code, int16_t detail)
     if (code == kErrorAlreadyReported || detail == kErrorAlreadyReported)
         return;
     bool diskFull = code == kErrorDiskWrite && (errno == ENOSPC || errno == EBADF);
-    unsigned id = diskFull || detail == kErrorDiskWrite ? kDiskWriteErrorString : static_cast<unsigned>(-code);
-    const char* found = code < 0 || id == kDiskWriteErrorString ? platform::LoadResourceString(id) : nullptr;
+    unsigned id = diskFull || detail == kErrorDiskWrite ? quelvarstrings::kDiskFull : static_cast<unsigned>(-code);
+    const char* found = code < 0 || id == quelvarstrings::kDiskFull ? platform::LoadResourceString(id) : nullptr;
     std::string text = found ? std::string(found).substr(0, kMaxErrorText) : std::string();
     text += " (" + std::to_string(detail) + ")";
     BeginModalMessage();

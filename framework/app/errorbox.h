@@ -7,9 +7,8 @@
 
 // The code of an error that has been reported already: nothing is shown.
 constexpr int16_t kErrorAlreadyReported = -12345;
-// A disk write error; shown with string 266 when the disk is full or the file is gone.
+// A disk write error; shown with kDiskFull when the disk is full or the file is gone.
 constexpr int16_t kErrorDiskWrite = -7003;
-constexpr unsigned kDiskWriteErrorString = 266;
 
 void ShowErrorBox(int16_t code, int16_t detail);
 // An OK box with the shared caption; the box is owned by the window that has the focus.

@@ -18,6 +18,7 @@
 #include "gqmidleeventhandler.h"
 #include "mainframe.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 #include "singleinstance.h"
 #include "view.h"
@@ -33,7 +34,6 @@
 namespace {
 
 const unsigned kBusFailedString = 100;
-const unsigned kCannotOpenFileString = 1184;
 // Document types select a template by their high 16 bits.
 constexpr uint32_t kTypeSelector = 0xFFFF0000u;
 
@@ -349,7 +349,7 @@ platform::Document* GQXApplication::OpenDocumentFile(const std::string& name)
     // Folders, pipes and devices are refused here; a pipe would otherwise hold the open.
     int probe = platform::OpenRegularFile(name, O_RDONLY);
     if (probe < 0) {
-        platform::ShowMessage(kCannotOpenFileString, {name});
+        platform::ShowMessage(quelvarstrings::kCannotOpenFile, {name});
         return nullptr;
     }
     platform::CloseFile(probe);

@@ -120,7 +120,7 @@ public:
     platform::Document* FindOpenDocument(const std::string& path, uint32_t documentType) const;
     void UpdateAllDocuments();
     // Opens a file by name (command line, recent files); a file that cannot be
-    // read is reported (string 1184).
+    // read is reported (kCannotOpenFile).
     platform::Document* OpenDocumentFile(const std::string& name) override;
 
     // The folder of the last file chosen in the open and save-as dialogs.

@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include "messagebox.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 namespace {
@@ -131,18 +132,18 @@ void GQXDocument::SaveAs()
 
 void GQXDocument::ShowSaveError(FrameworkDocumentFile& file, int result, bool saveAs)
 {
-    const char* base = platform::LoadResourceString(kSaveFailedString);
+    const char* base = platform::LoadResourceString(quelvarstrings::kSaveFailed);
     std::string text = base ? base : "";
     std::string detail;
     if (result == kResultFileError || (!saveAs && result == kResultImageError)) {
         if (const char* fileError = file.GetFileErrorText())
             detail = fileError;
     } else if (saveAs && result == kResultImageError && file.GetImageStatus() == kImageSizeNotAllowed) {
-        const char* sizeText = platform::LoadResourceString(kSizeNotAllowedString);
+        const char* sizeText = platform::LoadResourceString(quelvarstrings::kTooLargeForFormat);
         detail = sizeText ? sizeText : "";
     }
     if (!detail.empty())
         text += "\n" + detail;
-    platform::ShowMessageText(kSaveFailedString, text, detail.empty() ? std::vector<std::string>{}
-                                                                      : std::vector<std::string>{detail});
+    platform::ShowMessageText(quelvarstrings::kSaveFailed, text,
+                              detail.empty() ? std::vector<std::string>{} : std::vector<std::string>{detail});
 }

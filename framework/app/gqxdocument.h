@@ -14,8 +14,6 @@ class GQXImage;
 
 class GQXDocument : public platform::Document {
 public:
-    static constexpr unsigned kSaveFailedString = 41493;
-    static constexpr unsigned kSizeNotAllowedString = 1185;
     // Results of SaveToFile that carry a detail in the message.
     static constexpr int kResultFileError = 7;
     static constexpr int kResultImageError = 8;

@@ -5,6 +5,7 @@
 #include "gqximage.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
+#include "quelvarstrings.h"
 
 #include <algorithm>
 
@@ -165,7 +166,7 @@ void GQXLayoutPrint::PrintPageFooter(const GQString* text)
     if (!text)
         return;
     GQString line;
-    line.Format(kPageNumberString, int(pagesBegun_));
+    line.Format(quelvarstrings::kPageNumber, int(pagesBegun_));
     const int H = dc_->GetHeight();
     dc_->DrawPageText(line, Rect(0, H - dc_->GetXResolution() / 4, dc_->GetWidth(), H), headerPoints_, 1);
 }

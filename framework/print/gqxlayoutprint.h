@@ -13,9 +13,6 @@ class GQXImage;
 
 class GQXLayoutPrint {
 public:
-    // The page-number line of the footer.
-    static constexpr unsigned kPageNumberString = 33555;
-
     GQXLayoutPrint() = default;
     virtual ~GQXLayoutPrint() = default;
 

@@ -1,6 +1,7 @@
 #include "printoptionspage.h"
 
 #include "gqstring.h"
+#include "quelvarstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,23 +12,6 @@
 #include <algorithm>
 
 namespace {
-enum TextId : unsigned {
-    kPageTitle = 34101,
-    kLayoutLabel = 34102,
-    kOnePerPage = 34103,
-    kGrid = 34104,
-    kLayoutPrint = 34105,
-    kDensityLabel = 34106,
-    kFewer = 34107,
-    kMore = 34108,
-    kPerPageLabel = 34109,
-    kLinesTitle = 34110,
-    kHeader = 34111,
-    kFooter = 34112,
-    kFileName = 34113,
-    kDate = 34114,
-    kComment = 34115,
-};
 
 QString Text(unsigned id)
 {
@@ -46,17 +30,17 @@ QCheckBox* Check(unsigned id, int32_t on)
 
 PrintOptionsPage::PrintOptionsPage(const PrintOptions& options) : kept_(options)
 {
-    setWindowTitle(Text(kPageTitle));
+    setWindowTitle(Text(quelvarstrings::kPrintLayoutTitle));
     layout_ = new QComboBox;
-    layout_->addItem(Text(kOnePerPage), PrintOptions::kOnePerPage);
-    layout_->addItem(Text(kGrid), PrintOptions::kGrid);
-    layout_->addItem(Text(kLayoutPrint), PrintOptions::kLayoutPrint);
+    layout_->addItem(Text(quelvarstrings::kPrintOnePerPage), PrintOptions::kOnePerPage);
+    layout_->addItem(Text(quelvarstrings::kPrintGrid), PrintOptions::kGrid);
+    layout_->addItem(Text(quelvarstrings::kPrintWithCaptions), PrintOptions::kLayoutPrint);
     // A stored value the page does not list prints as the grid, so it shows as the grid.
     const int shown = layout_->findData(options.layout);
     layout_->setCurrentIndex(shown >= 0 ? shown : 1);
     density_ = new QComboBox;
-    density_->addItem(Text(kFewer), 0);
-    density_->addItem(Text(kMore), 1);
+    density_->addItem(Text(quelvarstrings::kPrintFewer), 0);
+    density_->addItem(Text(quelvarstrings::kPrintMore), 1);
     density_->setCurrentIndex(options.density == 0 ? 0 : 1);
     perPage_ = new QComboBox;
     for (int n : {3, 4, 6})
@@ -64,15 +48,17 @@ PrintOptionsPage::PrintOptionsPage(const PrintOptions& options) : kept_(options)
     perPage_->setCurrentIndex(std::max(0, perPage_->findData(int(options.picturesPerPage))));
 
     auto* form = new QFormLayout;
-    form->addRow(Text(kLayoutLabel), layout_);
-    form->addRow(Text(kDensityLabel), density_);
-    form->addRow(Text(kPerPageLabel), perPage_);
+    form->addRow(Text(quelvarstrings::kPrintPicturesLabel), layout_);
+    form->addRow(Text(quelvarstrings::kPrintGridLabel), density_);
+    form->addRow(Text(quelvarstrings::kPrintPerPageLabel), perPage_);
 
-    auto* lines = new QGroupBox(Text(kLinesTitle));
+    auto* lines = new QGroupBox(Text(quelvarstrings::kPrintLinesTitle));
     auto* linesLayout = new QVBoxLayout(lines);
-    for (QCheckBox* box : {header_ = Check(kHeader, options.header), footer_ = Check(kFooter, options.footer),
-                           fileName_ = Check(kFileName, options.fileNameLine), date_ = Check(kDate, options.dateLine),
-                           comment_ = Check(kComment, options.commentLine)})
+    for (QCheckBox* box : {header_ = Check(quelvarstrings::kPrintHeaderRoom, options.header),
+                          footer_ = Check(quelvarstrings::kPrintFooterRoom, options.footer),
+                          fileName_ = Check(quelvarstrings::kPrintFileName, options.fileNameLine),
+                          date_ = Check(quelvarstrings::kPrintDateTaken, options.dateLine),
+                          comment_ = Check(quelvarstrings::kPrintComment, options.commentLine)})
         linesLayout->addWidget(box);
 
     auto* page = new QVBoxLayout(this);

@@ -1,13 +1,11 @@
 #include "gqxbasicconfig.h"
 
 #include "folders.h"
+#include "quelvarstrings.h"
 
 #include <atomic>
 
 namespace {
-
-constexpr unsigned kMyComputerText = 41472;
-constexpr unsigned kDigitalCameraText = 41473;
 
 std::atomic<GQXBasicConfig::JPEGQualityHook> qualityHook{nullptr};
 // The last quality chosen, 0 while none was.
@@ -70,12 +68,12 @@ void GQXBasicConfig::Load()
     SetJPEGCompression(AsInt(GetDWORD("JPEG Compression", 1)));
     SetBaudRate(AsInt(GetDWORD("Baud Rate", 0)));
     SetComPort(AsInt(GetDWORD("Com Port", 0)));
-    SetLastCamera(GetString("Last Camera", Loaded(kDigitalCameraText).CStr()));
+    SetLastCamera(GetString("Last Camera", Loaded(quelvarstrings::kDigitalCamera).CStr()));
     SetInstalledCameraOcx(AsInt(GetDWORD("Installed Camera OCX", 0)));
 
     GQString samples = SamplesFolder();
     GQString last = GetString("Last Folder", samples.CStr());
-    if (last.Compare(Loaded(kMyComputerText), true) == 0)
+    if (last.Compare(Loaded(quelvarstrings::kMyComputer), true) == 0)
         last = samples;
     SetLastFolder(last);
 

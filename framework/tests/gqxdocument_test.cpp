@@ -2,6 +2,7 @@
 #include "commandupdate.h"
 #include "folders.h"
 #include "mainframe.h"
+#include "quelvarstrings.h"
 #include "testhome.h"
 #include "doctemplate.h"
 #include "fakedocumentfiles.h"
@@ -167,7 +168,7 @@ TEST(Documents, AFailedSaveAsChangesNothing)
     doc->saveAsError = "No space left on device";
     f.app.GetMainFrame()->RouteCommand(GQXDocument::kCmdFileSaveAs);
     ASSERT_EQ(f.messages.shown.size(), 1u);
-    EXPECT_EQ(f.messages.shown[0].id, GQXDocument::kSaveFailedString);
+    EXPECT_EQ(f.messages.shown[0].id, quelvarstrings::kSaveFailed);
     EXPECT_EQ(f.messages.shown[0].text, "The picture could not be saved.\nNo space left on device");
     EXPECT_EQ(doc->GetName(), "Image1");
     EXPECT_EQ(doc->GetTitle(), "Image1");

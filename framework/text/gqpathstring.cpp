@@ -1,5 +1,6 @@
 #include "gqpathstring.h"
 
+#include "quelvarstrings.h"
 #include "volumes.h"
 
 #include <cerrno>
@@ -8,10 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr unsigned kDeviceNamesText = 88; // "con|prn|aux|clock$|nul"
-constexpr unsigned kComText = 89;         // "com"
-constexpr unsigned kLptText = 90;         // "lpt"
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -70,7 +67,7 @@ GQString Loaded(unsigned id)
 
 bool IsDeviceName(const GQString& base)
 {
-    GQString list = Loaded(kDeviceNamesText);
+    GQString list = Loaded(quelvarstrings::kDeviceNames);
     const char* entry = list.CStr();
     while (*entry) {
         const char* bar = std::strchr(entry, '|');
@@ -86,7 +83,7 @@ bool IsDeviceName(const GQString& base)
     if (number < 1 || number > 9)
         return false;
     int pos = 0;
-    for (unsigned id : {kComText, kLptText}) {
+    for (unsigned id : {quelvarstrings::kComPrefix, quelvarstrings::kLptPrefix}) {
         GQString port = Loaded(id);
         if (!port.IsEmpty() && base.Find(port, &pos, 1))
             return true;

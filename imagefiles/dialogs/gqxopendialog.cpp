@@ -7,6 +7,7 @@
 #include "gqxdiskfile.h"
 #include "messagebox.h"
 #include "painterpreviewsurface.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <QApplication>
@@ -141,7 +142,7 @@ std::unique_ptr<GQXDocumentFile> GQXOpenDialog::Run(uint32_t mask, QWidget* owne
     GQXApplication* app = GQXApplication::Instance();
     if (!owner && app)
         owner = app->GetMainWindowHandle();
-    const char* title = platform::LoadResourceString(kTitleString);
+    const char* title = platform::LoadResourceString(quelvarstrings::kPictureFileTitle);
     QFileDialog dialog(owner, QString::fromUtf8(title ? title : ""),
                        app ? QString::fromStdString(app->GetCurrentFolder()) : QString());
     dialog.setOption(QFileDialog::DontUseNativeDialog);

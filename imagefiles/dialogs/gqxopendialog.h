@@ -24,7 +24,6 @@ class QWidget;
 
 class GQXOpenDialog : public GQMThumbnailGenerator {
 public:
-    static constexpr unsigned kTitleString = 9101;
     static constexpr int kPreviewFrameId = 13579;
     // The preview frame's side in pixels: the 160 box and a 2-pixel margin.
     static constexpr int kPreviewSide = 164;

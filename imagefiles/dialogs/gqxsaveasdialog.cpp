@@ -5,6 +5,7 @@
 #include "gqxapplication.h"
 #include "gqxdiskfile.h"
 #include "gqxdocument.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 
 #include <QFileDialog>
@@ -116,7 +117,7 @@ std::unique_ptr<GQXDocumentFile> GQXSaveAsDialog::RunWithType(uint32_t typeCode,
     if (!owner && app)
         owner = app->GetMainWindowHandle();
     std::string start = folder.empty() && app ? app->GetCurrentFolder() : folder;
-    const char* title = platform::LoadResourceString(kTitleString);
+    const char* title = platform::LoadResourceString(quelvarstrings::kPictureFileTitle);
     QFileDialog dialog(owner, QString::fromUtf8(title ? title : ""), QString::fromStdString(start));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

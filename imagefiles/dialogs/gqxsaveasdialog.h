@@ -18,7 +18,6 @@ class QWidget;
 
 class GQXSaveAsDialog : public FrameworkSaveAsDialog {
 public:
-    static constexpr unsigned kTitleString = 9101;
     // Never offered for saving.
     static constexpr FileTypeCode kNeverSaved = 0x1000E;
 

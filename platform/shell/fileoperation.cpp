@@ -3,6 +3,7 @@
 #include "filenames.h"
 #include "messagebox.h"
 #include "pathparts.h"
+#include "quelvarstrings.h"
 #include "trash.h"
 
 #include <algorithm>
@@ -18,17 +19,6 @@
 namespace platform {
 
 namespace {
-
-constexpr unsigned kReplaceQuestion = 41700;
-constexpr unsigned kCannotCopy = 41701;
-constexpr unsigned kCannotMove = 41702;
-constexpr unsigned kCannotDelete = 41703;
-constexpr unsigned kConfirmTrash = 41704;
-constexpr unsigned kSameFile = 41705;
-constexpr unsigned kInsideItself = 41706;
-constexpr unsigned kConfirmDelete = 41707;
-constexpr unsigned kConfirmTrashMany = 41708;
-constexpr unsigned kConfirmDeleteMany = 41709;
 
 // Errors of our own, beside errno's: a file onto itself, a folder into itself.
 constexpr int kSameFileError = EINVAL;
@@ -105,9 +95,9 @@ private:
     int Report()
     {
         if (!(op_.flags & kFofNoErrorUi)) {
-            unsigned id = op_.kind == FileOperationKind::Copy   ? kCannotCopy
-                          : op_.kind == FileOperationKind::Move ? kCannotMove
-                                                                : kCannotDelete;
+            unsigned id = op_.kind == FileOperationKind::Copy   ? quelvarstrings::kCannotCopy
+                          : op_.kind == FileOperationKind::Move ? quelvarstrings::kCannotMove
+                                                                : quelvarstrings::kCannotDelete;
             std::string reason;
             if (failure_.reason) {
                 reason = FormatResourceString(failure_.reason, {});
@@ -176,9 +166,10 @@ private:
         bool trash = op_.flags & kFofAllowUndo;
         MessageAnswer answer =
             pairs.size() == 1
-                ? ShowMessage(trash ? kConfirmTrash : kConfirmDelete, {LastPathPart(pairs[0].first)}, MessageButtons::YesNo)
-                : ShowMessage(trash ? kConfirmTrashMany : kConfirmDeleteMany, {std::to_string(pairs.size())},
-                              MessageButtons::YesNo);
+                ? ShowMessage(trash ? quelvarstrings::kConfirmTrash : quelvarstrings::kConfirmDelete,
+                              {LastPathPart(pairs[0].first)}, MessageButtons::YesNo)
+                : ShowMessage(trash ? quelvarstrings::kConfirmTrashMany : quelvarstrings::kConfirmDeleteMany,
+                              {std::to_string(pairs.size())}, MessageButtons::YesNo);
         if (answer == MessageAnswer::Yes)
             return true;
         op_.anyOperationsAborted = true;
@@ -190,7 +181,7 @@ private:
     {
         if (op_.flags & kFofNoConfirmation)
             return Step::Done;
-        switch (ShowMessage(kReplaceQuestion, {LastPathPart(to)}, MessageButtons::YesNoCancel)) {
+        switch (ShowMessage(quelvarstrings::kReplaceFileQuestion, {LastPathPart(to)}, MessageButtons::YesNoCancel)) {
         case MessageAnswer::Yes:
             return Step::Done;
         case MessageAnswer::No:
@@ -210,9 +201,9 @@ private:
         struct stat target {};
         bool exists = Lstat(to, target);
         if (exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino)
-            return Fail(kSameFileError, from, kSameFile), Step::Failed;
+            return Fail(kSameFileError, from, quelvarstrings::kSameSourceAndTarget), Step::Failed;
         if (S_ISDIR(source.st_mode) && Inside(to, from))
-            return Fail(kInsideItselfError, from, kInsideItself), Step::Failed;
+            return Fail(kInsideItselfError, from, quelvarstrings::kTargetInsideSource), Step::Failed;
         if (exists && !S_ISDIR(target.st_mode)) {
             if (S_ISDIR(source.st_mode))
                 return Fail(EEXIST, to), Step::Failed;

@@ -3,6 +3,7 @@
 #include "folders.h"
 #include "mounttable.h"
 #include "pathparts.h"
+#include "quelvarstrings.h"
 #include "resourcestrings.h"
 #include "volumes.h"
 
@@ -19,11 +20,6 @@
 namespace platform {
 
 namespace {
-
-constexpr unsigned kDesktopTitle = 34030;
-constexpr unsigned kDocumentsTitle = 34033;
-constexpr unsigned kComputerTitle = 34034;
-constexpr unsigned kRootDriveTitle = 34035;
 
 const std::string kComputerId("\0computer", 9);
 const std::string kDocumentsId("\0documents", 10);
@@ -97,7 +93,7 @@ ShellItem SpecialItem(ShellItemKind kind, const std::string& id, std::string nam
 
 ShellItem DocumentsItem()
 {
-    ShellItem item = SpecialItem(ShellItemKind::Documents, kDocumentsId, Text(kDocumentsTitle),
+    ShellItem item = SpecialItem(ShellItemKind::Documents, kDocumentsId, Text(quelvarstrings::kDocumentsTitle),
                                  WithoutTrailingSlash(DocumentsFolder()), ShellIcon::Documents);
     item.attributes = kShellFileSystem | kShellFolder | kShellFileSystemAncestor;
     if (HasSubfolders(item.path))
@@ -107,7 +103,8 @@ ShellItem DocumentsItem()
 
 ShellItem ComputerItem()
 {
-    ShellItem item = SpecialItem(ShellItemKind::Computer, kComputerId, Text(kComputerTitle), {}, ShellIcon::Computer);
+    ShellItem item = SpecialItem(ShellItemKind::Computer, kComputerId, Text(quelvarstrings::kComputerTitle), {},
+                                 ShellIcon::Computer);
     item.attributes = kShellFolder | kShellFileSystemAncestor | kShellHasSubfolder;
     return item;
 }
@@ -128,7 +125,7 @@ ShellItem DriveItem(const MountEntry& drive)
     item.path = drive.point;
     item.name = VolumeLabelOf(drive.point);
     if (item.name.empty())
-        item.name = drive.point == "/" ? Text(kRootDriveTitle) : LastPathPart(drive.point);
+        item.name = drive.point == "/" ? Text(quelvarstrings::kRootDriveTitle) : LastPathPart(drive.point);
     item.relative = ItemIdListOf({drive.point});
     item.absolute = ItemIdListOf({kComputerId, drive.point});
     item.icon = item.openIcon = IsRemovablePlace(drive.point) ? ShellIcon::RemovableDrive : ShellIcon::Drive;
@@ -196,7 +193,7 @@ ShellItem DesktopItem()
     bool ownFolder = !home || WithoutTrailingSlash(home) != item.path;
     item.name = ownFolder ? LastPathPart(item.path) : std::string();
     if (item.name.empty())
-        item.name = Text(kDesktopTitle);
+        item.name = Text(quelvarstrings::kDesktopTitle);
     item.relative = item.absolute = ItemIdListOf({});
     item.attributes = kShellFileSystem | kShellFolder | kShellFileSystemAncestor | kShellHasSubfolder;
     item.icon = item.openIcon = ShellIcon::Desktop;

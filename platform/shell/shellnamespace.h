@@ -36,7 +36,7 @@ struct ShellItem {
     ShellIcon openIcon = ShellIcon::OpenFolder;
 };
 
-// The root: the desktop folder's name, or string 34030 when the desktop is
+// The root: the desktop folder's name, or kDesktopTitle when the desktop is
 // the home folder itself.
 ShellItem DesktopItem();
 

@@ -1,5 +1,6 @@
 #include "sourcedialog.h"
 
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 
 #include <QComboBox>
@@ -16,17 +17,6 @@ namespace platform::twain {
 
 namespace {
 
-enum SourceDialogString : unsigned {
-    kModeLabel = 18031,
-    kResolutionLabel = 18032,
-    kLeftLabel = 18033,
-    kTopLabel = 18034,
-    kWidthLabel = 18035,
-    kHeightLabel = 18036,
-    kScanButton = 18037,
-    kCancelButton = 18038,
-};
-
 double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 } // namespace
@@ -42,7 +32,7 @@ SourceDialog::SourceDialog(SaneOptions& options, const QString& title, QWidget* 
         mode_->addItem(QString::fromStdString(choice));
     mode_->setCurrentText(QString::fromStdString(options_.Get("mode")));
     mode_->setEnabled(mode_->count() > 0);
-    form->addRow(ResourceText(kModeLabel), mode_);
+    form->addRow(ResourceText(quelvarstrings::kScanModeLabel), mode_);
 
     resolution_ = new QSpinBox(this);
     OptionRange dpi {50, 1200};
@@ -50,7 +40,7 @@ SourceDialog::SourceDialog(SaneOptions& options, const QString& title, QWidget* 
     resolution_->setRange(int(dpi.minimum), int(dpi.maximum));
     resolution_->setValue(int(Number(options_.Get("resolution"))));
     resolution_->setEnabled(options_.Has("resolution"));
-    form->addRow(ResourceText(kResolutionLabel), resolution_);
+    form->addRow(ResourceText(quelvarstrings::kScanResolutionLabel), resolution_);
 
     // The area as the device keeps it (corners) shown as place and size.
     OptionRange x {0, 0}, y {0, 0};
@@ -59,7 +49,8 @@ SourceDialog::SourceDialog(SaneOptions& options, const QString& title, QWidget* 
     const double left = Number(options_.Get("tl-x")), top = Number(options_.Get("tl-y"));
     const double values[4] = {left, top, Number(options_.Get("br-x")) - left, Number(options_.Get("br-y")) - top};
     const double limits[4] = {x.maximum, y.maximum, x.maximum, y.maximum};
-    const unsigned labels[4] = {kLeftLabel, kTopLabel, kWidthLabel, kHeightLabel};
+    const unsigned labels[4] = {quelvarstrings::kScanLeftLabel, quelvarstrings::kScanTopLabel,
+                                quelvarstrings::kScanWidthLabel, quelvarstrings::kScanHeightLabel};
     for (int i = 0; i < 4; ++i) {
         area_[i] = new QDoubleSpinBox(this);
         area_[i]->setDecimals(1);
@@ -70,8 +61,9 @@ SourceDialog::SourceDialog(SaneOptions& options, const QString& title, QWidget* 
     }
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(ResourceText(kScanButton), QDialogButtonBox::AcceptRole)->setObjectName("sourceScan");
-    buttons->addButton(ResourceText(kCancelButton), QDialogButtonBox::RejectRole)->setObjectName("sourceCancel");
+    buttons->addButton(ResourceText(quelvarstrings::kScan), QDialogButtonBox::AcceptRole)->setObjectName("sourceScan");
+    buttons->addButton(ResourceText(quelvarstrings::kScanCancel), QDialogButtonBox::RejectRole)
+        ->setObjectName("sourceCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "transferprogress.h"
 
+#include "quelvarstrings.h"
 #include "resourcetext.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@ namespace platform::twain {
 
 namespace {
 
-constexpr unsigned kRowsString = 18047;
 // Short scans show no window; long ones show it after this long.
 constexpr qint64 kShowAfterMs = 500;
 // How often the window is updated and other windows get their turn.
@@ -42,7 +42,7 @@ void TransferProgress::Rows(int done)
         window_->setAutoReset(false);
         window_->show();
     }
-    window_->setLabelText(ResourceText(kRowsString).arg(done).arg(rows_));
+    window_->setLabelText(ResourceText(quelvarstrings::kScanningRow).arg(done).arg(rows_));
     window_->setValue(done);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

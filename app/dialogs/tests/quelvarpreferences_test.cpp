@@ -5,6 +5,7 @@
 #include "privatebus.h"
 #include "quelvarpreferences.h"
 #include "quelvarprefsconnection.h"
+#include "quelvarstrings.h"
 #include "recordingcommservice.h"
 #include "scramblekey.h"
 #include "scriptedmessages.h"
@@ -231,13 +232,13 @@ TEST_F(QuelvarPreferencesTest, DiallingNeedsUserNameAndPassword)
         sheet->Pages()->setCurrentIndex(QuelvarPreferences::kGeneralPage);
         ClickOk(sheet);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].id, Prefs::kUserMissing);
+        EXPECT_EQ(messages.shown[0].id, quelvarstrings::kUserNameMissing);
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->Pages()->currentIndex(), QuelvarPreferences::kUploadPage);
         QTest::keyClicks(user, "me");
         ClickOk(sheet);
         ASSERT_EQ(messages.shown.size(), 2u);
-        EXPECT_EQ(messages.shown[1].id, Prefs::kPasswordMissing);
+        EXPECT_EQ(messages.shown[1].id, quelvarstrings::kPasswordMissing);
         EXPECT_TRUE(sheet->isVisible());
         QTest::keyClicks(password, "pw");
         ClickOk(sheet);

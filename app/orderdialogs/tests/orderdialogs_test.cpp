@@ -7,6 +7,7 @@
 #include "quelvaritemdetaildlg.h"
 #include "quelvarpricedlg.h"
 #include "quelvarprintruledlg.h"
+#include "quelvarstrings.h"
 #include "scriptedmessages.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST_F(OrderDialogs, ItemDetailOfOnePicture)
     dialog.OnOK();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].id, QuelvarItemDetailDlg::kRangeMessage);
+    EXPECT_EQ(messages.shown[0].id, quelvarstrings::kIntegerRange);
 
     QTest::keyClicks(edit, "7");
     dialog.OnOK();
