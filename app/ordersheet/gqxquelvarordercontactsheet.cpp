@@ -87,10 +87,10 @@ bool GQXQuelvarOrderContactSheet::IsInOrderFolder(const std::string& path)
 
 void GQXQuelvarOrderContactSheet::ResetPictureCrop(GQXDocumentFile& file)
 {
-    std::string name = ItemFileName(&file);
-    list_->ResetPictureCrop(name);
-    if (Item* item = FindItemByName(name))
-        InvalidateItem(item);
+    list_->ResetPictureCrop(ItemFileName(&file));
+    // The pane's item still describes the file as it was (size, stored
+    // thumbnail): the order is read again, so the picture shows as saved.
+    Refresh();
 }
 
 void GQXQuelvarOrderContactSheet::AddCommands()

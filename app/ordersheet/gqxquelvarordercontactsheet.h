@@ -88,7 +88,8 @@ public:
     std::function<void(bool)> onMyOrdersFlash;
 
     // OrderPictureHook: the editor saved a picture of the order working
-    // folder, so the next send computes its default crop again.
+    // folder, so the next send computes its default crop again and the
+    // pane shows the picture as saved.
     bool IsInOrderFolder(const std::string& path) override;
     void ResetPictureCrop(GQXDocumentFile& file) override;
 

@@ -3,6 +3,7 @@
 // and Close; a selection turned with the rotate tool and a text added with
 // the text tool, saved and opened again.
 #include "answermodal.h"
+#include "editorinput.h"
 #include "gqxaddtextdialog.h"
 #include "gqxdocframewindow.h"
 #include "gqximage.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using namespace editorinput;
+
 constexpr unsigned kCmdFileOpen = 57601;
 constexpr unsigned kCmdClose = 57602;
 constexpr unsigned kCmdSave = 57603;
@@ -43,41 +46,6 @@ constexpr unsigned kCmdSelectRectangle = 33421;
 constexpr unsigned kCmdCropTool = 33430;
 constexpr unsigned kCmdFlipHorizontal = 33408;
 constexpr unsigned kCmdRedEye = 33739;
-
-std::vector<uint8_t> Rgb(GQXImage* image)
-{
-    std::vector<uint8_t> rgb(std::size_t(image->Width()) * image->Height() * 3);
-    const GQRect whole = image->Bounds();
-    EXPECT_EQ(image->ReadRect(rgb.data(), image->Width() * 3, &whole, ChannelsRGB, 1), 0);
-    return rgb;
-}
-
-// The action of a menu's item (in its submenus too), and the menu it sits in.
-std::pair<QMenu*, QAction*> MenuItem(const QList<QAction*>& actions, unsigned command)
-{
-    for (QAction* action : actions)
-        if (QMenu* menu = action->menu()) {
-            for (QAction* item : menu->actions())
-                if (!item->menu() && item->data().toUInt() == command)
-                    return {menu, item};
-            if (auto found = MenuItem(menu->actions(), command); found.second)
-                return found;
-        }
-    return {nullptr, nullptr};
-}
-std::pair<QMenu*, QAction*> MenuItem(QMenuBar* bar, unsigned command) { return MenuItem(bar->actions(), command); }
-
-// Chooses an item of a menu bar as a user would: the menu opens (its items
-// take their states), then the item, which must be enabled.
-void Choose(QMenuBar* bar, unsigned command)
-{
-    auto [menu, item] = MenuItem(bar, command);
-    ASSERT_NE(item, nullptr) << "no menu item " << command;
-    emit menu->aboutToShow();
-    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString() << " is greyed";
-    item->trigger();
-    QApplication::processEvents();
-}
 
 // A JPEG of the picture, written at high quality so pixels compare closely.
 std::string WriteJpeg(const QTemporaryDir& folder, const char* name, const QImage& picture)
@@ -100,16 +68,6 @@ QImage Square()
     return picture;
 }
 
-// A drag on the view from one client point to another.
-void Drag(GQXImageView& view, QPoint from, QPoint to)
-{
-    QWidget* port = view.viewport();
-    QTest::mousePress(port, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(port, &move);
-    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
-}
-
 void Screenshot(QWidget& window, const char* name)
 {
     QDir().mkpath(QStringLiteral(ZV_SCREENSHOT_DIR));
@@ -130,13 +88,6 @@ struct EditorJourney : QuelvarStarted {
         Choose(app.GetMainFrame()->menuBar(), kCmdFileOpen);
         auto frames = app.GetMainFrame()->TopLevelFrames();
         return frames.size() > before ? dynamic_cast<GQXImageFrameWindow*>(frames.back()) : nullptr;
-    }
-    // Mouse events at picture points, on the view's viewport.
-    static QPoint At(GQXImageView& view, int x, int y)
-    {
-        GQPoint client;
-        view.ImageToClient(GQPoint{int16_t(x), int16_t(y)}, client, false);
-        return QPoint(client.x, client.y);
     }
 };
 

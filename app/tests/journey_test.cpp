@@ -1,15 +1,17 @@
 // The main road as a user meets it: a folder of photos opened from the disk
-// tree, three of them added to the order, the order sent through the wizard,
-// and Uplinker, started by Quelvar on a bus of its own, uploading it to the
-// local service peer. Everything goes through the windows (mouse and key
+// tree, three of them added to the order, one of them edited from the order
+// pane, the order sent through the wizard, and Uplinker, started by Quelvar on
+// a bus of its own, uploading it to the local service peer. Everything goes through the windows (mouse and key
 // events, tool-bar buttons, the wizard's buttons); message boxes are answered
 // by script. Each step leaves a screenshot in the build folder's screenshots/.
 #include "answermodal.h"
 #include "childprocess.h"
 #include "dialogcontrols.h"
+#include "editorinput.h"
 #include "fileio.h"
 #include "folders.h"
 #include "gqtransbitmapbutton.h"
+#include "gqxaddtextdialog.h"
 #include "gqxcontactsheet.h"
 #include "gqxcontactsheetdocument.h"
 #include "gqxcustomsplitwnd.h"
@@ -20,6 +22,10 @@
 #include "gqxquelvarordercontactsheetdocument.h"
 #include "gqxviewcontainer.h"
 #include "gqxdriveview.h"
+#include "gqximagedocument.h"
+#include "gqximageframewindow.h"
+#include "gqxtoolmanager.h"
+#include "gqxtoolsimpletext.h"
 #include "journeypictures.h"
 #include "nvqcomm.h"
 #include "nvqflat.h"
@@ -43,11 +49,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -159,6 +169,26 @@ double LargestDifference(const std::vector<double>& a, const std::vector<double>
     return largest;
 }
 
+// A picture of rows of red, green and blue bytes.
+QImage Picture(const std::vector<uint8_t>& rgb, int width, int height)
+{
+    return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+}
+
+// The mean difference of two pictures' channels over a place in both.
+double MeanDifference(const QImage& a, const QImage& b, const QRect& place)
+{
+    const QImage one = a.copy(place).convertToFormat(QImage::Format_RGB32);
+    const QImage other = b.copy(place).convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int y = 0; y < place.height(); ++y)
+        for (int x = 0; x < place.width(); ++x) {
+            const QRgb p = one.pixel(x, y), q = other.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return total / (3.0 * place.width() * place.height());
+}
+
 std::string FileName(const GQXDocumentFile* item)
 {
     GQString name;
@@ -260,6 +290,14 @@ protected:
     // Step 2: three pictures selected with the mouse, added with the tool
     // bar's "Add to Order"; the order pane lists them, the Price button prices them.
     void AddThreeToTheOrder();
+    // Step 3: the second picture opened from the order pane with a double
+    // click, turned a quarter by the editor's tool bar, cropped with the crop
+    // tool, a line of text added, saved and closed; the order pane then shows
+    // the edited picture.
+    void EditAnOrderPicture();
+    // The picture area of an order picture's cell as the order pane shows
+    // it, inside the crop outline, and the same part of picture fitted there.
+    std::pair<QImage, QImage> PaneThumbnail(const std::string& name, const QImage& picture);
     // Step 4: Send, the wizard filled in, the price confirmed: the order
     // folder that appeared, and the bytes of its files.
     void SendTheOrder();
@@ -285,6 +323,13 @@ protected:
     std::string programFolder = zvtest::TestHome() + "program/";
     QuelvarWithItsOwnUplinker app {argc, argv, programFolder};
     bool started = false;
+
+    // What each picture of the order decodes to: its source, or the edited
+    // picture as its default crop leaves it; where the edit's text lies in
+    // it, and the same picture without the text.
+    std::vector<QImage> expected;
+    QRect textPlace;
+    QImage withoutText;
 
     // What the send made.
     std::string folder;
@@ -368,6 +413,8 @@ void Journey::AddThreeToTheOrder()
 
     GQXQuelvarOrderContactSheet* sheet = app.OrderContactSheet();
     ASSERT_EQ(sheet->ItemCount(), 3);
+    for (const std::string& picture : chosen)
+        expected.emplace_back(QString::fromStdString(photos.path + picture));
     for (int i = 0; i < 3; ++i) {
         OrderListRecord record;
         ASSERT_TRUE(sheet->List().ReadOrderRecord(sheet->OrderDocument()->GetItem(i), record));
@@ -386,6 +433,139 @@ void Journey::AddThreeToTheOrder()
     });
     QTest::mouseClick(OrderButton(GQXQuelvarOrderContactSheet::kCmdPriceOrder), Qt::LeftButton);
     EXPECT_GT(subtotal, 0);
+}
+
+std::pair<QImage, QImage> Journey::PaneThumbnail(const std::string& name, const QImage& picture)
+{
+    GQXQuelvarOrderContactSheet* sheet = app.OrderContactSheet();
+    GQXDocumentFile* item = sheet->FindItemByName(name);
+    QRect cell;
+    if (!item || !sheet->GetItemRect(item, cell))
+        return {};
+    const QRect box = sheet->CenteredBox(cell);
+    const QSize area = picture.size().scaled(box.size(), Qt::KeepAspectRatio);
+    const QRect inside = QRect(QPoint(), area).adjusted(3, 3, -3, -3);
+    const QImage fitted = picture.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).copy(inside);
+    const QPoint at(box.left() + (box.width() - area.width()) / 2, box.top() + (box.height() - area.height()) / 2);
+    return {sheet->viewport()->grab(inside.translated(at)).toImage(), fitted};
+}
+
+void Journey::EditAnOrderPicture()
+{
+    using namespace editorinput;
+    constexpr unsigned kCmdClose = 57602, kCmdSave = 57603, kCmdRotateRight = 32890, kCmdCropTool = 33430;
+    // The order's copy of the second picture chosen.
+    const std::string name = "PIC02.JPG";
+    GQXQuelvarOrderContactSheet* sheet = app.OrderContactSheet();
+    const QImage before = PaneThumbnail(name, expected[1]).first;
+    ASSERT_FALSE(before.isNull()) << name << " is not shown in the order pane";
+
+    // A double click on its thumbnail (the first click selects it) opens it in an editor window.
+    const std::size_t windows = Frame()->TopLevelFrames().size();
+    QRect cell;
+    ASSERT_TRUE(sheet->GetItemRect(sheet->FindItemByName(name), cell));
+    QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(sheet->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    ASSERT_EQ(Frame()->TopLevelFrames().size(), windows + 1) << "no editor window opened";
+    auto* editor = dynamic_cast<GQXImageFrameWindow*>(Frame()->TopLevelFrames().back());
+    ASSERT_NE(editor, nullptr);
+    GQXImageView* view = editor->ActiveImageView();
+    ASSERT_NE(view, nullptr);
+    GQXImageDocument* document = view->GetImageDocument();
+    ASSERT_EQ(document->GetPathName(), app.OrderContactSheet()->List().Folder() + name);
+    ASSERT_EQ(document->GetCurrentImage()->Width(), journey::kCameraWidth);
+    Shot(editor, "3-editor-opened");
+
+    // A quarter turn to the right from the tool bar: 2000 wide, 3000 high.
+    editor->OnIdle();
+    ASSERT_NO_FATAL_FAILURE(ClickButton(editor->ToolBar(), kCmdRotateRight));
+    ASSERT_EQ(document->GetCurrentImage()->Width(), journey::kCameraHeight);
+    ASSERT_EQ(document->GetCurrentImage()->Height(), journey::kCameraWidth);
+
+    // The crop tool from the tool bar: a frame dragged from (200, 300) to
+    // (1800, 2700), a click inside it.
+    editor->OnIdle();
+    ASSERT_NO_FATAL_FAILURE(ClickButton(editor->ToolBar(), kCmdCropTool));
+    Drag(*view, At(*view, 200, 300), At(*view, 1800, 2700));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, 1000, 1500));
+    const int width = document->GetCurrentImage()->Width(), height = document->GetCurrentImage()->Height();
+    // The view shows the picture reduced, so the frame's corners fall on its pixels' steps.
+    EXPECT_NEAR(width, 1600, 40);
+    EXPECT_NEAR(height, 2400, 40);
+    const QImage cropped = Picture(Rgb(document->GetCurrentImage()), width, height);
+    Shot(editor, "3-editor-cropped");
+
+    // The text tool, as its command arrives (no menu carries it): the
+    // add-text dialog asks for the text, typed in and confirmed with OK.
+    bool asked = false;
+    zvtest::AnswerNextModal<QDialog>([&](QDialog* shown) {
+        auto* dialog = dynamic_cast<GQXAddTextDialog*>(shown);
+        ASSERT_NE(dialog, nullptr) << "the add-text dialog";
+        asked = true;
+        // Large enough to read on the print: the size typed into the font chooser's size field.
+        QLineEdit* size = nullptr;
+        for (QLineEdit* field : dialog->Fonts()->findChildren<QLineEdit*>())
+            if (field->validator())
+                size = field;
+        ASSERT_NE(size, nullptr) << "the font chooser's size field";
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("120"));
+        QTest::keyClicks(dialog->TextBox(), QStringLiteral("Happy holidays"));
+        Shot(dialog, "3-editor-text-dialog");
+        QTest::mouseClick(dialog->Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    ASSERT_TRUE(editor->RouteCommand(GQXToolSimpleText::kCommand));
+    ASSERT_TRUE(asked);
+    auto* text = dynamic_cast<GQXToolSimpleText*>(GQXToolManager::GetInstance()->GetCurrentTool());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->Item(), nullptr);
+    // Dragged from the top-left to the middle of the picture, painted in by a click outside it.
+    const GQRect placed = text->TextRect();
+    Drag(*view, At(*view, placed.left + 8, placed.top + 8), At(*view, width / 4 + 8, height / 2 + 8));
+    const GQRect moved = text->TextRect();
+    EXPECT_GT(moved.left, width / 8) << "the text was dragged";
+    Shot(editor, "3-editor-text");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(*view, width / 2, 100));
+    ASSERT_EQ(GQXToolManager::GetInstance()->GetCurrentTool(), nullptr) << "the text is painted in";
+    const QImage edited = Picture(Rgb(document->GetCurrentImage()), width, height);
+    const QRect place(moved.left, moved.top, moved.Width(), moved.Height());
+    ASSERT_GT(MeanDifference(edited, cropped, place), 10) << "the text shows in the picture";
+    Shot(editor, "3-editor-edited");
+
+    // File > Save over the order's copy (OK to overwrite), then File > Close.
+    messages.Answer(platform::MessageAnswer::Ok);
+    ASSERT_NO_FATAL_FAILURE(Choose(editor->MenuBar(), kCmdSave));
+    ASSERT_FALSE(document->IsModified());
+    QPointer<QWidget> closing(editor);
+    ASSERT_NO_FATAL_FAILURE(Choose(editor->MenuBar(), kCmdClose));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop would
+    ASSERT_TRUE(closing.isNull() || !closing->isVisible()) << "the editor window closed";
+
+    // The order pane shows the edited picture: tall now, the text in it.
+    std::vector<double> shownMeans, wantMeans;
+    const bool shown = zvtest::WaitFor(
+        [&] {
+            Idle(1);
+            const auto [after, want] = PaneThumbnail(name, edited);
+            if (after.isNull())
+                return false;
+            shownMeans = journey::CellMeans(after, 3, 3);
+            wantMeans = journey::CellMeans(want, 3, 3);
+            return LargestDifference(shownMeans, wantMeans) < 12;
+        },
+        20s);
+    Shot(Frame(), "3-edited-in-order");
+    ASSERT_TRUE(shown) << "the order pane's thumbnail is not the edited picture's: "
+                       << LargestDifference(shownMeans, wantMeans) << " apart";
+    EXPECT_GT(LargestDifference(journey::CellMeans(before, 3, 3), wantMeans), 30) << "it was another before";
+
+    // Sent, the picture is cut to the print's proportions as its default crop cuts it.
+    const GQRect crop = DefaultCrop(width, height);
+    const QRect kept(crop.left, crop.top, crop.Width(), crop.Height());
+    expected[1] = edited.copy(kept);
+    withoutText = cropped.copy(kept);
+    textPlace = place.translated(-kept.topLeft()).intersected(QRect(QPoint(), kept.size()));
 }
 
 namespace {
@@ -497,19 +677,25 @@ void Journey::CheckTheOrderFolder()
     EXPECT_NE(orderData.find("Seattle"), std::string::npos);
     EXPECT_NE(orderData.find("Portland"), std::string::npos);
     // Each picture decodes to its source, as the default crop (the whole of
-    // a 3:2 picture) left it.
+    // a 3:2 picture) left it, or to the edited picture.
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        ASSERT_FALSE(pictures[i].empty()) << "PIC0" << i + 1;
-        const QImage decoded = DecodeNvq(folder + "PIC0" + std::to_string(i + 1) + ".NVQ");
-        ASSERT_FALSE(decoded.isNull()) << "PIC0" << i + 1 << " decodes";
-        EXPECT_EQ(decoded.size(), QSize(journey::kCameraWidth, journey::kCameraHeight));
+        const std::string pic = "PIC0" + std::to_string(i + 1);
+        ASSERT_FALSE(pictures[i].empty()) << pic;
+        const QImage decoded = DecodeNvq(folder + pic + ".NVQ");
+        ASSERT_FALSE(decoded.isNull()) << pic << " decodes";
+        EXPECT_EQ(decoded.size(), expected[i].size()) << pic;
         const auto got = journey::CellMeans(decoded, 6, 4);
-        for (std::size_t source = 0; source < chosen.size(); ++source) {
-            const auto want = journey::CellMeans(QImage(QString::fromStdString(photos.path + chosen[source])), 6, 4);
-            if (source == i)
-                EXPECT_LT(LargestDifference(got, want), 6) << "PIC0" << i + 1 << " is " << chosen[i];
+        for (std::size_t other = 0; other < chosen.size(); ++other) {
+            const auto want = journey::CellMeans(expected[other], 6, 4);
+            if (other == i)
+                EXPECT_LT(LargestDifference(got, want), 6) << pic << " is " << chosen[i];
             else
-                EXPECT_GT(LargestDifference(got, want), 20) << "PIC0" << i + 1 << " is not " << chosen[source];
+                EXPECT_GT(LargestDifference(got, want), 20) << pic << " is not " << chosen[other];
+        }
+        if (i == 1 && !textPlace.isEmpty() && decoded.size() == expected[i].size()) {
+            const double withText = MeanDifference(decoded, expected[i], textPlace);
+            EXPECT_LT(withText, 6) << pic << " holds the text as the editor painted it";
+            EXPECT_GT(MeanDifference(decoded, withoutText, textPlace), 2 * withText + 5) << pic << " holds the text";
         }
     }
 }
@@ -565,6 +751,7 @@ TEST_F(Journey, FromAFolderOfPhotosToTheService)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheFolder());
     ASSERT_NO_FATAL_FAILURE(AddThreeToTheOrder());
+    ASSERT_NO_FATAL_FAILURE(EditAnOrderPicture());
     // The service takes no picture's bytes until the folder is read.
     ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-data", "kind": "hold:0"}]})"));
     ASSERT_NO_FATAL_FAILURE(SendTheOrder());

@@ -247,8 +247,13 @@ void GQXContactSheet::InvalidateItem(Item* item)
     QRect cell;
     if (!GetItemRect(item, cell))
         return;
-    DrawNow(cell, [&](GQXDisplayContext& dc, QPainter&) { DrawItemBackground(cell, dc); });
-    if (std::find(pending_.begin(), pending_.end(), item) == pending_.end())
+    // The whole cell, as Draw draws it: its frame and caption stay.
+    bool drawn = false;
+    DrawNow(cell, [&](GQXDisplayContext& dc, QPainter&) {
+        DrawItemBackground(cell, dc);
+        drawn = DrawItemFrame(item, cell, dc) && DrawItemImage(item, cell, dc);
+    });
+    if (!drawn && std::find(pending_.begin(), pending_.end(), item) == pending_.end())
         pending_.push_back(item);
 }
 

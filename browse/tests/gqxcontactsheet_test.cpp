@@ -155,6 +155,34 @@ TEST_F(GridTest, OneCellPerIdlePassAndEveryThumbnailMade)
         EXPECT_TRUE(item->GetLoadedImage());
 }
 
+// A cell drawn again (its picture saved anew, its file renamed) keeps its
+// frame and caption; one whose thumbnail is gone gets it back on the next
+// idle passes, and the window is as it was.
+TEST_F(GridTest, ACellDrawnAgainKeepsItsFrameAndCaption)
+{
+    Pictures(3, 320, 240);
+    Show(460, 300);
+    IdleUntilQuiet();
+    Click(CellCentre(1));
+    Paint();
+    const QImage before = grid->viewport()->grab().toImage();
+    GQXDocumentFile* item = document->GetItem(1);
+
+    grid->InvalidateItem(item);
+    EXPECT_TRUE(grid->PendingItems().empty()) << "the cell is drawn whole at once";
+    EXPECT_EQ(grid->viewport()->grab().toImage(), before);
+
+    item->ReleaseLoadedImage();
+    grid->InvalidateItem(item);
+    const QRect cell = grid->GetCellRect(1);
+    // Down to the thumbnail's border, which goes with the thumbnail.
+    const QRect caption(cell.left(), cell.top(), cell.width(), grid->CenteredBox(cell).top() - 2 - cell.top());
+    EXPECT_EQ(grid->viewport()->grab(caption).toImage(), before.copy(caption)) << "the caption stays";
+    EXPECT_EQ(grid->PendingItems().size(), 1u) << "the thumbnail is made on idle";
+    IdleUntilQuiet();
+    EXPECT_EQ(grid->viewport()->grab().toImage(), before);
+}
+
 TEST_F(GridTest, IdlePassesArePromptWhileCellsWaitThenReturnToThePeriod)
 {
     for (int i = 0; i < 50; ++i)

@@ -292,9 +292,13 @@ TEST_F(OrderSheetTest, ASavedOrderPictureGetsItsDefaultCropAgain)
     item->GetPath(path);
     EXPECT_TRUE(hook->IsInOrderFolder(path));
     EXPECT_FALSE(hook->IsInOrderFolder(pictures + "p0.jpg"));
-    hook->ResetPictureCrop(*item);
-    ASSERT_TRUE(sheet->List().ReadOrderRecord(item, record));
+    // The editor's document holds a copy of the pane's item; the pane reads the order again.
+    const std::string name = ItemFileName(item);
+    std::unique_ptr<GQXDocumentFile> saved {item->Clone()};
+    hook->ResetPictureCrop(*saved);
+    ASSERT_TRUE(sheet->List().ReadOrderRecord(name, record));
     EXPECT_TRUE(record.crop.IsEmpty());
+    EXPECT_NE(sheet->FindItemByName(name), nullptr);
     host.reset();
     EXPECT_EQ(GetOrderPictureHook(), nullptr);
 }
