@@ -323,8 +323,12 @@ QuelvarApplication::HelpPage QuelvarApplication::HelpPageFor(unsigned id) const
         int width, height;
     };
     static constexpr Row kPages[] = {
-        {kCmdHelpGetStarted, 16, 275, 370},     {kCmdHelpPricing, 6, 600, 450},      {kCmdHelpTools, 41550, 600, 450},
-        {kCmdHelpGettingStarted, 13, 600, 450}, {kCmdHelpOrdering, 41551, 600, 450}, {kCmdHelpWebsite, 14, 600, 450},
+        {kCmdHelpGetStarted, quelvarstrings::kGetStartedPage, 275, 370},
+        {kCmdHelpPricing, quelvarstrings::kPricingPage, 600, 450},
+        {kCmdHelpTools, quelvarstrings::kToolsPage, 600, 450},
+        {kCmdHelpGettingStarted, quelvarstrings::kGettingStartedPage, 600, 450},
+        {kCmdHelpOrdering, quelvarstrings::kOrderingPage, 600, 450},
+        {kCmdHelpWebsite, quelvarstrings::kWebsitePage, 600, 450},
     };
     HelpPage page;
     for (const Row& row : kPages) {

@@ -18,13 +18,18 @@ CQuelvarPropDlg::CQuelvarPropDlg(GQXDocumentFile& file, bool editable, QWidget* 
 QString CQuelvarPropDlg::FormatText(uint32_t fileType)
 {
     switch (fileType) {
-    case FileTypeExifJPEG: return platform::ResourceText(8008);
-    case FileTypeExifTIFF: return platform::ResourceText(8009);
+    case FileTypeExifJPEG:
+        return platform::ResourceText(quelvarstrings::kTypeExifJpeg);
+    case FileTypeExifTIFF:
+        return platform::ResourceText(quelvarstrings::kTypeExifTiff);
     case FileTypeJPEG:
-    case FileTypeCameraTemplate: return platform::ResourceText(8040);
-    case FileTypeTIFF: return platform::ResourceText(8042);
+    case FileTypeCameraTemplate:
+        return platform::ResourceText(quelvarstrings::kTypeJpeg);
+    case FileTypeTIFF:
+        return platform::ResourceText(quelvarstrings::kTypeTiff);
     case FileTypeBMP:
-    case 0x10005: return platform::ResourceText(8033);
+    case 0x10005:
+        return platform::ResourceText(quelvarstrings::kTypeBitmap);
     default: return {};
     }
 }
@@ -32,11 +37,17 @@ QString CQuelvarPropDlg::FormatText(uint32_t fileType)
 QString CQuelvarPropDlg::ColorDepthText(uint32_t mode, int paletteEntries)
 {
     switch (mode) {
-    case ModeBilevel: return platform::ResourceText(8059);
-    case ModeGray: return platform::ResourceText(8056);
-    case ModeIndexed: return platform::ResourceText(paletteEntries == 16 ? 8057 : 8058);
-    case ModeRGB16: return platform::ResourceText(8062);
-    default: return platform::ResourceText(8001);
+    case ModeBilevel:
+        return platform::ResourceText(quelvarstrings::kDepthBilevel);
+    case ModeGray:
+        return platform::ResourceText(quelvarstrings::kDepthGray);
+    case ModeIndexed:
+        return platform::ResourceText(paletteEntries == 16 ? quelvarstrings::kDepth16Colors
+                                                           : quelvarstrings::kDepthIndexed);
+    case ModeRGB16:
+        return platform::ResourceText(quelvarstrings::kDepth32768Colors);
+    default:
+        return platform::ResourceText(quelvarstrings::kDepthMillions);
     }
 }
 

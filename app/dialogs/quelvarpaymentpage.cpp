@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr unsigned kShippingMethods[] = {41474, 41475, 41476, 41469, 41477};
+constexpr unsigned kShippingMethods[] = {quelvarstrings::kShipUspsStandard, quelvarstrings::kShipUspsPriority,
+                                         quelvarstrings::kShipUps2Day, quelvarstrings::kShipUpsOvernight,
+                                         quelvarstrings::kShipCanadianCourier};
 // The settings' year coding: 1 stands for 2000.
 constexpr int kYearCodeBase = 1999;
 

@@ -13,8 +13,11 @@
 
 namespace {
 
-constexpr unsigned kPorts[] = {71, 72, 73, 74};
-constexpr unsigned kSpeeds[] = {77, 78, 79, 80, 81, 82};
+constexpr unsigned kPorts[] = {quelvarstrings::kPortCom1, quelvarstrings::kPortCom2, quelvarstrings::kPortCom3,
+                               quelvarstrings::kPortCom4};
+constexpr unsigned kSpeeds[] = {quelvarstrings::kSpeed9600,   quelvarstrings::kSpeed19200,
+                                quelvarstrings::kSpeed38400,  quelvarstrings::kSpeed57600,
+                                quelvarstrings::kSpeed115200, quelvarstrings::kSpeed230400};
 const char* const kModels[] = {"None",         "KESTRIN CAMERA", "AGFA e-Photo 1280", "AGFA e-Photo 1680",
                                "SANYO CAMERA", "EPSON CAMERA",   "KODAK CAMERA",      "Other (TWAIN DEVICE)"};
 constexpr int kModelCount = int(std::size(kModels));
@@ -31,11 +34,11 @@ QuelvarPrefsCamera::QuelvarPrefsCamera(GQXQuelvarConfig& config, QWidget* parent
     for (const char* model : kModels)
         model_->addItem(QString::fromLatin1(model));
     port_ = Named(new QComboBox, kPortId);
-    port_->addItem(platform::ResourceText(quelvarstrings::kPortAuto));
+    port_->addItem(platform::ResourceText(quelvarstrings::kAuto));
     for (unsigned id : kPorts)
         port_->addItem(platform::ResourceText(id));
     speed_ = Named(new QComboBox, kSpeedId);
-    speed_->addItem(platform::ResourceText(quelvarstrings::kPortAuto));
+    speed_->addItem(platform::ResourceText(quelvarstrings::kAuto));
     for (unsigned id : kSpeeds)
         speed_->addItem(platform::ResourceText(id));
 

@@ -103,7 +103,7 @@ const std::array<GQXQuelvarConfig::AddressValue, 26> GQXQuelvarConfig::kAddressV
 }};
 
 GQXQuelvarConfig::GQXQuelvarConfig()
-    : GQXQuelvarConfig("Software", "Zentova", Loaded(kProductName).CStr(), nullptr, nullptr)
+    : GQXQuelvarConfig("Software", "Zentova", Loaded(quelvarstrings::kProductName).CStr(), nullptr, nullptr)
 {
 }
 

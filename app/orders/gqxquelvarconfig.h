@@ -13,8 +13,6 @@
 
 class GQXQuelvarConfig : public GQXBasicConfig {
 public:
-    // The string ids of the settings' own texts.
-    static constexpr unsigned kProductName = 2; // "Quelvar"
     static constexpr int kMaxDiskColumns = 25;
     static constexpr int kMaxCameraColumns = 15;
 

@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr unsigned kSizeNames[kPrintSizeCount] = {635, 633, 634, 636};
+constexpr unsigned kSizeNames[kPrintSizeCount] = {quelvarstrings::kSize3x5, quelvarstrings::kSize4x6,
+                                                  quelvarstrings::kSize5x7, quelvarstrings::kSize8x12};
 constexpr char kStagingPrefix[] = "Staging.";
 constexpr char kPromotionMarker[] = "nvquploader";
 constexpr unsigned kNvqCreateWrite = 0x1001;

@@ -17,17 +17,17 @@ bool FormatText(GQString& out, uint32_t code)
 {
     switch (code) {
     case FileTypeExifJPEG:
-        return Load(out, 8008);
+        return Load(out, quelvarstrings::kTypeExifJpeg);
     case FileTypeExifTIFF:
-        return Load(out, 8009);
+        return Load(out, quelvarstrings::kTypeExifTiff);
     case FileTypeJPEG:
     case FileTypeCameraTemplate:
-        return Load(out, 8040);
+        return Load(out, quelvarstrings::kTypeJpeg);
     case FileTypeTIFF:
-        return Load(out, 8042);
+        return Load(out, quelvarstrings::kTypeTiff);
     case FileTypeBMP:
     case 0x10005:
-        return Load(out, 8033);
+        return Load(out, quelvarstrings::kTypeBitmap);
     default:
         return false;
     }
@@ -37,15 +37,15 @@ unsigned DepthString(uint32_t mode)
 {
     switch (mode) {
     case 0:
-        return 8059;
+        return quelvarstrings::kDepthBilevel;
     case 2:
-        return 8056;
+        return quelvarstrings::kDepthGray;
     case 3:
-        return 8058;
+        return quelvarstrings::kDepthIndexed;
     case 6:
-        return 8057;
+        return quelvarstrings::kDepth16Colors;
     default:
-        return 8001;
+        return quelvarstrings::kDepthMillions;
     }
 }
 
@@ -54,14 +54,14 @@ unsigned QualityString(uint32_t quality)
     switch (quality) {
     case 1:
     case 8050:
-        return 8050;
+        return quelvarstrings::kQualityEconomy;
     case 2:
     case 8051:
-        return 8051;
+        return quelvarstrings::kQualityNormal;
     case 3:
     case 8052:
     case 8053:
-        return 8052;
+        return quelvarstrings::kQualityFine;
     default:
         return 0;
     }
@@ -71,7 +71,7 @@ bool Number(GQString& out, uint32_t value)
 {
     if (int32_t(value) <= 0)
         return false;
-    out.Format(41460, int(value));
+    out.Format(quelvarstrings::kNumber, int(value));
     return !out.IsEmpty();
 }
 
@@ -91,13 +91,13 @@ bool ContactSheetModel::FormatColumnText(int id, Item* item, GQString& out)
     case 2:
         if (!image)
             return false;
-        out.Format(629, int(image->GetWidth()), int(image->GetHeight()));
+        out.Format(quelvarstrings::kPixelDimensions, int(image->GetWidth()), int(image->GetHeight()));
         return true;
     case 3: {
         uint32_t size = 0;
         if (item->GetFileSize(size) != 0)
             return false;
-        out.Format(628, int((uint64_t(size) + 1023) / 1024));
+        out.Format(quelvarstrings::kSizeInK, int((uint64_t(size) + 1023) / 1024));
         return true;
     }
     case 4:
