@@ -10,7 +10,7 @@
 //   VIPS_CONCURRENCY=1 (ours uses one thread). The time from the release to
 //   the finished preview inside the tool is shown beside it (median).
 //   Goals: at most 1.0, and under 1.5 s in process.
-// Then a text box of about 2000 x 500 committed into the picture by a click
+// Then a text box of at least 2000 x 500 committed into the picture by a click
 // outside it, in process (the commit's own time, median of kPairs runs; no
 // peer). Goal: under 0.5 s.
 //

@@ -8,10 +8,10 @@
 //     whole picture turned into the preview state, the window composed again).
 //     Writes the turned picture (its bounding box) as PPM. Prints the time
 //     from the release to the finished preview, in milliseconds.
-//   editor_tools_tool text in.ppm
-//     places a text of four lines whose box is about 2000 x 500 pixels and commits it into
-//     the picture with a click outside it. Prints the commit's time in
-//     milliseconds and the box's size.
+//   editor_tools_tool text in.ppm [out.ppm]
+//     places a text of four lines whose box is at least 2000 x 500 pixels and
+//     commits it into the picture with a click outside it. Prints the commit's time in
+//     milliseconds and the box's size; with out.ppm, writes the picture.
 #include "editortoolapp.h"
 
 #include "addtextdialog.h"
@@ -37,16 +37,16 @@ namespace {
 
 using bench::ToolApplication;
 
-// The text a user would type: four lines at 108 pixels, about 2000 x 500.
+// The text a user would type: four lines at 110 pixels, at least 2000 x 500.
 class BenchTextDialog : public AddTextDialog {
 public:
     void SetText(const GQString&) override {}
     GQString GetText() const override
     {
-        return GQString("Holiday prints from the lake, summer days,\r\n"
+        return GQString("Holiday prints from the lake, long summer days,\r\n"
                         "Quelvar editor: four lines of print set at\r\n"
-                        "one hundred and eight pixels, so that the\r\n"
-                        "box is about 2000 wide and 500 pixels high");
+                        "one hundred and ten pixels, so that the\r\n"
+                        "box is at least 2000 wide and 500 pixels high");
     }
     void SetColour(const uint8_t*) override {}
     void GetColour(uint8_t rgb[3]) const override { rgb[0] = 250, rgb[1] = 240, rgb[2] = 20; }
@@ -54,7 +54,7 @@ public:
     void GetFontInfo(GQXFontInfo& font) const override
     {
         font.SetFaceName("Times New Roman");
-        font.LogFont().lfHeight = -108;
+        font.LogFont().lfHeight = -110;
     }
     bool RunModal() override { return true; }
 };
@@ -141,7 +141,7 @@ int CommitText(GQXImageDocument* doc, GQXImageView* view)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: editor_tools_tool rotate in.ppm out.ppm | text in.ppm\n");
+        std::fprintf(stderr, "usage: editor_tools_tool rotate in.ppm out.ppm | text in.ppm [out.ppm]\n");
         return 2;
     }
     const std::string name = argv[1];
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     if (name == "rotate" && argc >= 4)
         rc = Rotate(doc, view, argv[3]);
     else if (name == "text")
-        rc = CommitText(doc, view);
+        rc = CommitText(doc, view) || (argc >= 4 && !bench::WritePicture(doc->GetCurrentImage(), argv[3]));
     tools.DeselectTool();
     doc->SetModified(false);
     app.ExitInstance();

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +45,39 @@ struct OpenText : GQXText {
 };
 
 GQString Text(const char* s) { return GQString(s); }
+
+// The coverage the mask should hold, worked out the plain way: the lines
+// drawn black on white with hard edges at q times the size, each picture
+// pixel the share of its q x q subpixels that came out dark (255 when q is 1).
+std::vector<uint8_t> ExpectedCoverage(const GQXText& text, int width, int height, int q)
+{
+    LOGFONT scaled = text.GetFontInfo().LogFont();
+    scaled.lfHeight *= q;
+    QFont font = GQXText::FontFrom(scaled);
+    font.setStyleStrategy(QFont::NoAntialias);
+    QStringList lines;
+    for (int i = 0; i < text.LineCount(); ++i)
+        lines << QString::fromUtf8(text.GetLine(i).CStr());
+    QImage drawn(width * q, height * q, QImage::Format_Grayscale8);
+    drawn.fill(255);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, 0, width * q, height * q),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextExpandTabs, lines.join('\n'));
+    }
+    std::vector<uint8_t> coverage(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int set = 0;
+            for (int sy = y * q; sy < y * q + q; ++sy)
+                for (int sx = x * q; sx < x * q + q; ++sx)
+                    set += drawn.constScanLine(sy)[sx] < 128;
+            coverage[std::size_t(y) * width + x] = uint8_t(set * 255 / (q * q));
+        }
+    return coverage;
+}
 
 } // namespace
 
@@ -102,12 +137,22 @@ TEST(GQXText, LinesEndAtCarriageReturns)
     }
 }
 
-TEST(GQXText, LayoutMeasuresEveryLineEmptyOnesAsASpace)
-{
+namespace {
+
+// A 96-dpi screen and a window to measure in.
+struct Screen {
     int argc = 1;
     QApplication app{argc, nullptr};
-    UseEnvironment environment(96, 0);
+    UseEnvironment environment{96, 0};
     QWidget window;
+};
+
+} // namespace
+
+TEST(GQXText, LayoutMeasuresEveryLineEmptyOnesAsASpace)
+{
+    Screen screen;
+    QWidget& window = screen.window;
     GQXText text;
     text.SetText(Text("Hello\r\n\r\nWide line of text"));
     text.Layout(nullptr);
@@ -122,6 +167,27 @@ TEST(GQXText, LayoutMeasuresEveryLineEmptyOnesAsASpace)
     EXPECT_NEAR(metrics.height(), 28, 2);
 }
 
+TEST(GQXText, LayoutKeepsEachLineWholeWhateverFractionItsWidthHas)
+{
+    Screen screen;
+    QWidget& window = screen.window;
+    GQXText text;
+    text.SetText(Text("Holiday prints from the lake, long summer days,\r\nQuelvar editor: four lines of print set at\r\n"
+                      "one hundred and ten pixels, so that the\r\nbox is at least 2000 wide and 500 pixels high"));
+    for (int height : {24, 108, 110, 112}) {
+        GQXFontInfo font = text.GetFontInfo();
+        font.LogFont().lfHeight = -height;
+        text.SetFontInfo(font);
+        text.LayoutFor(&window);
+        const QFontMetrics metrics(GQXText::FontFrom(font.LogFont()), &window);
+        // Four lines, none broken in two (a break would add a line's height).
+        EXPECT_LT(text.LayoutRect().bottom, 4 * metrics.lineSpacing() + metrics.height() / 2) << height;
+        EXPECT_NEAR(text.LayoutRect().right, metrics.horizontalAdvance("Holiday prints from the lake, long summer days,"),
+                    1)
+            << height;
+    }
+}
+
 TEST(GQXText, CoverageCountsTheSubpixelsEvenly)
 {
     TileMemory memory;
@@ -133,10 +199,10 @@ TEST(GQXText, CoverageCountsTheSubpixelsEvenly)
     record.width = 32;
     record.height = 8;
     record.bytesPerRow = 4;
-    record.bits.assign(32, 0);
+    ASSERT_TRUE(record.AllocateBits());
     for (int y = 0; y < 8; ++y)
         for (int x = 4; x < 28; ++x)
-            record.bits[std::size_t(y) * 4 + std::size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+            record.Row(y)[x >> 3] |= uint8_t(0x80 >> (x & 7));
     OpenText text;
     ASSERT_TRUE(text.WriteCoverageMask(image.get(), record));
     EXPECT_EQ(ReadMask(image.get()), (std::vector<uint8_t>{127, 255, 255, 127}));
@@ -185,6 +251,52 @@ TEST(GQXText, RendersHardEdgesOnBilevelAndIndexedAndGradedOnOthers)
             EXPECT_EQ(colours[0], 200);
             EXPECT_EQ(colours[1], 0);
         }
+    }
+}
+
+TEST(GQXText, TheMaskIsTheShareOfSubpixelsTheLinesSetAtQTimesTheSize)
+{
+    int argc = 1;
+    QApplication app{argc, nullptr};
+    TileMemory memory(65535);
+    UseEnvironment environment(96, 0);
+    GQPalette palette(256);
+    struct Case {
+        ColourMode mode;
+        int width, height;
+        const char* text;
+        int height_px;
+        bool boldItalic;
+        int q; // 8; 1 on Indexed; smaller where 8 would pass the bitmap's bounds
+    } cases[] = {
+        {ModeGray, 45, 30, "Wag", 24, false, 8},                                  // rows of an odd byte count
+        {ModeRGB, 600, 170, "Four lines\r\nof text, tall\r\n\r\nenough to span", 40, true, 8},
+        {ModeIndexed, 90, 40, "Hard", 30, false, 1},
+        {ModeGray, 6000, 24, nullptr, 20, false, 5},                            // 8 would pass 32767 subpixels
+    };
+    std::string wide;
+    for (int i = 0; i < 60; ++i)
+        wide += "Wide text ";
+    for (const Case& c : cases) {
+        auto current = MakeImage(c.mode, c.width, c.height, [c](int, int, uint8_t* p) {
+            std::memset(p, c.mode == ModeIndexed ? 0 : 255, c.mode == ModeRGB ? 3 : 1);
+        }, c.mode == ModeIndexed ? &palette : nullptr);
+        GQXText text;
+        text.SetText(Text(c.text ? c.text : wide.c_str()));
+        GQXFontInfo font = text.GetFontInfo();
+        font.LogFont().lfHeight = -c.height_px;
+        if (c.boldItalic)
+            font.LogFont().lfWeight = 700, font.LogFont().lfItalic = 1;
+        text.SetFontInfo(font);
+        std::unique_ptr<GQXImage> rendered(
+            text.RenderToImage(current.get(), GQRect{0, 0, int16_t(c.width), int16_t(c.height)}));
+        ASSERT_TRUE(rendered) << c.width;
+        const std::vector<uint8_t> mask = ReadMask(rendered.get());
+        const std::vector<uint8_t> expected = ExpectedCoverage(text, c.width, c.height, c.q);
+        EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint8_t v) { return v > 0; }), 30) << c.width;
+        ASSERT_EQ(mask.size(), expected.size());
+        EXPECT_TRUE(mask == expected) << c.width << " x " << c.height << " at q " << c.q << ": first difference at "
+                                      << (std::mismatch(mask.begin(), mask.end(), expected.begin()).first - mask.begin());
     }
 }
 

@@ -2,28 +2,41 @@
 
 #include "gqximageview.h"
 #include "gqxtmmimage.h"
+#include "memory.h"
 #include "messagebox.h"
 #include "quelvarstrings.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
-// Rows of the grey band the text is drawn into before it becomes bits.
-constexpr int64_t kBandBytes = int64_t(4) << 20;
+// Rows of coverage handed to the image at once.
+constexpr int64_t kCoverageBandBytes = int64_t(256) << 10;
 
 int16_t Clamp16(int64_t value) { return int16_t(std::clamp<int64_t>(value, -32768, 32767)); }
+
+// The set bits of each byte value.
+constexpr std::array<uint8_t, 256> kSetBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        table[std::size_t(v)] = uint8_t(std::popcount(unsigned(v)));
+    return table;
+}();
 
 QString FromText(const GQString& text) { return QString::fromUtf8(text.CStr()); }
 
@@ -91,14 +104,17 @@ void GQXText::Layout(QWidget* window)
 {
     if (!window)
         return;
-    const QFontMetrics metrics(FontFrom(font_.LogFont()), window);
+    const QFont font = FontFrom(font_.LogFont());
+    const QFontMetrics metrics(font, window);
+    // Advances have fractions: a width rounded down would break the widest line in two below.
+    const QFontMetricsF exact(font, window);
     int widest = 0, tallest = 0;
     QStringList lines;
     for (int i = 0; i < LineCount(); ++i) {
         QString line = FromText(GetLine(i));
         if (line.isEmpty())
             line = QStringLiteral(" ");
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, int(std::ceil(exact.horizontalAdvance(line))));
         tallest = std::max(tallest, metrics.height());
         lines << line;
     }
@@ -173,6 +189,14 @@ void GQXText::DrawOnView(GQXImageView* view, QPainter* painter, const GQRect& re
     view->SurfaceChanged(clipRect);
 }
 
+void TextRenderRecord::Release::operator()(uint8_t* bits) const { platform::Release(bits); }
+
+bool TextRenderRecord::AllocateBits()
+{
+    bits_.reset(static_cast<uint8_t*>(platform::AllocateZeroed(std::size_t(bytesPerRow) * std::size_t(height))));
+    return bits_ != nullptr;
+}
+
 int GQXText::RenderBits(GQXImage* image, TextRenderRecord& record)
 {
     const int32_t q = std::max(1, record.scale);
@@ -182,40 +206,26 @@ int GQXText::RenderBits(GQXImage* image, TextRenderRecord& record)
         return 1;
     record.width = int32_t(width);
     record.height = int32_t(height);
-    record.bytesPerRow = int32_t((width + 7) / 8);
-    try {
-        record.bits.assign(std::size_t(record.bytesPerRow) * std::size_t(height), 0);
-    } catch (const std::bad_alloc&) {
+    // Rows of whole 32-bit words, as a one-bit image drawn in place wants them.
+    record.bytesPerRow = int32_t((width + 31) / 32 * 4);
+    if (!record.AllocateBits())
         return 1;
-    }
     LOGFONT scaled = font_.LogFont();
     scaled.lfHeight *= q;
     QFont font = FontFrom(scaled);
     // Hard glyph edges: the coverage comes from the subpixels, not from the font's own smoothing.
     font.setStyleStrategy(QFont::NoAntialias);
-    const QString text = DrawnText();
-    const uint8_t black[3] = {0, 0, 0};
-    const int band = int(std::clamp<int64_t>(kBandBytes / width, 1, height));
-    QImage grey(int(width), band, QImage::Format_Grayscale8);
-    if (grey.isNull())
+    // Drawn once, straight into the record's bits: clear is white, set is black (text).
+    QImage bits(record.Row(0), int(width), int(height), record.bytesPerRow, QImage::Format_Mono);
+    if (bits.isNull())
         return 1;
-    for (int top = 0; top < height; top += band) {
-        grey.fill(255);
-        {
-            QPainter painter(&grey);
-            painter.translate(0, -top);
-            DrawLinesWith(painter, font, QRectF(0, 0, qreal(width), qreal(height)), black, text);
-        }
-        const int rows = int(std::min<int64_t>(band, height - top));
-        for (int y = 0; y < rows; ++y) {
-            const uchar* from = grey.constScanLine(y);
-            uint8_t* to = &record.bits[std::size_t(top + y) * std::size_t(record.bytesPerRow)];
-            for (int x = 0; x < width; ++x)
-                if (from[x] < 128)
-                    to[x >> 3] |= uint8_t(0x80 >> (x & 7));
-        }
-    }
-    return 0;
+    bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    const uint8_t black[3] = {0, 0, 0};
+    QPainter painter;
+    if (!painter.begin(&bits))
+        return 1;
+    DrawLinesWith(painter, font, QRectF(0, 0, qreal(width), qreal(height)), black, DrawnText());
+    return painter.end() ? 0 : 1;
 }
 
 bool GQXText::WriteCoverageMask(GQXImage* image, const TextRenderRecord& record) const
@@ -223,26 +233,46 @@ bool GQXText::WriteCoverageMask(GQXImage* image, const TextRenderRecord& record)
     const int q = std::max(1, record.scale);
     const int w = std::min(record.width / q, int(image->Width())), h = std::min(record.height / q, int(image->Height()));
     const bool packed = image->Mode() == ModeBilevel && q == 1;
-    std::vector<uint8_t> row(std::size_t(std::max(w, 1)));
-    for (int y = 0; y < h; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        const uint8_t* src = &record.bits[std::size_t(y) * q * std::size_t(record.bytesPerRow)];
-        if (packed) {
-            std::copy(src, src + (w + 7) / 8, row.begin());
-        } else {
-            // Coverage: the share of the q x q subpixels that the glyphs set.
-            for (int x = 0; x < w; ++x) {
-                int set = 0;
-                for (int sy = 0; sy < q; ++sy) {
+    // Whole bands of rows go to the image at once.
+    const int bandRows = int(std::clamp<int64_t>(kCoverageBandBytes / std::max(w, 1), 1, std::max(h, 1)));
+    std::vector<uint8_t> band;
+    try {
+        band.resize(std::size_t(std::max(w, 1)) * std::size_t(bandRows));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int top = 0; top < h; top += bandRows) {
+        const int rows = std::min(bandRows, h - top);
+        std::fill(band.begin(), band.end(), 0);
+        for (int y = top; y < top + rows; ++y) {
+            uint8_t* row = &band[std::size_t(y - top) * std::size_t(w)];
+            const uint8_t* src = record.Row(y * q);
+            if (packed) {
+                std::copy(src, src + (w + 7) / 8, row);
+            } else if (q == 8) {
+                // A picture pixel's eight subpixels of a row are one byte: its set bits counted, row by row.
+                for (int sy = 0; sy < 8; ++sy) {
                     const uint8_t* bits = src + std::size_t(sy) * std::size_t(record.bytesPerRow);
-                    for (int sx = x * q; sx < x * q + q; ++sx)
-                        set += (bits[sx >> 3] >> (7 - (sx & 7))) & 1;
+                    for (int x = 0; x < w; ++x)
+                        row[x] = uint8_t(row[x] + kSetBits[bits[x]]);
                 }
-                row[std::size_t(x)] = uint8_t(set * 255 / (q * q));
+                for (int x = 0; x < w; ++x)
+                    row[x] = uint8_t(row[x] * 255 / 64);
+            } else {
+                // Coverage: the share of the q x q subpixels that the glyphs set.
+                for (int x = 0; x < w; ++x) {
+                    int set = 0;
+                    for (int sy = 0; sy < q; ++sy) {
+                        const uint8_t* bits = src + std::size_t(sy) * std::size_t(record.bytesPerRow);
+                        for (int sx = x * q; sx < x * q + q; ++sx)
+                            set += (bits[sx >> 3] >> (7 - (sx & 7))) & 1;
+                    }
+                    row[x] = uint8_t(set * 255 / (q * q));
+                }
             }
         }
-        const GQRect line{0, int16_t(y), int16_t(w), int16_t(y + 1)};
-        if (image->WriteRect(row.data(), int32_t(row.size()), &line, ChannelMaskPlane, 1, 0) != ImageOk)
+        const GQRect rect{0, int16_t(top), int16_t(w), int16_t(top + rows)};
+        if (image->WriteRect(band.data(), w, &rect, ChannelMaskPlane, 1, 0) != ImageOk)
             return false;
     }
     image->SetSelectionActive(true);

@@ -8,8 +8,9 @@
 #include "gqstring.h"
 #include "gqxfontinfo.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class GQXImage;
 class GQXImageView;
@@ -26,8 +27,20 @@ struct TextRenderRecord {
     int32_t height = 0;
     int32_t bytesPerRow = 0;
     int32_t scale = 1; // q: subpixels per picture pixel, each way
-    std::vector<uint8_t> bits;
     uint8_t colour[3] = {};
+
+    // bytesPerRow x height cleared bits; false when memory runs out.
+    bool AllocateBits();
+    uint8_t* Row(int y) { return bits_.get() + std::size_t(y) * std::size_t(bytesPerRow); }
+    const uint8_t* Row(int y) const { return bits_.get() + std::size_t(y) * std::size_t(bytesPerRow); }
+
+private:
+    struct Release {
+        void operator()(uint8_t* bits) const;
+    };
+    // From the platform's allocator: a bitmap of megabytes faults in a few
+    // huge pages rather than thousands of small ones.
+    std::unique_ptr<uint8_t, Release> bits_;
 };
 
 // The largest bitmap rendered: a side and the subpixels in all. Larger texts
