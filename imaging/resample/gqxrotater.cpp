@@ -119,6 +119,25 @@ void GQXRotater::Rotate(uint8_t* destination, int32_t destinationX, int32_t dest
     }
 }
 
+void GQXRotater::InsideRun(int32_t firstDx, int32_t count, int32_t cosY, int32_t sinY, int32_t* first,
+                           int32_t* last) const
+{
+    const int32_t W = sourceWidth_, H = sourceHeight_;
+    const int32_t halfW = W / 2, halfH = H / 2;
+    auto inside = [&](int32_t i) {
+        const int32_t ix = (Cos64(firstDx + i) - sinY) >> 6, iy = (Sin64(firstDx + i) + cosY) >> 6;
+        return ix >= -halfW && ix < W - halfW && iy >= -halfH && iy < H - halfH;
+    };
+    int32_t a = 0;
+    while (a < count && !inside(a))
+        ++a;
+    int32_t b = count;
+    while (b > a && !inside(b - 1))
+        --b;
+    *first = a;
+    *last = b;
+}
+
 // N > 0: the pixel width known at compile time; 0: bytesPerPixel.
 template <int N>
 void GQXRotater::RotateBlock(uint8_t* destination, int32_t destinationX, int32_t destinationWidth,
@@ -132,35 +151,56 @@ void GQXRotater::RotateBlock(uint8_t* destination, int32_t destinationX, int32_t
     // A source one pixel wide or high samples its single column or row and
     // the copy of it beyond the edge.
     const int32_t lastColumn = std::max(0, W - 2), lastRow = std::max(0, H - 2);
+    const int32_t firstDx = destinationX - rotatedWidth_ / 2;
     for (int32_t j = 0; j < destinationHeight; ++j) {
         const int32_t dy = destinationY + j - rotatedHeight_ / 2;
         const int32_t cosY = Cos64(dy), sinY = Sin64(dy);
-        uint8_t* out = destination + int64_t(j) * destinationStride;
-        for (int32_t i = 0; i < destinationWidth; ++i, out += n) {
-            const int32_t dx = destinationX + i - rotatedWidth_ / 2;
-            const int32_t sx = Cos64(dx) - sinY;
-            const int32_t sy = Sin64(dx) + cosY;
-            const int32_t ix = sx >> 6, iy = sy >> 6;
-            if (ix < -halfW || ix >= W - halfW || iy < -halfH || iy >= H - halfH) {
-                for (int c = 0; c < n; ++c)
-                    out[c] = background_;
-                continue;
-            }
+        uint8_t* row = destination + int64_t(j) * destinationStride;
+        int32_t first, last;
+        InsideRun(firstDx, destinationWidth, cosY, sinY, &first, &last);
+        std::fill(row, row + int64_t(first) * n, background_);
+        std::fill(row + int64_t(last) * n, row + int64_t(destinationWidth) * n, background_);
+        uint8_t* out = row + int64_t(first) * n;
+        for (int32_t i = first; i < last; ++i, out += n) {
+            const int32_t sx = Cos64(firstDx + i) - sinY;
+            const int32_t sy = Sin64(firstDx + i) + cosY;
             const int fx = sx & 63, fy = sy & 63;
-            int32_t column = ix + halfW, row = iy + halfH;
-            if (row + 1 >= H)
-                row = lastRow;
+            int32_t column = (sx >> 6) + halfW, sourceRow = (sy >> 6) + halfH;
+            if (sourceRow + 1 >= H)
+                sourceRow = lastRow;
             if (column + 1 >= W)
                 column = lastColumn;
             const int w11 = (fx * fy + 32) >> 6;
             const int w10 = fx - w11;
             const int w01 = ((64 - fx) * fy + 32) >> 6;
             const int w00 = 64 - w01 - w10 - w11;
-            const uint8_t* p = source + int64_t(row - sourceY) * sourceStride + int64_t(column - sourceX) * n;
+            const uint8_t* p = source + int64_t(sourceRow - sourceY) * sourceStride + int64_t(column - sourceX) * n;
             const uint8_t* below = p + sourceStride;
             for (int c = 0; c < n; ++c)
                 out[c] = uint8_t((w00 * p[c] + w10 * p[n + c] + w01 * below[c] + w11 * below[n + c]) >> 6);
         }
+    }
+}
+
+void GQXRotater::RotateUniform(uint8_t* destination, int32_t destinationX, int32_t destinationWidth,
+                               int32_t destinationY, int32_t destinationHeight, int32_t destinationStride,
+                               const uint8_t* pixel, ChannelMask mask)
+{
+    const int n = ChannelCount(mask);
+    const int32_t firstDx = destinationX - rotatedWidth_ / 2;
+    for (int32_t j = 0; j < destinationHeight; ++j) {
+        const int32_t dy = destinationY + j - rotatedHeight_ / 2;
+        uint8_t* row = destination + int64_t(j) * destinationStride;
+        int32_t first, last;
+        InsideRun(firstDx, destinationWidth, Cos64(dy), Sin64(dy), &first, &last);
+        std::fill(row, row + int64_t(first) * n, background_);
+        std::fill(row + int64_t(last) * n, row + int64_t(destinationWidth) * n, background_);
+        if (n == 1) {
+            std::fill(row + first, row + last, pixel[0]);
+            continue;
+        }
+        for (int32_t i = first; i < last; ++i)
+            std::copy(pixel, pixel + n, row + int64_t(i) * n);
     }
 }
 

@@ -38,6 +38,12 @@ public:
                         int32_t destinationHeight, int32_t destinationStride, const uint8_t* source, int32_t sourceX,
                         int32_t sourceY, int32_t sourceStride, ChannelMask mask);
 
+    // Rotate of a source block whose pixels all equal pixel: the weights of a
+    // sample add up to one, so every sample inside the source is that pixel.
+    virtual void RotateUniform(uint8_t* destination, int32_t destinationX, int32_t destinationWidth,
+                               int32_t destinationY, int32_t destinationHeight, int32_t destinationStride,
+                               const uint8_t* pixel, ChannelMask mask);
+
     int32_t RotatedWidth() const { return rotatedWidth_; }
     int32_t RotatedHeight() const { return rotatedHeight_; }
 
@@ -45,6 +51,11 @@ private:
     // trunc(64 * i * cos) and trunc(64 * i * sin) of the sampling angle.
     int32_t Cos64(int32_t i) const { return cosTable_ ? cosTable_[i] : int32_t(64.0 * i * cos_); }
     int32_t Sin64(int32_t i) const { return sinTable_ ? sinTable_[i] : int32_t(64.0 * i * sin_); }
+    // The columns [first, last) of a destination row (its first column firstDx
+    // from the centre, cosY and sinY of its row) whose samples fall inside the
+    // source: a sample's source column and row move one way along a row, so
+    // those columns are one run and the rest is background.
+    void InsideRun(int32_t firstDx, int32_t count, int32_t cosY, int32_t sinY, int32_t* first, int32_t* last) const;
     template <int N>
     void RotateBlock(uint8_t* destination, int32_t destinationX, int32_t destinationWidth, int32_t destinationY,
                      int32_t destinationHeight, int32_t destinationStride, const uint8_t* source, int32_t sourceX,

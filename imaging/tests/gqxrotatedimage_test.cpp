@@ -129,6 +129,71 @@ TEST(RotatedImage, EveryBlockReadsLikeTheWholePicture)
         }
 }
 
+// The engine's pixels, pinned as checksums of whole reads: a noise picture (a
+// uniform one for the mask) at angles of every class, read as Gray, RGB, the
+// mask plane alone and mask with RGB. A faster engine must give these bytes.
+TEST(RotatedImage, PixelsStayThoseTheEngineHasAlwaysGiven)
+{
+    MaskedStore store(301, 203);
+    uint32_t noise = 7;
+    for (int y = 0; y < 203; ++y)
+        for (int x = 0; x < 301; ++x) {
+            for (int c = 0; c < 3; ++c)
+                store.Pixel(x, y)[c] = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+            store.Mask(x, y) = x < 150 ? 255 : uint8_t(x + y);
+        }
+    MaskedStore gray(301, 203, 0, ModeGray);
+    for (int y = 0; y < 203; ++y)
+        for (int x = 0; x < 301; ++x)
+            gray.Pixel(x, y)[0] = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+    MaskedStore uniform(301, 203, 0, ModeGray);
+    for (int y = 0; y < 203; ++y)
+        for (int x = 0; x < 301; ++x)
+            uniform.Mask(x, y) = 255;
+    auto hash = [](const Bytes& bytes) {
+        uint64_t h = 1469598103934665603u;
+        for (uint8_t b : bytes)
+            h = (h ^ b) * 1099511628211u;
+        return h;
+    };
+    struct Case {
+        int angle;
+        uint64_t rgb, gray, mask, masked, uniformMask;
+    } cases[] = {
+        {125, 0x30b10014ee9be4e7u, 0x9a1f6ab4eed9f270u, 0x3bf1bc1dd271e23au, 0x9a9ed85670276cf0u, 0x8f7814cdd17f15fau},
+        {-125, 0x0427d0a135d653ffu, 0x9ac0d8baa163fa2du, 0xe6cfb86d1f7b0c63u, 0x8e57074514d901f3u, 0xee002e9c3e9807c8u},
+        {450, 0x7402c26fcf5af1d4u, 0xbf0734f9797e25ccu, 0xbb1b2b3edca23b17u, 0x19400b5708241992u, 0xdb2910451e23fa06u},
+        {-899, 0x62423fcd61aaf725u, 0x0238fc79ed9b205du, 0xcb242d4095f91c1fu, 0x9e790d37e92a00b6u, 0xecc805a97d98be6fu},
+        {1, 0x78be147ae37b8a39u, 0xe90c94301a2de76du, 0x6266a919145fb35bu, 0x215fc8d3d2ffa792u, 0xde54824281f23cc3u},
+        {1250, 0x251b6e9450cfbe27u, 0xa89709726892c655u, 0x771244e8e3704e69u, 0x0a8380cf285d8bbeu, 0x25464158e0700a49u},
+        {0, 0xbb1c49cd946eb66bu, 0x2b300c8ddd3bd252u, 0xe220a91776e3d2a9u, 0xf2dfbeade2e72f77u, 0x3d893007dd65a7deu},
+    };
+    for (const Case& c : cases) {
+        GQXRotatedImage rgbView, grayView, uniformView;
+        ASSERT_EQ(rgbView.Attach(&store, int16_t(c.angle)), ImageOk);
+        ASSERT_EQ(grayView.Attach(&gray, int16_t(c.angle)), ImageOk);
+        ASSERT_EQ(uniformView.Attach(&uniform, int16_t(c.angle)), ImageOk);
+        const uint64_t got[5] = {hash(ReadAll(rgbView, ChannelsRGB, 3)), hash(ReadAll(grayView, ChannelsGray, 1)),
+                                 hash(ReadAll(rgbView, ChannelMaskPlane, 1)),
+                                 hash(ReadAll(rgbView, ChannelsRGB | ChannelMaskPlane, 4)),
+                                 hash(ReadAll(uniformView, ChannelMaskPlane, 1))};
+        EXPECT_EQ(got[0], c.rgb) << c.angle;
+        EXPECT_EQ(got[1], c.gray) << c.angle;
+        EXPECT_EQ(got[2], c.mask) << c.angle;
+        EXPECT_EQ(got[3], c.masked) << c.angle;
+        EXPECT_EQ(got[4], c.uniformMask) << c.angle;
+        // In 64 x 64 blocks, some of whose source blocks are of one value and some not.
+        const int w = rgbView.Width(), h = rgbView.Height();
+        Bytes blocks(std::size_t(w) * h);
+        for (int top = 0; top < h; top += 64)
+            for (int left = 0; left < w; left += 64) {
+                GQRect r = R(left, top, std::min(left + 64, w), std::min(top + 64, h));
+                ASSERT_EQ(rgbView.ReadRect(blocks.data() + top * w + left, w, &r, ChannelMaskPlane, 1), ImageOk);
+            }
+        EXPECT_EQ(hash(blocks), c.mask) << c.angle;
+    }
+}
+
 TEST(RotatedImage, OnePixelSourcesShowTheirPixel)
 {
     GQXMemoryImage dot;

@@ -101,8 +101,15 @@ int GQXRotatedImage::ReadRotated(uint8_t* buffer, int32_t stride, const GQRect* 
     if (result != ImageOk)
         return result;
     rotater_->SetBackground(corner);
-    rotater_->Rotate(buffer, rect->left, rect->Width(), rect->top, rect->Height(), stride, block.get(), x, y,
-                     blockStride, mask);
+    // A block of one pixel value (a mask that selects everything, a plain
+    // colour) needs no sampling.
+    const uint8_t* first = block.get();
+    const std::size_t bytes = std::size_t(blockStride) * h;
+    if (bytes > std::size_t(n) && std::memcmp(first, first + n, bytes - n) == 0)
+        rotater_->RotateUniform(buffer, rect->left, rect->Width(), rect->top, rect->Height(), stride, first, mask);
+    else
+        rotater_->Rotate(buffer, rect->left, rect->Width(), rect->top, rect->Height(), stride, block.get(), x, y,
+                         blockStride, mask);
     rotater_->SetBackground(0xFF);
     return ImageOk;
 }
