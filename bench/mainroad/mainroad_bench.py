@@ -159,7 +159,11 @@ def main():
             held = time.monotonic()
             peaks["Quelvar"] = max(peaks["Quelvar"], benchkit.process_peak_mb(quelvar.pid))
             peaks["Uplinker"] = max(peaks["Uplinker"], benchkit.process_peak_mb(uplinker))
-            for line in quelvar.stdout:
+            # Until "done", not the pipe's end: Uplinker, started by Quelvar, holds the pipe too.
+            while "done" not in said:
+                line = quelvar.stdout.readline()
+                if not line:
+                    break
                 what, value = line.split()
                 said[what] = float(value)
             if quelvar.wait() != 0:
