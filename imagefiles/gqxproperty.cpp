@@ -18,13 +18,11 @@ GQXProperty::GQXProperty(const GQXProperty& other)
 {
     if (other.hasValue_ && other.kind_ == kBuffer && other.buffer_) {
         uint32_t size = other.GetByteSize();
-        buffer_ = new (std::nothrow) uint8_t[size + 1];
-        if (buffer_) {
-            std::memcpy(buffer_, other.buffer_, size + 1);
-            bufferOwned_ = true;
-        } else {
+        buffer_.reset(new (std::nothrow) uint8_t[size + 1]);
+        if (buffer_)
+            std::memcpy(buffer_.get(), other.buffer_.get(), size + 1);
+        else
             hasValue_ = false;
-        }
     }
 }
 
@@ -51,10 +49,7 @@ void GQXProperty::Init(PropertyId id, uint16_t type, uint32_t count)
 
 void GQXProperty::Clear()
 {
-    if (bufferOwned_)
-        delete[] buffer_;
-    buffer_ = nullptr;
-    bufferOwned_ = false;
+    buffer_.reset();
     hasValue_ = false;
 }
 
@@ -99,13 +94,12 @@ int GQXProperty::SetBuffer(const void* bytes)
     uint32_t size = GetByteSize();
     if (size == 0)
         return kOk;
-    buffer_ = new (std::nothrow) uint8_t[size + 1];
+    buffer_.reset(new (std::nothrow) uint8_t[size + 1]);
     if (!buffer_)
         return kNoMemory;
-    std::memcpy(buffer_, bytes, size);
+    std::memcpy(buffer_.get(), bytes, size);
     buffer_[size] = 0;
     hasValue_ = true;
-    bufferOwned_ = true;
     return kOk;
 }
 
@@ -159,7 +153,7 @@ int GQXProperty::GetBuffer(const uint8_t*& out) const
 {
     if (!hasValue_ || kind_ != kBuffer)
         return kWrongKind;
-    out = buffer_;
+    out = buffer_.get();
     return kOk;
 }
 
@@ -223,17 +217,17 @@ int GQXProperty::GetDouble(double& out) const
         return kOk;
     }
     case PropertyDouble:
-        std::memcpy(&out, buffer_, 8);
+        std::memcpy(&out, buffer_.get(), 8);
         return kOk;
     case PropertyRational: {
-        uint32_t num = Word32(buffer_), den = Word32(buffer_ + 4);
+        uint32_t num = Word32(buffer_.get()), den = Word32(buffer_.get() + 4);
         if (den == 0)
             return kWrongKind;
         out = double(num) / double(den);
         return kOk;
     }
     default: { // SRATIONAL
-        int32_t num = int32_t(Word32(buffer_)), den = int32_t(Word32(buffer_ + 4));
+        int32_t num = int32_t(Word32(buffer_.get())), den = int32_t(Word32(buffer_.get() + 4));
         if (den == 0)
             return kWrongKind;
         out = double(num) / double(den);

@@ -4,6 +4,7 @@
 // is one small number and in an owned buffer otherwise. Properties live in a
 // GQXPropertySet, linked in the order they were added.
 #include <cstdint>
+#include <memory>
 
 class GQXPropertySet;
 
@@ -104,10 +105,9 @@ private:
     uint8_t byte_ = 0;
     uint16_t short_ = 0;
     uint32_t long_ = 0;
-    uint8_t* buffer_ = nullptr;
+    std::unique_ptr<uint8_t[]> buffer_; // the value of a kBuffer property, one zero byte past its end
     int16_t kind_ = kNoStorage;
     bool hasValue_ = false;
-    bool bufferOwned_ = false;
     uint32_t storedOffset_ = 0;
     uint32_t storedLength_ = 0;
 

@@ -125,7 +125,7 @@ def main():
 
         bus, address = private_bus()
         homes = iter(range(1, 10000))
-        whole, sends, peaks = [], [], {"Quelvar": 0, "Uplinker": 0}
+        whole, sends, waits, peaks = [], [], [], {"Quelvar": 0, "Uplinker": 0}
         running = []  # what a failed round leaves to end
 
         def clear_store():
@@ -152,14 +152,21 @@ def main():
                 sys.exit("Quelvar did not start Uplinker")
             uplinker = int(said["uplinker"])
             running.append(uplinker)
-            while len(STORED_NVQ.findall(requests_since(log, seen))) < PICTURES:
+            roll_started = None
+            while len(STORED_NVQ.findall(requests := requests_since(log, seen))) < PICTURES:
+                if roll_started is None and b"StartOfRoll.asp" in requests:
+                    roll_started = time.monotonic()
                 if time.monotonic() - launched > 900:
                     sys.exit("the peer did not get every picture within 15 minutes")
                 time.sleep(0.005)
             held = time.monotonic()
             peaks["Quelvar"] = max(peaks["Quelvar"], benchkit.process_peak_mb(quelvar.pid))
             peaks["Uplinker"] = max(peaks["Uplinker"], benchkit.process_peak_mb(uplinker))
-            for line in quelvar.stdout:
+            # Until "done", not the pipe's end: Uplinker, started by Quelvar, holds the pipe too.
+            while "done" not in said:
+                line = quelvar.stdout.readline()
+                if not line:
+                    break
                 what, value = line.split()
                 said[what] = float(value)
             if quelvar.wait() != 0:
@@ -170,6 +177,7 @@ def main():
             clear_store()
             whole.append(held - launched)
             sends.append(said["sent"] - said["add"])
+            waits.append((roll_started or held) - said["sent"])
             return held - said["add"]
 
         out = os.path.join(work, "peer-out")
@@ -198,7 +206,9 @@ def main():
                       "djpeg to curl's end")
                 benchkit.report("Add to Order to the service", "djpeg | cjpeg, curl -T", paired, goal=1.2)
                 print(f"  ours: the order folder written {statistics.median(sends):.3f} s, the upload after it "
-                      f"{paired.ours - statistics.median(sends):.3f} s; from Quelvar's launch "
+                      f"{paired.ours - statistics.median(sends):.3f} s, of which Uplinker's wait before it asked "
+                      f"for a roll {statistics.median(waits):.3f} s (each {min(waits):.3f}-{max(waits):.3f} s); "
+                      f"from Quelvar's launch "
                       f"{statistics.median(whole):.3f} s (start-up, thumbnails and Uplinker's start included)")
                 print(f"  peer: the conversions {statistics.median(conversions):.3f} s, curl "
                       f"{paired.peer - statistics.median(conversions):.3f} s")
