@@ -4,13 +4,17 @@ the local service peer running around the timed work. The scripts put bench/ on
 their path and import it."""
 import contextlib
 import os
+import re
 import shutil
 import signal
+import ssl
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
+import uuid
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools", "servicepeer"))
@@ -198,3 +202,13 @@ def service_peer(state):
     finally:
         peer.send_signal(signal.SIGTERM)
         peer.wait()
+
+
+def start_roll(base, ca, pictures):
+    """Asks the service at base (https, its authority in the file ca) for a fresh
+    roll of that many pictures: its FTP address, user and password."""
+    context = ssl.create_default_context(cafile=ca)
+    guid = str(uuid.uuid4()).upper()
+    reply = urllib.request.urlopen(f"{base}/StartOfRoll.asp?Guid={guid}&Images={pictures}", context=context).read()
+    field = lambda name: re.search(rf"<{name}>([^<]*)<".encode(), reply).group(1).decode()
+    return field("FTPAddress"), field("User"), field("Password")

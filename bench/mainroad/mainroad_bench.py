@@ -29,13 +29,10 @@ import os
 import re
 import shutil
 import signal
-import ssl
 import statistics
 import subprocess
 import sys
 import time
-import urllib.request
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import benchkit  # noqa: E402
@@ -82,15 +79,6 @@ def requests_since(log, offset):
             return f.read()
     except FileNotFoundError:
         return b""
-
-
-def new_roll(base, ca):
-    """The FTP address, user and password of a fresh roll."""
-    context = ssl.create_default_context(cafile=ca)
-    guid = str(uuid.uuid4()).upper()
-    reply = urllib.request.urlopen(f"{base}/StartOfRoll.asp?Guid={guid}&Images={PICTURES}", context=context).read()
-    field = lambda name: re.search(rf"<{name}>([^<]*)<".encode(), reply).group(1).decode()
-    return field("FTPAddress"), field("User"), field("Password")
 
 
 def main():
@@ -187,7 +175,7 @@ def main():
         conversions = []
 
         def peer():
-            ftp, user, password = new_roll(base, ports["ca"])
+            ftp, user, password = benchkit.start_roll(base, ports["ca"], PICTURES)
             start = time.monotonic()
             benchkit.run_quietly(["sh", "-ec", convert])
             converted = time.monotonic()

@@ -21,14 +21,10 @@ Build first: cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 """
 import json
 import os
-import re
 import shutil
-import ssl
 import subprocess
 import sys
 import time
-import urllib.request
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from benchkit import arguments, load_report, pairs, report, require, service_peer, work_folder  # noqa: E402
@@ -52,21 +48,12 @@ def ours(binary, folder, base, ca):
     return time.perf_counter() - start
 
 
-def new_roll(base, ca):
-    """The FTP address, user and password of a fresh roll."""
-    context = ssl.create_default_context(cafile=ca)
-    guid = str(uuid.uuid4()).upper()
-    reply = urllib.request.urlopen(f"{base}/StartOfRoll.asp?Guid={guid}&Images={PICTURES}", context=context).read()
-    field = lambda name: re.search(rf"<{name}>([^<]*)<".encode(), reply).group(1).decode()
-    return field("FTPAddress"), field("User"), field("Password")
-
-
 def pictures(source):
     return [os.path.join(source, f"PIC{n:02d}.NVQ") for n in range(1, PICTURES + 1)]
 
 
 def curls(source, base, ca):
-    address, user, password = new_roll(base, ca)
+    address, user, password = benchkit.start_roll(base, ca, PICTURES)
     start = time.perf_counter()
     subprocess.run(["curl", "-sS", "--ftp-port", "-", "--user", f"{user}:{password}",
                     "-T", "{" + ",".join(pictures(source)) + "}", f"{address}/"], check=True)
@@ -74,7 +61,7 @@ def curls(source, base, ca):
 
 
 def our_ftp(binary, source, base, ca):
-    address, user, password = new_roll(base, ca)
+    address, user, password = benchkit.start_roll(base, ca, PICTURES)
     start = time.perf_counter()
     subprocess.run([binary, "--ftp", address, user, password] + pictures(source), check=True, capture_output=True)
     return time.perf_counter() - start
