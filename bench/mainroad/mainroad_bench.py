@@ -27,6 +27,7 @@ shown)."""
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -40,6 +41,8 @@ import benchkit  # noqa: E402
 PICTURES = 24
 WIDTH, HEIGHT = 4000, 3000
 CARD = "4111111111111111"
+# How long one round of ours may take, start-up included.
+DEADLINE = 900
 STORED_NVQ = re.compile(rb"^STOR \d+/\d+_\d+\.NVQ ", re.MULTILINE)
 
 
@@ -69,6 +72,33 @@ def end_process(pid):
             return
         time.sleep(0.01)
     os.kill(pid, signal.SIGKILL)
+
+
+class ToolLines:
+    """The tool's "what value" lines, read with a deadline: Uplinker, started by
+    Quelvar, holds the pipe too, so its end says nothing of the tool's."""
+
+    def __init__(self, stream, said):
+        self.fd = stream.fileno()
+        self.said = said
+        self.pending = b""
+
+    def until(self, word, deadline):
+        """Reads lines into said until word is among them; false at the deadline or the pipe's end."""
+        while word not in self.said:
+            if b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                what, value = line.decode().split()
+                self.said[what] = float(value)
+                continue
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return False
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                return False
+            self.pending += chunk
+        return True
 
 
 def requests_since(log, offset):
@@ -127,15 +157,12 @@ def main():
                                                XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
             seen = os.path.getsize(log) if os.path.exists(log) else 0
             launched = time.monotonic()
-            quelvar = subprocess.Popen([tool, str(PICTURES)], env=env, stdout=subprocess.PIPE, text=True)
+            quelvar = subprocess.Popen([tool, str(PICTURES)], env=env, stdout=subprocess.PIPE)
             running[:] = [quelvar.pid]
             said = {}
-            while "add" not in said:
-                line = quelvar.stdout.readline()
-                if not line:
-                    sys.exit(f"mainroad_tool ended before Add to Order ({quelvar.wait()})")
-                what, value = line.split()
-                said[what] = float(value)
+            lines = ToolLines(quelvar.stdout, said)
+            if not lines.until("add", launched + DEADLINE):
+                sys.exit("mainroad_tool did not reach Add to Order")
             if "uplinker" not in said:
                 sys.exit("Quelvar did not start Uplinker")
             uplinker = int(said["uplinker"])
@@ -144,21 +171,19 @@ def main():
             while len(STORED_NVQ.findall(requests := requests_since(log, seen))) < PICTURES:
                 if roll_started is None and b"StartOfRoll.asp" in requests:
                     roll_started = time.monotonic()
-                if time.monotonic() - launched > 900:
-                    sys.exit("the peer did not get every picture within 15 minutes")
+                if time.monotonic() - launched > DEADLINE:
+                    sys.exit("the peer did not get every picture in time")
                 time.sleep(0.005)
             held = time.monotonic()
             peaks["Quelvar"] = max(peaks["Quelvar"], benchkit.process_peak_mb(quelvar.pid))
             peaks["Uplinker"] = max(peaks["Uplinker"], benchkit.process_peak_mb(uplinker))
-            # Until "done", not the pipe's end: Uplinker, started by Quelvar, holds the pipe too.
-            while "done" not in said:
-                line = quelvar.stdout.readline()
-                if not line:
-                    break
-                what, value = line.split()
-                said[what] = float(value)
-            if quelvar.wait() != 0:
-                sys.exit(f"mainroad_tool failed ({quelvar.returncode})")
+            if not lines.until("done", launched + DEADLINE):
+                sys.exit("mainroad_tool did not see its order sent")
+            try:
+                if quelvar.wait(timeout=60) != 0:
+                    sys.exit(f"mainroad_tool failed ({quelvar.returncode})")
+            except subprocess.TimeoutExpired:
+                sys.exit("mainroad_tool did not end after its order was sent")
             end_process(uplinker)
             running.clear()
             shutil.rmtree(home, ignore_errors=True)
