@@ -1,12 +1,16 @@
 #include "propertytext.h"
 
 #include "gqxproperty.h"
+#include "quelvarstrings.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
+
+using namespace quelvarstrings;
 
 constexpr unsigned kNoName = 7256; // a value without a name
 
@@ -109,14 +113,6 @@ template <std::size_t N> void NameShort(const GQXProperty& property, const Named
     Load(id, out);
 }
 
-// A SHORT of count 1 from first up mapped to consecutive ids.
-void NameShortRange(const GQXProperty& property, uint16_t first, uint16_t last, unsigned firstId, GQString& out)
-{
-    uint16_t v;
-    bool named = GetShortValue(property, v) && v >= first && v <= last;
-    Load(named ? firstId + (v - first) : kNoName, out);
-}
-
 void AsciiOrNoName(const GQXProperty& property, GQString& out)
 {
     if (!GetAsciiText(property, out))
@@ -171,7 +167,8 @@ void ShootingModeText(const GQXProperty& property, GQString& out)
     uint32_t mode, picture;
     std::memcpy(&mode, buffer, 4);
     std::memcpy(&picture, buffer + 4, 4);
-    Load(mode <= 3 ? 7301 + mode : kNoName, out);
+    static constexpr unsigned kModes[] = {kShootingSingle, kShootingContinuous, kShootingSequence, kShootingPanorama};
+    Load(mode < std::size(kModes) ? kModes[mode] : kNoName, out);
     if (mode == 2 || mode == 3) {
         char number[32];
         std::snprintf(number, sizeof number, ", Picture# %u", picture);
@@ -223,7 +220,15 @@ void FormatPropertyText(const GQXProperty& property, GQString& out)
     out = "";
     switch (property.GetId()) {
     case 0x10103: // Compression
-        NameShort(property, {{1, 7101}, {2, 7102}, {3, 7103}, {4, 7104}, {5, 7105}, {6, 7106}, {32773, 7107}}, out);
+        NameShort(property,
+                  {{1, kCompressionNone},
+                   {2, kCompressionCcitt1D},
+                   {3, kCompressionFaxGroup3},
+                   {4, kCompressionFaxGroup4},
+                   {5, kCompressionLzw},
+                   {6, kCompressionJpeg},
+                   {32773, kCompressionPackBits}},
+                  out);
         break;
     case 0x1010E: // ImageDescription
     case 0x1010F: // Make
@@ -234,49 +239,75 @@ void FormatPropertyText(const GQXProperty& property, GQString& out)
         AsciiOrNoName(property, out);
         break;
     case 0x10112: // Orientation
-        NameShortRange(property, 1, 8, 7112, out);
+        NameShort(property,
+                  {{1, kOrientationTopLeft},
+                   {2, kOrientationTopRight},
+                   {3, kOrientationBottomRight},
+                   {4, kOrientationBottomLeft},
+                   {5, kOrientationLeftTop},
+                   {6, kOrientationRightTop},
+                   {7, kOrientationRightBottom},
+                   {8, kOrientationLeftBottom}},
+                  out);
         break;
     case 0x10128: // ResolutionUnit
-        NameShortRange(property, 1, 3, 7123, out);
+        NameShort(property, {{1, kResolutionUnitNone}, {2, kResolutionUnitInches}, {3, kResolutionUnitCentimeters}},
+                  out);
         break;
     case 0x160200: // shooting mode, picture number
         ShootingModeText(property, out);
         break;
     case 0x160201: // quality
-        NameShortRange(property, 1, 3, 7306, out);
+        NameShort(property, {{1, kCameraQualityEconomy}, {2, kCameraQualityNormal}, {3, kCameraQualityFine}}, out);
         break;
     case 0x160202: // macro
-        NameShortRange(property, 0, 1, 7310, out);
+        NameShort(property, {{0, kMacroOff}, {1, kMacroOn}}, out);
         break;
     case 0x160203: // colour mode
-        NameShortRange(property, 0, 1, 7313, out);
+        NameShort(property, {{0, kColorModeColor}, {1, kColorModeBlackAndWhite}}, out);
         break;
     case 0x16829A: // ExposureTime
         ExposureText(property, out);
         break;
     case 0x169207: // MeteringMode
-        NameShortRange(property, 0, 6, 7218, out);
+        NameShort(property,
+                  {{0, kMeteringUnknown},
+                   {1, kMeteringAverage},
+                   {2, kMeteringCenterWeighted},
+                   {3, kMeteringSpot},
+                   {4, kMeteringMultiSpot},
+                   {5, kMeteringPattern},
+                   {6, kMeteringPartial}},
+                  out);
         break;
     case 0x169208: // LightSource
         NameShort(property,
-                  {{0, 7228}, {1, 7229}, {2, 7230}, {3, 7231}, {17, 7232}, {18, 7233}, {19, 7234}, {20, 7235},
-                   {21, 7236}, {22, 7237}},
+                  {{0, kLightUnknown},
+                   {1, kLightDaylight},
+                   {2, kLightFluorescent},
+                   {3, kLightTungsten},
+                   {17, kLightStandardA},
+                   {18, kLightStandardB},
+                   {19, kLightStandardC},
+                   {20, kLightD55},
+                   {21, kLightD65},
+                   {22, kLightD75}},
                   out);
         break;
     case 0x169209: // Flash
-        NameShortRange(property, 0, 1, 7241, out);
+        NameShort(property, {{0, kFlashNotFired}, {1, kFlashFired}}, out);
         break;
     case 0x169286: // UserComment
         UserCommentText(property, out);
         break;
     case 0x16A001: // ColorSpace
-        NameShort(property, {{1, 7248}, {0xFFFF, 7249}}, out);
+        NameShort(property, {{1, kColorSpaceSrgb}, {0xFFFF, kColorSpaceUncalibrated}}, out);
         break;
     case 0x16A300: { // FileSource
         uint8_t v;
-        bool camera = property.GetType() == PropertyUndefined && property.GetCount() == 1 &&
-                      property.GetByte(v) == 0 && v == 3;
-        Load(camera ? 7255 : kNoName, out);
+        bool camera =
+            property.GetType() == PropertyUndefined && property.GetCount() == 1 && property.GetByte(v) == 0 && v == 3;
+        Load(camera ? kSourceDigitalCamera : kNoName, out);
         break;
     }
     default:

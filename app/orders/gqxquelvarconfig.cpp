@@ -25,9 +25,15 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {41461, 18, 18}, {33528, 10, 10}, {33529, 0, -1},  {33530, 1, -1},  {33531, 2, 2},   {33533, 3, 3},
-    {33532, 13, -1}, {33534, 4, 4},   {33535, 5, 5},   {33536, 16, 16}, {33537, 14, 14}, {33538, 15, -1},
-    {33539, 11, 11}, {33540, 12, 12}, {33541, 7, -1},  {33542, 8, -1},  {33543, -1, 17}, {33544, 9, -1},
+    {quelvarstrings::kColumnImage, 18, 18},        {quelvarstrings::kColumnName, 10, 10},
+    {quelvarstrings::kColumnFormat, 0, -1},        {quelvarstrings::kColumnColorDepth, 1, -1},
+    {quelvarstrings::kColumnImageSize, 2, 2},      {quelvarstrings::kColumnSize, 3, 3},
+    {quelvarstrings::kColumnFileLocation, 13, -1}, {quelvarstrings::kColumnUpdatedDate, 4, 4},
+    {quelvarstrings::kColumnCreatedDate, 5, 5},    {quelvarstrings::kColumnResolution, 16, 16},
+    {quelvarstrings::kColumnFlash, 14, 14},        {quelvarstrings::kColumnMacro, 15, -1},
+    {quelvarstrings::kColumnPanorama, 11, 11},     {quelvarstrings::kColumnContinuous, 12, 12},
+    {quelvarstrings::kColumnCameraId, 7, -1},      {quelvarstrings::kColumnManufacturer, 8, -1},
+    {quelvarstrings::kColumnProtection, -1, 17},   {quelvarstrings::kColumnComment, 9, -1},
 };
 
 int ColumnId(const char* name, int Column::*table)

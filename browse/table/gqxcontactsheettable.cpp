@@ -7,6 +7,7 @@
 #include "gqxdocumentfile.h"
 #include "gqximage.h"
 #include "gqxscreenxdc.h"
+#include "quelvarstrings.h"
 #include "thumbnaildrawing.h"
 
 #include <QApplication>
@@ -19,18 +20,23 @@
 
 namespace {
 
+using namespace quelvarstrings;
+
 struct ColumnSpec {
     unsigned title;
     int width;
     bool right;
 };
 
-// Titles are string ids (0: none), widths in pixels.
+// Titles are string ids (0: none), widths in pixels; in column order.
 constexpr ColumnSpec kColumns[] = {
-    {623, 150, false},   {624, 150, false}, {625, 75, false},   {621, 75, true},    {622, 75, false},
-    {626, 75, false},    {0, 150, false},   {41456, 50, false}, {41457, 75, false}, {627, 200, false},
-    {619, 150, false},   {41454, 50, true}, {41455, 50, true},  {620, 150, false},  {41452, 50, false},
-    {41453, 50, false},  {41451, 75, false}, {41458, 75, false}, {41462, 40, false},
+    {kHeadingFormat, 150, false},  {kHeadingDepth, 150, false},         {kHeadingPixelSize, 75, false},
+    {kHeadingSize, 75, true},      {kHeadingUpdatedDate, 75, false},    {kHeadingCreated, 75, false},
+    {0, 150, false},               {kHeadingCameraId, 50, false},       {kHeadingMake, 75, false},
+    {kHeadingComment, 200, false}, {kHeadingName, 150, false},          {kHeadingPanorama, 50, true},
+    {kHeadingSequence, 50, true},  {kHeadingFileLocation, 150, false},  {kHeadingFlash, 50, false},
+    {kHeadingMacro, 50, false},    {kHeadingQuality, 75, false},        {kHeadingReadOnly, 75, false},
+    {kHeadingPicture, 40, false},
 };
 
 constexpr int kKeyReturn = 0x0D;
