@@ -207,8 +207,23 @@ void CNVQCommDlg::PostSendCommand()
 void CNVQCommDlg::SetCheckForDrders(bool check)
 {
     checkForOrders_ = check;
-    if (check && app_)
-        ordersReady_ = app_->UpdateOrderCount() > 0;
+    if (!check || !app_)
+        return;
+    ordersReady_ = app_->UpdateOrderCount() > 0;
+    // Quelvar resumes the polling right after it put an order in place: the
+    // due step runs now rather than at the next due tick, so an order the user
+    // just sent goes at once. Posted, so the call returns at once; one step
+    // however many calls come before it runs.
+    if (ordersReady_ && !dueStepPosted_) {
+        dueStepPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                dueStepPosted_ = false;
+                OnDueTick();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CNVQCommDlg::UploadOptionsChanged()

@@ -65,6 +65,8 @@ public:
 
     // The automation interface.
     bool CheckForDrders() const { return checkForOrders_; }
+    // TRUE counts the ready orders at once and, when there are some, queues
+    // the due tick's step (the schedule still decides).
     void SetCheckForDrders(bool check);
 
 public slots:
@@ -94,4 +96,6 @@ private:
     QTimer idleTimer_;
     QEventLoop loop_;
     bool ended_ = false;
+    // A due step queued by SetCheckForDrders(true) has not run yet.
+    bool dueStepPosted_ = false;
 };

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,18 @@ protected:
     // The records of an order's "order.log".
     std::size_t Attempts(const std::string& folder) { return OrderLog(folder).size(); }
     static void RunPosted() { QCoreApplication::processEvents(); }
+    // Upload sessions begun, from the program's log.
+    std::size_t Sessions()
+    {
+        CNVQLogFile log(CUplinkerApp::GetLogPath());
+        OrderLogEntry entry;
+        std::string text;
+        std::size_t begun = 0;
+        for (bool ok = log.ReadFirst(entry, text); ok; ok = log.ReadNext(entry, text))
+            begun += text == Text(kBeginSession);
+        log.Close();
+        return begun;
+    }
     // Quelvar: a copy of sleep under the name the program has here, "quelvar"
     // (string 105 is "Quelvar"), in the program folder, made before the
     // automation object fixes its path.
@@ -230,6 +243,86 @@ TEST_F(UplinkerApp, CheckForDrdersPausesBothTimers)
     Comm().SetCheckForDrders(true);
     EXPECT_TRUE(Comm().OrdersReady());
     EXPECT_EQ(Tip(), Text(kOneOrderReady));
+}
+
+// Quelvar pauses the polling, puts an order in place and resumes it: the due
+// step runs as soon as the call has returned, not at the next due tick.
+TEST_F(UplinkerApp, ResumingWithOrdersReadyRunsTheDueStepAtOnce)
+{
+    zvtest::FakeLink link(false);
+    Start();
+    Comm().ClearLog();
+    Comm().SetCheckForDrders(false);
+    std::string order = MakeOrder("ORDER.20240110.0001");
+    Comm().SetCheckForDrders(true);
+    Comm().SetCheckForDrders(true); // a second resume before the step ran adds none
+    EXPECT_EQ(Sessions(), 0u);      // the calls returned before any session
+    RunPosted();
+    EXPECT_EQ(Sessions(), 1u);
+    EXPECT_EQ(Attempts(order), 1u);
+
+    // Paused again before the queued step runs: the pause holds.
+    std::string next = MakeOrder("ORDER.20240110.0002");
+    clock.SetNow(kNow + 2 * 3600); // past the failed session's retry
+    Comm().SetCheckForDrders(true);
+    Comm().SetCheckForDrders(false);
+    RunPosted();
+    EXPECT_EQ(Sessions(), 1u);
+    EXPECT_EQ(Attempts(next), 0u);
+}
+
+TEST_F(UplinkerApp, ResumingSendsNothingWhenTheDueTestSaysNo)
+{
+    struct Case {
+        const char* name;
+        bool scheduled; // "Upload Delay" on: the next upload is at 02:00 tomorrow
+        bool aborted;   // the only ready order carries the abort marker
+    };
+    Start();
+    Comm().ClearLog();
+    for (Case c : {Case{"schedule not due", true, false}, Case{"only aborted orders", false, true}}) {
+        SCOPED_TRACE(c.name);
+        settings.SetDWORD("Upload Delay", c.scheduled ? 1 : 0);
+        Comm().UploadOptionsChanged();
+        Comm().SetCheckForDrders(false);
+        std::string order = MakeOrder(std::string("ORDER.20240110.000") + (c.scheduled ? "1" : "2"));
+        if (c.aborted)
+            CUploadEngine::CreateAbortedMarker(order.c_str());
+        Comm().SetCheckForDrders(true);
+        RunPosted();
+        EXPECT_EQ(Sessions(), 0u);
+        EXPECT_EQ(Attempts(order), 0u);
+        EXPECT_TRUE(Comm().OrdersReady());
+        std::filesystem::remove_all(order);
+    }
+}
+
+TEST_F(UplinkerApp, ResumingDuringASessionStartsNoSecondOne)
+{
+    zvtest::FakeLink link(false);
+    Start();
+    Comm().ClearLog();
+    MakeOrder("ORDER.20240110.0001");
+    std::string next;
+    bool busyInside = false;
+    std::size_t sessionsInside = 0;
+    clock.onSleep = [&](unsigned) {
+        if (!next.empty())
+            return;
+        // Quelvar sends another order while this session runs.
+        Comm().SetCheckForDrders(false);
+        next = MakeOrder("ORDER.20240110.0002");
+        Comm().SetCheckForDrders(true);
+        RunPosted();
+        busyInside = Comm().IsSendingOrder();
+        sessionsInside = Sessions();
+    };
+    EXPECT_TRUE(Comm().SendAllOrders());
+    RunPosted();
+    EXPECT_TRUE(busyInside);
+    EXPECT_EQ(sessionsInside, 1u);
+    RunPosted();
+    EXPECT_EQ(Sessions(), 1u);
 }
 
 TEST_F(UplinkerApp, DueTickSendsAndIsSendingOrderAnswersDuringIt)
