@@ -4,6 +4,9 @@
 // one goes out, so an upload costs about the longer of the two, not both.
 // Every chunk but the last is whole (a multiple of the cipher's block);
 // a plain tail is possible only at the end of the file.
+// The reader is faster than any sender, so it soon fills every slot; it then
+// sleeps until half of them are free, and each side wakes the other only when
+// the other sleeps: a wake-up costs far more than enciphering a chunk.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +19,7 @@ class CRC5KeyTable;
 class EncipheredChunks {
 public:
     // fd and table stay the caller's and must outlive this object.
-    EncipheredChunks(int fd, const CRC5KeyTable& table, std::size_t chunkBytes, std::size_t depth = 4);
+    EncipheredChunks(int fd, const CRC5KeyTable& table, std::size_t chunkBytes, std::size_t depth);
     // Stops the reading and waits for its thread.
     ~EncipheredChunks();
     EncipheredChunks(const EncipheredChunks&) = delete;
@@ -33,10 +36,13 @@ private:
     const CRC5KeyTable& table_;
     std::vector<std::vector<uint8_t>> slots_;
     std::vector<std::size_t> sizes_;
+    // Free slots the sleeping reader waits for.
+    const std::size_t resume_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable room_, ready_;
     // Chunks enciphered, handed to the sender, and given back by it.
     std::size_t made_ = 0, taken_ = 0, released_ = 0;
     bool ended_ = false, failed_ = false, stopping_ = false;
+    bool readerSleeps_ = false, senderSleeps_ = false;
     std::thread worker_;
 };

@@ -4,12 +4,10 @@
 #include "sendwelltexts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace sendwellstrings;
 
@@ -21,6 +19,9 @@ CUploadDlg::CUploadDlg(const std::string& path, const std::string& host, const s
                        QWidget* parent)
     : QDialog(parent), work_(path, host, email, timeOut)
 {
+    // Before the widgets: making and showing them (fonts above all) takes
+    // longer than the authorisation and the FTP login together.
+    OnOK();
     setWindowTitle(Text(kUploadTitle));
     setModal(true);
     auto* layout = new QGridLayout(this);
@@ -53,14 +54,40 @@ CUploadDlg::CUploadDlg(const std::string& path, const std::string& host, const s
     layout->addWidget(cancel_, 4, 1, Qt::AlignHCenter);
 }
 
+CUploadDlg::~CUploadDlg()
+{
+    if (worker_.joinable()) {
+        cancelled_ = true;
+        worker_.join();
+    }
+}
+
+void CUploadDlg::OnOK()
+{
+    if (worker_.joinable())
+        return;
+    // The calls it queues run once the window's loop does; the widgets exist by then.
+    worker_ = std::thread([this] {
+        bool succeeded = work_.Run(*this);
+        QMetaObject::invokeMethod(this, [this, succeeded] { OnWorkEnded(succeeded); }, Qt::QueuedConnection);
+    });
+}
+
+void CUploadDlg::OnWorkEnded(bool succeeded)
+{
+    // The thread has nothing left to do; joining it makes its error text ours to read.
+    worker_.join();
+    outcome_ = succeeded ? Accepted : Rejected;
+    // Ended before the window was run (another loop delivered the call): its run ends it.
+    if (isVisible())
+        done(outcome_);
+}
+
 void CUploadDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The work starts once the modal loop runs, as if OK had been posted.
-    if (!started_) {
-        started_ = true;
-        QTimer::singleShot(0, this, &CUploadDlg::OnOK);
-    }
+    if (outcome_ >= 0)
+        QMetaObject::invokeMethod(this, [this] { done(outcome_); }, Qt::QueuedConnection);
 }
 
 void CUploadDlg::reject() { cancelled_ = true; }
@@ -71,13 +98,14 @@ void CUploadDlg::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void CUploadDlg::OnOK() { done(work_.Run(*this) ? Accepted : Rejected); }
-
-void CUploadDlg::PumpEvents() { QCoreApplication::processEvents(); }
-
 void CUploadDlg::ShowProgress(int percent, long secondsLeft)
 {
-    progress_->setValue(percent);
-    if (percent > 0)
-        timeLeft_->setText(QString::fromStdString(FormatTimeLeft(secondsLeft)));
+    QMetaObject::invokeMethod(
+        this,
+        [this, percent, secondsLeft] {
+            progress_->setValue(percent);
+            if (percent > 0)
+                timeLeft_->setText(QString::fromStdString(FormatTimeLeft(secondsLeft)));
+        },
+        Qt::QueuedConnection);
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The modal upload window of UploadFile: it starts working as soon as its
-// modal loop runs, shows the percent sent and an estimate of the time left,
-// and takes Cancel (button, Esc or close box) as a request that the transfer
-// notices at its next piece; the window stays until the work ends.
+// The modal upload window of UploadFile. Its work (authorisation, transfer,
+// marker) starts on a thread of its own as the window is made, so the
+// window's set-up and painting never hold up the transfer; the percent sent
+// and an estimate of the time left come back to the window as queued calls.
+// Cancel (button, Esc or close box) only raises a flag that the transfer
+// reads at its next piece; the window stays until the work ends.
 #include "uploadwork.h"
 
 #include <QDialog>
+
+#include <atomic>
+#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -16,6 +21,8 @@ class CUploadDlg : public QDialog, private UploadObserver {
 public:
     CUploadDlg(const std::string& path, const std::string& host, const std::string& email, int32_t timeOut,
                QWidget* parent = nullptr);
+    // A window never run asks its work to stop and waits for it.
+    ~CUploadDlg() override;
 
     // The failure's text after the window ended with Rejected (may be empty).
     const std::string& ErrorText() const { return work_.ErrorText(); }
@@ -35,17 +42,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
+    // Starts the work (once).
     void OnOK();
 
 private:
-    void PumpEvents() override;
+    // Called on the work's thread.
     bool IsCancelled() override { return cancelled_; }
     void ShowProgress(int percent, long secondsLeft) override;
 
+    // On the window's thread once the work has ended.
+    void OnWorkEnded(bool succeeded);
+
     UploadWork work_;
-    QProgressBar* progress_;
-    QLabel* timeLeft_;
-    QPushButton* cancel_;
-    bool cancelled_ = false;
-    bool started_ = false;
+    QProgressBar* progress_ = nullptr;
+    QLabel* timeLeft_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+    std::thread worker_;
+    // The work's answer once it has ended; -1 while it runs.
+    int outcome_ = -1;
 };

@@ -199,7 +199,7 @@ bool UploadWork::DoUpload(const std::string& path, const UploadAuthFields& field
 
     std::time_t startTime = platform::CurrentClock().Now();
     observer.ShowProgress(0, 0);
-    EncipheredChunks chunks(fd, table, kPieceBytes);
+    EncipheredChunks chunks(fd, table, kPieceBytes, kAheadPieces);
     const uint8_t* piece = nullptr;
     std::size_t pieceSize = 0, handedOut = 0;
     uint64_t sent = 0;

@@ -41,6 +41,8 @@ public:
     // Pieces sent between two looks at the window; every piece but the last
     // is a multiple of the cipher's 8-byte block.
     static constexpr std::size_t kPieceBytes = 64 * 1024;
+    // How many pieces the file is read and enciphered ahead of the sender.
+    static constexpr std::size_t kAheadPieces = 8;
 
     // timeOut: the control's TimeOut in seconds; 0 or less keeps the default waits.
     UploadWork(std::string path, std::string host, std::string email, int32_t timeOut);

@@ -5,7 +5,9 @@
 //   creates the registered control by class id and uploads FILE through
 //   Invoke(UploadFile); prints the seconds UploadFile took (authorisation,
 //   transfer and marker), then the seconds from main to the QApplication made
-//   and to the control created.
+//   and to the control created, then the wall-clock times (seconds since the
+//   epoch) at which main began and UploadFile returned, so that the caller
+//   can tell start-up and exit from the rest.
 // sendwell_upload --cipher MEGABYTES
 //   prints the MB/s of enciphering that many mebibytes in 64 KiB pieces, by the
 //   wall clock and by processor time.
@@ -26,6 +28,11 @@ using namespace platform::control;
 namespace {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 int Cipher(long megabytes)
 {
@@ -66,6 +73,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sendwell_upload --register LIBRARY | FILE HOST E-MAIL | --cipher MEGABYTES\n");
         return 2;
     }
+    const double wallBegun = WallSeconds();
     const auto begun = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     const auto started = std::chrono::steady_clock::now();
@@ -81,7 +89,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "UploadFile failed: %s\n", error.Kind() == ValueKind::Text ? error.AsText().c_str() : "?");
         return 1;
     }
-    std::printf("%.3f %.3f %.3f\n", Seconds(std::chrono::steady_clock::now() - start), Seconds(started - begun),
-                Seconds(start - begun));
+    const auto returned = std::chrono::steady_clock::now();
+    std::printf("%.3f %.3f %.3f %.6f %.6f\n", Seconds(returned - start), Seconds(started - begun), Seconds(start - begun),
+                wallBegun, WallSeconds());
     return 0;
 }

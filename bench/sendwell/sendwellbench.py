@@ -9,7 +9,9 @@ cipher's speed alone. The ratio compares whole processes timed from outside:
 ours loads the control and calls UploadFile; curl's is the whole
 curl process. The control is registered once beforehand, as installing it
 does (`sendwell_upload --register`), not in every timed run. The UploadFile
-call alone, timed inside its process, is shown beside it without a ratio.
+call alone, timed inside its process, is shown beside it without a ratio, with
+the split of our process: start-up until main, QApplication, the control
+made, UploadFile, and from its return to the exit seen here.
 
     bench/sendwell/sendwellbench.py [build folder, default build/release] [pairs, default 10]
 
@@ -60,11 +62,15 @@ def main():
         calls = []
 
         def ours():
+            wall = time.time()
             start = time.perf_counter()
             out = subprocess.run([binary, path, f"127.0.0.1:{http}", "bench@example.com"], check=True,
                                  capture_output=True, text=True, env=env).stdout
             seconds = time.perf_counter() - start
-            calls.append(float(out.split()[0]))
+            call, application, created, begun, returned = map(float, out.split())
+            # Where the process's time went: start-up until main, QApplication,
+            # the control made, UploadFile, and from its return to the exit seen here.
+            calls.append((begun - wall, application, created - application, call, wall + seconds - returned))
             return seconds
 
         def curl():
@@ -84,9 +90,12 @@ def main():
             print(f"one file of {mb:.0f} MB, active-mode FTP over loopback; whole processes; ratio of throughputs")
             report("authorise, encipher, send, marker", "curl --ftp-port - -T", paired, goal=0.8,
                    higher_is_better=True)
-            call = statistics.median(calls[1:])
+            split = [statistics.median(column) for column in zip(*calls[1:])]
+            call = split[3]
             print(f"  throughput: ours {mb / paired.ours:.1f} MB/s, curl {mb / paired.peer:.1f} MB/s; "
                   f"the UploadFile call alone, in process (median): {call:.3f} s, {mb / call:.1f} MB/s")
+            print("  ours split (medians): start-up to main {:.3f} s, QApplication {:.3f} s, control created "
+                  "{:.3f} s, UploadFile {:.3f} s, return to exit {:.3f} s".format(*split))
         cipher = subprocess.run([binary, "--cipher", "512"], check=True, capture_output=True, text=True,
                                 env=env).stdout.strip()
         print(f"  RC5-32/16 enciphering alone, 64 KiB pieces: {cipher}")

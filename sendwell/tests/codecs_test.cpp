@@ -261,7 +261,7 @@ TEST(EncipheredChunks, ComeOutAsTheWholeFileEncipheredInOrder)
     ASSERT_TRUE(zvtest::WriteFile(path, plain));
     std::string whole = plain;
     table.Encrypt(reinterpret_cast<uint8_t*>(whole.data()), whole.size() / 8);
-    for (std::size_t depth : {std::size_t(1), std::size_t(2), std::size_t(4)}) {
+    for (std::size_t depth : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(8)}) {
         SCOPED_TRACE(depth);
         int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
@@ -289,7 +289,7 @@ TEST(EncipheredChunks, ComeOutAsTheWholeFileEncipheredInOrder)
     }
     int folder = ::open(zvtest::TestHome().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
-    EncipheredChunks unreadable(folder, table, 64);
+    EncipheredChunks unreadable(folder, table, 64, 4);
     const uint8_t* data = nullptr;
     std::size_t size = 0;
     EXPECT_FALSE(unreadable.Next(data, size));
