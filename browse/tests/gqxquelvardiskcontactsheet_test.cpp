@@ -1,7 +1,9 @@
+#include "blockpoolon.h"
 #include "commandupdate.h"
 #include "propertyids.h"
 #include "sheetcommands.h"
 #include "sheettesting.h"
+#include "thumbnailcache.h"
 
 using browsetest::SheetTest;
 using platform::MessageAnswer;
@@ -35,6 +37,26 @@ bool Enabled(GQXContactSheet& view, unsigned id)
 }
 
 } // namespace
+
+// Thumbnails live in the allocation door's pool; closing the sheet gives
+// their memory back, the runs included (but for the pool's one spare).
+TEST_F(DiskSheetTest, ClosingTheSheetFreesItsThumbnails)
+{
+    zvtest::BlockPoolOn pool;
+    ThumbnailCache::Shared().Clear();
+    const std::size_t inUse = platform::PooledBytesInUse();
+    Pictures(40, 320, 240);
+    Show(800, 600);
+    IdleUntilQuiet();
+    ASSERT_GE(platform::PooledBytesInUse(), inUse + 40 * 160 * 120 * 3);
+    host.reset();
+    document = nullptr;
+    ThumbnailCache::Shared().Clear();
+    EXPECT_EQ(platform::PooledBytesInUse(), inUse);
+    if (inUse == 0) {
+        EXPECT_LE(platform::PooledBytesMapped(), platform::HugePageBytes);
+    }
+}
 
 TEST_F(DiskSheetTest, ContextMenusFollowTheSelection)
 {

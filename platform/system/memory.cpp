@@ -1,5 +1,7 @@
 #include "memory.h"
 
+#include "blockpool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -47,20 +49,9 @@ void* MapPicture(std::size_t bytes)
     const std::size_t length = RoundToHugePage(bytes);
     if (length < bytes)
         return nullptr;
-    // Map one huge page more than needed and trim both ends to the boundary.
-    const std::size_t reserve = length + HugePageBytes;
-    void* raw = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    void* block = MapHugePageAligned(length);
+    if (!block)
         return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + HugePageBytes - 1) & ~std::uintptr_t(HugePageBytes - 1);
-    if (aligned > start)
-        ::munmap(raw, aligned - start);
-    if (const std::size_t tail = start + reserve - (aligned + length))
-        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-    void* block = reinterpret_cast<void*>(aligned);
-    // Where the kernel does not offer huge pages this fails; 4 KB pages serve.
-    ::madvise(block, length, MADV_HUGEPAGE);
     try {
         std::lock_guard<std::mutex> hold(mappingsLock);
         mappings.emplace(block, length);
@@ -72,8 +63,9 @@ void* MapPicture(std::size_t bytes)
     return block;
 }
 
-// The mapped length of a picture block, 0 for a heap block. Heap blocks are
-// never 2 MB aligned apart from rare chance, so most lookups end at once.
+// The mapped length of a picture block, 0 for any other. Only a pool run's
+// first block or a rare heap block is 2 MB aligned too, so most lookups end
+// at once.
 std::size_t MappedLength(void* block)
 {
     if (reinterpret_cast<std::uintptr_t>(block) & (HugePageBytes - 1))
@@ -93,15 +85,47 @@ void Unmap(void* block, std::size_t length)
     ::munmap(block, length);
 }
 
-void* Fresh(std::size_t bytes, bool zeroed)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+std::atomic<bool> pooling {!kAddressSanitizer};
+
+// Never destroyed: blocks may be freed by other objects' destructors at exit.
+BlockPool& Pool()
 {
-    if (!MayAllocate())
-        return nullptr;
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+
+bool Pooled(std::size_t bytes) { return bytes >= BlockPool::kSmallest && bytes < HugePageBytes && pooling.load(); }
+
+// A new block of bytes from where blocks of that size live.
+void* Place(std::size_t bytes, bool zeroed)
+{
     if (bytes >= HugePageBytes)
         return MapPicture(bytes);
+    if (Pooled(bytes))
+        if (void* block = Pool().Allocate(bytes, zeroed))
+            return block;
     return zeroed ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
 }
+
+void* Fresh(std::size_t bytes, bool zeroed) { return MayAllocate() ? Place(bytes, zeroed) : nullptr; }
 } // namespace
+
+bool UseBlockPool(bool on) { return pooling.exchange(on); }
+
+std::size_t PooledBytesInUse() { return Pool().BytesInUse(); }
+
+std::size_t PooledBytesMapped() { return Pool().BytesMapped(); }
 
 bool AllocationPermitted() { return MayAllocate(); }
 
@@ -118,7 +142,8 @@ void* Reallocate(void* block, std::size_t bytes)
     if (!MayAllocate())
         return nullptr;
     const std::size_t mapped = MappedLength(block);
-    if (!mapped && bytes < HugePageBytes)
+    const std::size_t pooled = mapped ? 0 : Pool().BlockSize(block);
+    if (!mapped && !pooled && bytes < HugePageBytes && !Pooled(bytes))
         return std::realloc(block, bytes ? bytes : 1);
     if (mapped && bytes >= HugePageBytes && bytes <= mapped) {
         // Stays in its mapping; only the part past the new size is off limits.
@@ -126,18 +151,16 @@ void* Reallocate(void* block, std::size_t bytes)
         ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, mapped - bytes);
         return block;
     }
-    // Between the heap and a mapping, or past the mapping: move. The old size
-    // is known for mappings; a heap block that grows is at most 2 MB.
-    void* moved = bytes >= HugePageBytes ? MapPicture(bytes) : std::malloc(bytes ? bytes : 1);
+    if (pooled && Pool().Resize(block, bytes))
+        return block;
+    // Between the heap, the pool and a mapping, or past a block's room: move.
+    void* moved = Place(bytes, false);
     if (!moved)
         return nullptr;
-    const std::size_t old = mapped ? mapped : ::malloc_usable_size(block);
-    ASAN_UNPOISON_MEMORY_REGION(block, mapped);
+    const std::size_t old = mapped ? mapped : pooled ? pooled : ::malloc_usable_size(block);
+    ASAN_UNPOISON_MEMORY_REGION(block, mapped ? mapped : pooled);
     std::memcpy(moved, block, std::min(old, bytes));
-    if (mapped)
-        Unmap(block, mapped);
-    else
-        std::free(block);
+    Release(block);
     return moved;
 }
 
@@ -147,7 +170,7 @@ void Release(void* block)
         return;
     if (const std::size_t mapped = MappedLength(block))
         Unmap(block, mapped);
-    else
+    else if (!Pool().Release(block))
         std::free(block);
 }
 struct MovableBlock {

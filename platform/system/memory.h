@@ -8,8 +8,9 @@ namespace platform {
 // Blocks of this size and more are picture-sized: each is its own anonymous
 // mapping, aligned to this size and advised for transparent huge pages, so a
 // fresh picture faults in a few huge pages rather than thousands of small
-// ones, and freeing it returns the memory to the system at once. Smaller
-// blocks come from the heap.
+// ones, and freeing it returns the memory to the system at once. Blocks
+// from 16 KB up to this size come from a pool of runs advised for huge pages
+// (blockpool.h); smaller ones from the heap.
 inline constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
 // malloc/realloc/free, except that a test may make them fail; null on failure.
@@ -21,6 +22,15 @@ void Release(void* block);
 // Test hook: the next `count` allocations succeed, every later one fails.
 // A negative count (the default) never fails.
 void FailAllocationsAfter(long count);
+// Test hook: whether blocks from 16 KB up to HugePageBytes come from the
+// pool; answers the previous setting. On by default, except under
+// AddressSanitizer, where the heap serves them so that its red zones,
+// quarantine and leak check see every block.
+bool UseBlockPool(bool on);
+// The pool's bytes handed out and not freed (whole class sizes), and mapped.
+std::size_t PooledBytesInUse();
+std::size_t PooledBytesMapped();
+
 // Counts one allocation against that hook: false when it should fail. For
 // pools that hand out parts of bigger blocks, so each part can fail in tests.
 bool AllocationPermitted();

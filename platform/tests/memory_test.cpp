@@ -1,4 +1,5 @@
 #include "memory.h"
+#include "blockpoolon.h"
 #include "pagemappings.h"
 
 #include <gtest/gtest.h>
@@ -54,60 +55,80 @@ TEST(Memory, MovableBlockKeepsContentAcrossReallocAndDuplicate)
 }
 
 // Picture-sized blocks are their own 2 MB-aligned mappings advised for huge
-// pages; smaller ones stay on the heap.
-TEST(Memory, PictureSizedBlocksAreAlignedHugePageMappings)
+// pages; blocks from 16 KB come from the pool's runs, advised too, while it
+// is on; smaller ones stay on the heap.
+TEST(Memory, BlocksLiveWhereTheirSizeBelongs)
 {
+    enum Home { kHeap, kPool, kMapping };
     struct Case {
         std::size_t bytes;
         bool zeroed;
-        bool picture;
+        bool pool;
+        Home home;
     };
-    for (const Case& c : {Case{platform::HugePageBytes - 1, false, false}, Case{100, true, false},
-                          Case{platform::HugePageBytes, true, true}, Case{36'000'000, false, true}}) {
-        SCOPED_TRACE(c.bytes);
+    for (const Case& c : {Case{100, true, true, kHeap}, Case{16 << 10, true, true, kPool},
+                          Case{platform::HugePageBytes - 1, false, true, kPool},
+                          Case{platform::HugePageBytes - 1, false, false, kHeap},
+                          Case{platform::HugePageBytes, true, true, kMapping},
+                          Case{36'000'000, false, false, kMapping}}) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.pool ? " pool on" : " pool off"));
+        const bool was = platform::UseBlockPool(c.pool);
+        const std::size_t pooledBefore = platform::PooledBytesInUse();
         auto* block = static_cast<unsigned char*>(c.zeroed ? platform::AllocateZeroed(c.bytes)
                                                            : platform::Allocate(c.bytes));
+        platform::UseBlockPool(was);
         ASSERT_NE(block, nullptr);
         block[0] = 1;
         block[c.bytes - 1] = 2;
         const bool aligned = reinterpret_cast<std::uintptr_t>(block) % platform::HugePageBytes == 0;
         const zvtest::Mapping mapping = zvtest::MappingAt(block);
-        if (c.picture) {
+        EXPECT_EQ(platform::PooledBytesInUse() > pooledBefore, c.home == kPool);
+        if (c.home == kMapping) {
             EXPECT_TRUE(aligned);
             EXPECT_EQ(mapping.start, reinterpret_cast<std::uintptr_t>(block));
             EXPECT_GE(mapping.bytes, c.bytes);
-            if (zvtest::HugePagesOffered()) {
-                EXPECT_TRUE(mapping.hugePagesAdvised);
-            }
-        } else {
+        }
+        if (c.home != kHeap && zvtest::HugePagesOffered()) {
+            EXPECT_TRUE(mapping.hugePagesAdvised);
+        }
+        if (c.home == kHeap) {
             EXPECT_FALSE(mapping.hugePagesAdvised);
         }
         if (c.zeroed) {
             EXPECT_EQ(block[c.bytes / 2], 0);
         }
         platform::Release(block);
-        if (c.picture) {  // given back to the system at once
+        EXPECT_EQ(platform::PooledBytesInUse(), pooledBefore);
+        if (c.home == kMapping) {  // given back to the system at once
             EXPECT_EQ(zvtest::MappingAt(block).start, 0u);
         }
     }
 }
 
-TEST(Memory, ReallocateKeepsContentBetweenHeapAndMappings)
+// A block keeps its content whichever way it moves: heap, pool, mapping and
+// back, or within each.
+TEST(Memory, ReallocateKeepsContentBetweenHeapPoolAndMappings)
 {
+    zvtest::BlockPoolOn pool;
     auto* block = static_cast<unsigned char*>(platform::Allocate(1000));
     ASSERT_NE(block, nullptr);
     std::memcpy(block, "picture", 8);
-    for (std::size_t size : {std::size_t(3) << 20, std::size_t(5) << 20, std::size_t(40) << 20,
-                             std::size_t(39) << 20, std::size_t(100)}) {
+    const std::size_t pooledBefore = platform::PooledBytesInUse();
+    for (std::size_t size : {std::size_t(20) << 10, std::size_t(57600), std::size_t(57000), std::size_t(3) << 20,
+                             std::size_t(5) << 20, std::size_t(40) << 20, std::size_t(39) << 20,
+                             std::size_t(1) << 20, std::size_t(100), std::size_t(30) << 10}) {
         SCOPED_TRACE(size);
         block = static_cast<unsigned char*>(platform::Reallocate(block, size));
         ASSERT_NE(block, nullptr);
         EXPECT_STREQ(reinterpret_cast<char*>(block), "picture");
         block[size - 1] = 7;  // all of the new size is usable
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % platform::HugePageBytes == 0,
-                  size >= platform::HugePageBytes);
+        if (size >= platform::HugePageBytes) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % platform::HugePageBytes, 0u);
+        }
+        EXPECT_EQ(platform::PooledBytesInUse() > pooledBefore, size >= (16 << 10) && size < platform::HugePageBytes);
     }
     platform::Release(block);
+    EXPECT_EQ(platform::PooledBytesInUse(), pooledBefore);
 }
 
 TEST(Memory, FailureHookFailsPictureSizedBlocksAndPoolParts)
