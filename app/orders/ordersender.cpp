@@ -352,28 +352,15 @@ OrderSender::Conversion OrderSender::ConvertPicture(GQXDocumentFile* item, const
     auto* picture = dynamic_cast<GQMImageDoc*>(item);
     if (!picture || picture->ReadHeader(nullptr) != 0)
         return Conversion::kFailed;
-    GQXMemoryImage image;
-    if (picture->CreateImage(&image) != 0)
-        return Conversion::kStop;
-    if (picture->ReadImage(&image, nullptr) != 0)
-        return Conversion::kFailed;
-
-    GQXImage* source = &image;
-    GQXModeChangedImage rgb;
-    if (picture->GetColorMode() != ModeRGB) {
-        if (rgb.Attach(&image, ModeRGB, nullptr, DitherThreshold) != 0)
-            return Conversion::kFailed;
-        source = &rgb;
-    }
     GQRect frame = crop;
     GQRect bounds {0, 0, int16_t(picture->GetWidth()), int16_t(picture->GetHeight())};
     if (frame.Intersect(bounds) == 0)
         return Conversion::kFailed;
-    GQXFramedImage framed;
     GQXBitmapImage bitmap;
-    if (framed.Attach(source, &frame) != 0 || bitmap.CopyFrom(&framed, nullptr) != 0)
-        return Conversion::kFailed;
-    image.Release();
+    Conversion read = picture->GetColorMode() == ModeRGB ? ReadCropInto(picture, frame, bitmap)
+                                                         : ReadConvertedCropInto(picture, frame, bitmap);
+    if (read != Conversion::kDone)
+        return read;
     uint8_t* header = nullptr;
     uint8_t* bits = bitmap.LockBits(&header);
     if (!bits || !header)
@@ -381,6 +368,40 @@ OrderSender::Conversion OrderSender::ConvertPicture(GQXDocumentFile* item, const
     bool encoded = EncodeNvq(out, reinterpret_cast<BitmapInfo*>(header), bits);
     bitmap.UnlockBits();
     return encoded ? Conversion::kDone : Conversion::kFailed;
+}
+
+OrderSender::Conversion OrderSender::ReadCropInto(GQMImageDoc* picture, const GQRect& frame, GQXBitmapImage& bitmap)
+{
+    // Decoded straight into the bitmap the encoder reads, through a window as
+    // large as the picture that puts the crop at the bitmap's corner (the rest
+    // of each row falls outside the bitmap and is dropped): one picture-sized
+    // buffer, no copy.
+    if (bitmap.Create(ModeRGB, int16_t(frame.Width()), int16_t(frame.Height()), nullptr) != 0)
+        return Conversion::kStop;
+    GQRect window {int16_t(-frame.left), int16_t(-frame.top), int16_t(picture->GetWidth() - frame.left),
+                   int16_t(picture->GetHeight() - frame.top)};
+    GQXFramedImage placed;
+    if (placed.Attach(&bitmap, &window) != 0 || picture->ReadImage(&placed, nullptr) != 0)
+        return Conversion::kFailed;
+    return Conversion::kDone;
+}
+
+OrderSender::Conversion OrderSender::ReadConvertedCropInto(GQMImageDoc* picture, const GQRect& frame,
+                                                           GQXBitmapImage& bitmap)
+{
+    GQXMemoryImage image;
+    if (picture->CreateImage(&image) != 0)
+        return Conversion::kStop;
+    if (picture->ReadImage(&image, nullptr) != 0)
+        return Conversion::kFailed;
+    GQXModeChangedImage rgb;
+    if (rgb.Attach(&image, ModeRGB, nullptr, DitherThreshold) != 0)
+        return Conversion::kFailed;
+    GQRect cut = frame;
+    GQXFramedImage framed;
+    if (framed.Attach(&rgb, &cut) != 0 || bitmap.CopyFrom(&framed, nullptr) != 0)
+        return Conversion::kFailed;
+    return Conversion::kDone;
 }
 
 bool OrderSender::EncodeNvq(const std::string& path, BitmapInfo* header, uint8_t* bits)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class GQMImageDoc;
+class GQXBitmapImage;
 class GQXDocumentFile;
 class GQXQuelvarConfig;
 class OrderList;
@@ -77,6 +79,10 @@ protected:
 private:
     enum class Conversion { kDone, kFailed, kStop };
     Conversion ConvertPicture(GQXDocumentFile* item, const GQRect& crop, const std::string& out);
+    // The picture's frame (within the picture) as RGB into bitmap, from an RGB
+    // picture and from any other.
+    static Conversion ReadCropInto(GQMImageDoc* picture, const GQRect& frame, GQXBitmapImage& bitmap);
+    static Conversion ReadConvertedCropInto(GQMImageDoc* picture, const GQRect& frame, GQXBitmapImage& bitmap);
     bool StartStaging();
     void RemoveStaging();
     // Staging folders a crashed send left behind: they may hold a clear-text "order.dat".

@@ -43,6 +43,8 @@ WIDTH, HEIGHT = 4000, 3000
 CARD = "4111111111111111"
 # How long one round of ours may take, start-up included.
 DEADLINE = 900
+# Quelvar's order folder under the private home (the default "Order Folder").
+ORDERS = os.path.join("data", "Zentova", "Quelvar", "Order Folder")
 STORED_NVQ = re.compile(rb"^STOR \d+/\d+_\d+\.NVQ ", re.MULTILINE)
 
 
@@ -111,6 +113,16 @@ def requests_since(log, offset):
         return b""
 
 
+def order_folder_stands(home):
+    """Whether Send's rename has put an order folder in Quelvar's order folder
+    (seen here rather than from the tool, whose Send returns only after the
+    thanks box and the order pane's refresh)."""
+    try:
+        return any(name.startswith("ORDER.") for name in os.listdir(os.path.join(home, ORDERS)))
+    except FileNotFoundError:
+        return False
+
+
 def main():
     build, count = benchkit.arguments()
     benchkit.require(build, ["mainroad_tool", "uplinker", "zvsettings"], ["djpeg", "cjpeg", "curl", "dbus-daemon"])
@@ -143,7 +155,7 @@ def main():
 
         bus, address = private_bus()
         homes = iter(range(1, 10000))
-        whole, sends, waits, peaks = [], [], [], {"Quelvar": 0, "Uplinker": 0}
+        whole, sends, waits, rolls, peaks = [], [], [], [], {"Quelvar": 0, "Uplinker": 0}
         running = []  # what a failed round leaves to end
 
         def clear_store():
@@ -167,8 +179,10 @@ def main():
                 sys.exit("Quelvar did not start Uplinker")
             uplinker = int(said["uplinker"])
             running.append(uplinker)
-            roll_started = None
+            roll_started = arrived = None
             while len(STORED_NVQ.findall(requests := requests_since(log, seen))) < PICTURES:
+                if arrived is None and order_folder_stands(home):
+                    arrived = time.monotonic()
                 if roll_started is None and b"StartOfRoll.asp" in requests:
                     roll_started = time.monotonic()
                 if time.monotonic() - launched > DEADLINE:
@@ -189,15 +203,17 @@ def main():
             shutil.rmtree(home, ignore_errors=True)
             clear_store()
             whole.append(held - launched)
-            sends.append(said["sent"] - said["add"])
-            waits.append((roll_started or held) - said["sent"])
+            arrived = arrived or said["sent"]
+            sends.append(arrived - said["add"])
+            waits.append((roll_started or held) - arrived)
+            rolls.append(held - (roll_started or held))
             return held - said["add"]
 
         out = os.path.join(work, "peer-out")
         os.makedirs(out)
         results = [os.path.join(out, os.path.basename(p)) for p in pictures]
         convert = "; ".join(f"djpeg '{p}' | cjpeg -quality 75 > '{r}'" for p, r in zip(pictures, results))
-        conversions = []
+        conversions, curls = [], []
 
         def peer():
             ftp, user, password = benchkit.start_roll(base, ports["ca"], PICTURES)
@@ -209,6 +225,7 @@ def main():
             done = time.monotonic()
             clear_store()
             conversions.append(converted - start)
+            curls.append(done - converted)
             return done - start
 
         try:
@@ -218,13 +235,13 @@ def main():
                       "holding the last picture, Quelvar and Uplinker whole processes; the peer's from the first "
                       "djpeg to curl's end")
                 benchkit.report("Add to Order to the service", "djpeg | cjpeg, curl -T", paired, goal=1.2)
-                print(f"  ours: the order folder written {statistics.median(sends):.3f} s, the upload after it "
-                      f"{paired.ours - statistics.median(sends):.3f} s, of which Uplinker's wait before it asked "
-                      f"for a roll {statistics.median(waits):.3f} s (each {min(waits):.3f}-{max(waits):.3f} s); "
-                      f"from Quelvar's launch "
-                      f"{statistics.median(whole):.3f} s (start-up, thumbnails and Uplinker's start included)")
+                print(f"  ours: the order folder written {statistics.median(sends):.3f} s; from its arrival Uplinker "
+                      f"waited {statistics.median(waits):.3f} s (each {min(waits):.3f}-{max(waits):.3f} s) before it "
+                      f"asked for a roll, and the roll took {statistics.median(rolls):.3f} s from its StartOfRoll to "
+                      f"the last picture held; from Quelvar's launch {statistics.median(whole):.3f} s (start-up, "
+                      "thumbnails and Uplinker's start included)")
                 print(f"  peer: the conversions {statistics.median(conversions):.3f} s, curl "
-                      f"{paired.peer - statistics.median(conversions):.3f} s")
+                      f"{statistics.median(curls):.3f} s")
                 print(f"  peak resident memory (highest of the rounds): Quelvar {peaks['Quelvar']:.0f} MB, "
                       f"Uplinker {peaks['Uplinker']:.0f} MB")
         finally:
