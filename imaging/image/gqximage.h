@@ -24,6 +24,13 @@ inline constexpr int ImageNoMemory = 3;
 inline constexpr int ImageErrorLatched = 9;
 inline constexpr int ImageTileMemoryError = 10;
 
+// A ReadRect flag: the caller sweeps the image once, in order, reading each
+// pixel a few times at most (a copy, a turn reading its source). A store that
+// keeps its memory in order of use leaves what it reads where it stood in
+// that order, so that under pressure it gives up what the sweep has passed
+// before what the sweep has yet to read. Views pass it on to their sources.
+inline constexpr uint32_t ReadInPassing = 0x100;
+
 class GQXImage {
 public:
     GQXImage() = default;
@@ -41,7 +48,8 @@ public:
     virtual void Release();
 
     // buffer holds the rectangle's top-left pixel first, rows stride bytes
-    // apart; flags are passed to the store unread (callers pass 1).
+    // apart; flags are passed on to the store (callers pass 1, with
+    // ReadInPassing for a sweep).
     virtual int ReadRect(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags);
     // With useMask, an active selection and a mask plane, the new pixels are
     // blended into the old by the mask. The buffer may be reordered during the

@@ -126,7 +126,7 @@ int CopyPlanes(GQXImage* dst, ChannelMask dstChannels, GQXImage* src, ChannelMas
             const int right = std::min<int>(left + tileWidth, src->Width());
             const int32_t stride = (n * (right - left) + 3) & ~3;
             GQRect tile{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
-            result = src->ReadRect(buffer, stride, &tile, srcChannels, 1);
+            result = src->ReadRect(buffer, stride, &tile, srcChannels, 1 | ReadInPassing);
             if (result == ImageOk)
                 result = dst->WriteRect(buffer, stride, &tile, dstChannels, 1, blend);
             if (result == ImageOk && progress && progress->IsCancelled())

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "gqxmemoryimage.h"
+#include "gqxrotatedimage.h"
 #include "gqxtmmimage.h"
+#include "imagetestutil.h"
 #include "tmmtesting.h"
 
 using namespace tmmtest;
@@ -78,4 +81,45 @@ TEST(TmmBigPicture, SpillsAndReadsBackExactlyWithinTheBudget)
     long grown = ResidentKB() - before;
     RecordProperty("resident_growth_kb", std::to_string(grown));
     std::printf("resident memory grew by %ld KB for a budget of 3072 KB\n", grown);
+}
+
+// A copy whose source and result overrun the budget gives up the source tiles
+// it has read, not the ones it has yet to read: nothing is read back. The
+// turn reads each source tile several times, from neighbouring blocks.
+TEST(TmmBigPicture, ACopyOverrunningTheBudgetGivesUpWhatItHasReadFirst)
+{
+    constexpr int kW = 1024, kH = 768;  // 48 tiles of RGB, its mask all selected
+    zvtest::Bytes pixels(std::size_t(kW) * kH * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7 + i / 3001);
+    const GQRect all{0, 0, kW, kH};
+    GQXMemoryImage reference;
+    ASSERT_EQ(reference.Create(ModeRGB, kW, kH, nullptr), ImageOk);
+    ASSERT_EQ(reference.WriteRect(pixels.data(), kW * 3, &all, ChannelsRGB, 1, 0), ImageOk);
+    // The plain copy needs 96 tiles, the turn about 120 (the turned picture's
+    // white corners cost none).
+    const struct {
+        int angle;
+        uint16_t budgetKB;
+    } cases[] = {{0, 3072}, {125, 4800}};
+    for (const auto [angle, budgetKB] : cases) {
+        Stopper stop;
+        ASSERT_EQ(Start(budgetKB), 0);
+        GQXTmmImage source, copy;
+        ASSERT_EQ(source.Create(ModeRGB, kW, kH, nullptr), ImageOk);
+        ASSERT_EQ(source.WriteRect(pixels.data(), kW * 3, &all, ChannelsRGB, 1, 0), ImageOk);
+        GQXRotatedImage turned, expected;
+        ASSERT_EQ(turned.Attach(&source, int16_t(angle)), ImageOk);
+        ASSERT_EQ(expected.Attach(&reference, int16_t(angle)), ImageOk);
+        ASSERT_EQ(copy.CopyFrom(angle ? static_cast<GQXImage*>(&turned) : &source, nullptr), ImageOk);
+        const TmmStats stats = TmmGetStats();
+        EXPECT_EQ(stats.tilesRead, 0u) << angle;
+        if (angle == 0) {
+            EXPECT_EQ(stats.tilesWritten, 48u + 48u - 64u);  // the excess, once each
+        } else {
+            EXPECT_GT(stats.tilesWritten, 0u) << "the turn overran the budget";
+        }
+        GQXImage& want = angle ? static_cast<GQXImage&>(expected) : reference;
+        EXPECT_EQ(zvtest::ReadAll(copy, ChannelsRGB, 3), zvtest::ReadAll(want, ChannelsRGB, 3)) << angle;
+    }
 }

@@ -90,6 +90,37 @@ TEST(TmmTiles, BudgetHoldsItsTilesAndEvictsTheLeastRecentlyLocked)
         EXPECT_EQ(ReadTile(image, t), t) << t;
 }
 
+TEST(TmmTiles, ReadsInPassingLeaveTheLruOrderAlone)
+{
+    Stopper stop;
+    ASSERT_EQ(Start(3072), 0);
+    int16_t image = ColumnImage(66);
+    WriteTiles(image, 64, 0);
+    {
+        TmmReadsInPassing passing(true);
+        EXPECT_EQ(ReadTile(image, 0), 0);  // resident, and still the oldest
+    }
+    ASSERT_EQ(WriteTile(image, 64, 64), 0);  // evicts tile 0 all the same
+    EXPECT_EQ(TmmGetStats().tilesWritten, 1u);
+    {
+        TmmReadsInPassing passing(true);
+        EXPECT_EQ(ReadTile(image, 0), 0);  // read back (evicting tile 1): a new block is the newest
+    }
+    EXPECT_EQ(TmmGetStats().tilesRead, 1u);
+    ASSERT_EQ(WriteTile(image, 65, 65), 0);  // evicts tile 2, not tile 0
+    EXPECT_EQ(TmmGetStats().tilesWritten, 3u);
+    EXPECT_EQ(ReadTile(image, 0), 0);
+    EXPECT_EQ(TmmGetStats().tilesRead, 1u);
+    {
+        TmmReadsInPassing off(false);
+        EXPECT_EQ(ReadTile(image, 3), 3);  // an ordinary read: tile 3 becomes the newest
+    }
+    ASSERT_EQ(WriteTile(image, 64, 0), 0);
+    ASSERT_EQ(WriteTile(image, 1, 1), 0);  // read back, evicting tile 4, not tile 3
+    EXPECT_EQ(ReadTile(image, 3), 3);
+    EXPECT_EQ(TmmGetStats().tilesRead, 2u);
+}
+
 TEST(TmmTiles, SpillFileIsPreExtendedAndGrowsOneSlotAtATime)
 {
     Stopper stop;
@@ -120,6 +151,12 @@ TEST(TmmTiles, ExtendingTheSpillFileReservesEveryByteUpToTheNewEnd)
     ASSERT_EQ(::stat(SpillPath().c_str(), &s), 0);
     EXPECT_EQ(s.st_size, 3 * 49152 + 1);
     EXPECT_GE(int64_t(s.st_blocks) * 512, 3 * 49152 + 1) << "the space is held, not a hole";
+    ASSERT_TRUE(file.Extend(4 * 49152, 2 * 49152));  // room for two tiles more
+    ASSERT_TRUE(file.Extend(6 * 49152));              // within it
+    ASSERT_EQ(::stat(SpillPath().c_str(), &s), 0);
+    EXPECT_EQ(s.st_size, 6 * 49152 + 1);
+    EXPECT_EQ(file.Length(), 6 * 49152 + 1);
+    EXPECT_GE(int64_t(s.st_blocks) * 512, 6 * 49152 + 1);
     file.Close();
     EXPECT_EQ(FileSize(SpillPath()), -1);
 }
@@ -228,6 +265,34 @@ TEST(TmmTiles, NoSpillSpaceCallsTheHandlerWithReasonTwo)
     EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 1u);
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(ReadTile(image, t), t + 1);
+}
+
+TEST(TmmTiles, SpillFileTakesRoomForManyTilesAtOnceAboveTheReserve)
+{
+    Stopper stop;
+    int queries = 0;
+    uint64_t freeKB = 100 + 10 * 48;  // ten tiles above the reserve
+    TmmSetFreeSpaceQuery([&](const std::string&) {
+        ++queries;
+        return freeKB * 1024;
+    });
+    ASSERT_EQ(Start(96, 0, 100), 0);  // two resident tiles; an empty file
+    int16_t image = ColumnImage(16);
+    WriteTiles(image, 3, 0);  // slot 1, the one beyond the end, without growing
+    queries = 0;
+    for (int t = 3; t < 13; ++t)
+        ASSERT_EQ(WriteTile(image, t, uint8_t(t)), 0) << t;
+    EXPECT_EQ(TmmGetStats().spill[0].sizeTiles, 10u);  // still one tile a growth
+    EXPECT_EQ(queries, 1);                              // the first took room for all ten
+    freeKB = 100 + 2 * 48;
+    ASSERT_EQ(WriteTile(image, 13, 13), 0);  // beyond the held room: the disk is asked again
+    EXPECT_EQ(queries, 2);
+    ASSERT_EQ(WriteTile(image, 14, 14), 0);
+    EXPECT_EQ(queries, 2);
+    ASSERT_EQ(WriteTile(image, 15, 15), 0);
+    EXPECT_EQ(queries, 3) << "it took no more than was free above the reserve";
+    for (int t = 0; t < 16; ++t)
+        EXPECT_EQ(ReadTile(image, t), t) << t;
 }
 
 TEST(TmmTiles, FreeSpaceAboveFourGigabytesCounts)

@@ -126,8 +126,9 @@ void GQXTmmImage::Release()
 
 int16_t GQXTmmImage::GetTmmHandle() const { return handle_; }
 
-int GQXTmmImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t)
+int GQXTmmImage::ReadRaw(uint8_t* buffer, int32_t stride, const GQRect* rect, ChannelMask mask, uint32_t flags)
 {
+    const TmmReadsInPassing passing(flags & ReadInPassing);
     return MoveRaw(buffer, stride, rect, mask, false);
 }
 

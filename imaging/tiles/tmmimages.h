@@ -35,6 +35,23 @@ int16_t TmmPutChannelRows(const uint8_t* buffer, int row, int col, int nrows, in
 // pixels with the mask byte first.
 int16_t TmmGetRect(uint8_t* buffer, int row, int col, int nrows, int ncols, uint8_t format);
 int16_t TmmPutRect(const uint8_t* buffer, int row, int col, int nrows, int ncols, uint8_t format);
+// While one that is on lives, reads lock the tiles they need without making
+// them the newest in the LRU order: a sweep that reads each tile a few times
+// in passing then leaves the tiles it has passed oldest, and a budget it
+// overruns evicts those instead of the ones it has yet to read (which would
+// be written out and read back). A tile read back from a spill file is still
+// the newest. Writes are not affected.
+class TmmReadsInPassing {
+public:
+    explicit TmmReadsInPassing(bool on);
+    ~TmmReadsInPassing();
+    TmmReadsInPassing(const TmmReadsInPassing&) = delete;
+    TmmReadsInPassing& operator=(const TmmReadsInPassing&) = delete;
+
+private:
+    bool on_;
+};
+
 // Writes the pixel's bytes into every pixel of the rectangle (on a 1-bit image,
 // its first byte: 128 or more sets the bits).
 int16_t TmmFillRect(const uint8_t* pixel, int row, int col, int nrows, int ncols, uint8_t format);

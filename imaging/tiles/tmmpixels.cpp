@@ -183,7 +183,7 @@ int16_t ReadSegment(const Part parts[], int partCount, const Segment& s)
         int16_t tile = record->Tiles()[TileIndex(*record, parts[k].run, s)];
         if (TmmIsConstantTile(tile))
             continue;
-        if (int16_t r = TmmLockTile(tile, k); r < 0)
+        if (int16_t r = TmmLockTile(tile, k, Tmm().readsInPassing == 0); r < 0)
             return r;
     }
     if (!PartsExist(parts, partCount))  // the low-memory handler deleted this very image
@@ -406,6 +406,18 @@ int16_t MoveRect(const uint8_t* buffer, int row, int col, int nrows, int ncols, 
 }
 
 } // namespace
+
+TmmReadsInPassing::TmmReadsInPassing(bool on) : on_(on)
+{
+    if (on_)
+        ++Tmm().readsInPassing;
+}
+
+TmmReadsInPassing::~TmmReadsInPassing()
+{
+    if (on_)
+        --Tmm().readsInPassing;
+}
 
 int16_t TmmGetRows(uint8_t* buffer, int row, int col, int nrows, int ncols)
 {

@@ -39,16 +39,21 @@ void TmmSpillFile::Close()
     fd_ = -1;
 }
 
-bool TmmSpillFile::Extend(int64_t offset)
+bool TmmSpillFile::Extend(int64_t offset, int64_t ahead)
 {
-    if (fd_ < 0 || offset < 0)
+    if (fd_ < 0 || offset < 0 || ahead < 0)
         return false;
     if (offset + 1 <= size_)
         return true;
-    if (::posix_fallocate(fd_, size_, offset + 1 - size_) != 0)
-        return false;
-    size_ = offset + 1;
-    return true;
+    for (int64_t end : {offset + 1 + ahead, offset + 1}) {
+        if (::posix_fallocate(fd_, size_, end - size_) == 0) {
+            size_ = end;
+            return true;
+        }
+        if (ahead == 0)
+            break;
+    }
+    return false;
 }
 
 long TmmSpillFile::WriteAt(int64_t offset, const void* data, std::size_t bytes)

@@ -109,6 +109,29 @@ uint64_t FreeSpillKB(const TmmSpillState& s)
     return kb > s.reserveKB ? kb - s.reserveKB : 0;
 }
 
+// A file that must take more of its disk takes room for this many tiles at
+// once (3 MB), when the disk has it above the reserve: one request to the file
+// system then serves many growths instead of one each.
+constexpr int64_t kGrowthTiles = 64;
+
+// Grows the file by one tile. The room may already be held, from an earlier
+// growth that took more; then the disk is not asked, as the space is the
+// file's already. Otherwise the disk must have a tile free above the reserve.
+bool GrowSpillFile(TmmSpillState& s)
+{
+    const int64_t offset = int64_t(s.sizeTiles + 1) * kTmmTileBytes;
+    if (offset + 1 > s.file.Length()) {
+        const uint64_t freeTiles = FreeSpillKB(s) / (kTmmTileBytes / 1024);
+        if (freeTiles == 0)
+            return false;
+        const int64_t ahead = std::min<int64_t>(kGrowthTiles, int64_t(freeTiles)) - 1;
+        if (!s.file.Extend(offset, ahead * kTmmTileBytes))
+            return false;
+    }
+    ++s.sizeTiles;
+    return true;
+}
+
 // Gives the tile a spill slot: a free one of the pre-extended files first, then
 // one more slot of the first file whose disk has room above its reserve.
 bool ClaimSpillSlot(TmmTileDescriptor& d)
@@ -124,11 +147,8 @@ bool ClaimSpillSlot(TmmTileDescriptor& d)
     }
     for (int g = 0; g < m.openCount; ++g) {
         TmmSpillState& s = m.spill[g];
-        if (s.slotsUsed >= UINT16_MAX || FreeSpillKB(s) < kTmmTileBytes / 1024)
+        if (s.slotsUsed >= UINT16_MAX || !GrowSpillFile(s))
             continue;
-        if (!s.file.Extend(int64_t(s.sizeTiles + 1) * kTmmTileBytes))
-            continue;
-        ++s.sizeTiles;
         d.spillFile = uint8_t(g);
         d.spillSlot = uint16_t(++s.slotsUsed);
         return true;
@@ -150,7 +170,10 @@ int16_t WriteTileOut(int16_t tile, int slot)
                 return -1;
             long n = m.spill[d.spillFile].file.WriteAt(SlotOffset(d.spillSlot), TmmSlotAddress(slot),
                                                       kTmmTileBytes);
-            return n == long(kTmmTileBytes) ? 0 : -1;
+            if (n != long(kTmmTileBytes))
+                return -1;
+            ++m.tilesWritten;
+            return 0;
         }
         if (!CallHandler(2))
             return -1;
@@ -283,12 +306,14 @@ void TmmUnlockSlots()
     TmmUnlockSlot(1);
 }
 
-int16_t TmmLockTile(int16_t tile, int slot)
+int16_t TmmLockTile(int16_t tile, int slot, bool promote)
 {
     TmmTileDescriptor& d = Desc(tile);
     if (d.flags & kTmmTileResident) {
-        LruRemove(tile);
-        LruPushNewest(tile);
+        if (promote) {
+            LruRemove(tile);
+            LruPushNewest(tile);
+        }
         return LockInSlot(tile, slot);
     }
     if (int16_t r = MakeResident(tile, slot); r < 0)
@@ -302,6 +327,7 @@ int16_t TmmLockTile(int16_t tile, int slot)
         ReleaseTileMemory(tile);
         return kTmmReadFailed;
     }
+    ++Tmm().tilesRead;
     back.flags &= uint8_t(~kTmmTileDirty);
     return 0;
 }
@@ -373,6 +399,7 @@ int16_t TmmStartup(uint16_t flags, uint16_t memoryKB, int spillCount, const TmmS
     m.slots[0] = m.slots[1] = TmmLockSlot{};
     m.newest = m.oldest = m.freeWithSlot = m.freeWithoutSlot = 0;
     m.residentCount = 0;
+    m.tilesWritten = m.tilesRead = 0;
     m.current = 0;
     m.lastError = 0;
     m.tiles.assign(1, TmmTileDescriptor{});
@@ -407,7 +434,8 @@ int16_t TmmShutdown()
 TmmStats TmmGetStats()
 {
     const TmmManager& m = Tmm();
-    TmmStats stats{m.started, m.residentCount, m.residentLimit, int(m.tiles.size()) - 1, m.openCount, {}};
+    TmmStats stats{m.started, m.residentCount, m.residentLimit, int(m.tiles.size()) - 1, m.openCount, {},
+                   m.tilesWritten, m.tilesRead};
     for (int i = 0; i < kTmmMaxSpillFiles; ++i)
         stats.spill[i] = {m.spill[i].sizeTiles, m.spill[i].slotsUsed};
     return stats;

@@ -46,6 +46,8 @@ struct TmmStats {
     int tileNumbers;  // tile numbers handed out so far
     int spillFiles;   // open spill files
     TmmSpillStats spill[kTmmMaxSpillFiles];
+    uint32_t tilesWritten;  // tiles written to a spill file since start-up
+    uint32_t tilesRead;     // tiles read back from one
 };
 TmmStats TmmGetStats();
 // The manager's code behind the last failure that the image classes reported.

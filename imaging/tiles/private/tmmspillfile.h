@@ -21,11 +21,15 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
-    // Makes the file offset + 1 bytes long with its space reserved; false when
-    // the disk cannot give it. Only the part beyond the present end is asked
-    // for: a request over the whole length makes the file system walk every
-    // block it already holds, once per tile the file grows by.
-    bool Extend(int64_t offset);
+    // Makes the file at least offset + 1 bytes long with its space reserved;
+    // false when the disk cannot give it. With ahead, it reserves that many
+    // bytes more when the disk gives them (else just offset + 1), so that the
+    // growths after this one find their room held and ask the file system for
+    // nothing. Only the part beyond the present end is asked for: a request
+    // over the whole length makes the file system walk every block it holds.
+    bool Extend(int64_t offset, int64_t ahead = 0);
+    // Bytes held so far.
+    int64_t Length() const { return size_; }
     // Writes or reads `bytes` at offset; the number of bytes moved (-1 on error).
     long WriteAt(int64_t offset, const void* data, std::size_t bytes);
     long ReadAt(int64_t offset, void* data, std::size_t bytes);
@@ -35,6 +39,6 @@ public:
 
 private:
     int fd_ = -1;
-    int64_t size_ = 0;  // bytes reserved so far
+    int64_t size_ = 0;  // bytes held so far
     std::string path_;
 };

@@ -64,6 +64,8 @@ struct TmmManager {
     TmmTilePool tileMemory;
     TmmLockSlot slots[2];
     int16_t current = 0;  // the current image handle
+    int readsInPassing = 0;  // open TmmReadsInPassing scopes
+    uint32_t tilesWritten = 0, tilesRead = 0;
     TmmSpillState spill[kTmmMaxSpillFiles];
     int spillCount = 0;
     int openCount = 0;
@@ -74,8 +76,9 @@ struct TmmManager {
 TmmManager& Tmm();
 
 // Makes the tile resident (reading it back when needed), newest in the LRU
-// order, and locks it in lock slot 0 or 1. 0 or an error.
-int16_t TmmLockTile(int16_t tile, int slot);
+// order, and locks it in lock slot 0 or 1. Without promote, a tile that is
+// already resident keeps its place in that order. 0 or an error.
+int16_t TmmLockTile(int16_t tile, int slot, bool promote = true);
 std::byte* TmmSlotAddress(int slot);
 // Unlocks whatever one or both lock slots hold.
 void TmmUnlockSlot(int slot);
