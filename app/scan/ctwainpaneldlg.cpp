@@ -123,7 +123,7 @@ void CTWAINPanelDlg::OnSourceChanged()
     if (formats_->count() == 0)
         formats_->addItem(platform::ResourceText(quelvarstrings::kJpegChoice), int(GQTwainAcquire::kFormatJpeg));
     formats_->setCurrentIndex(0);
-    timer_.start();
+    StartTimer();
 }
 
 void CTWAINPanelDlg::OnScan()
@@ -136,7 +136,15 @@ void CTWAINPanelDlg::OnScan()
     acquire_->SetFileMode(true);
     acquire_->SetPreferredFormat(code);
     acquire_->Acquire(true);
+    StartTimer();
+}
+
+void CTWAINPanelDlg::StartTimer()
+{
+    // The format query has closed the manager before this, and a failed
+    // acquisition too: the panel need not stay locked until the first tick.
     timer_.start();
+    OnTimer();
 }
 
 void CTWAINPanelDlg::OnTimer()
@@ -149,8 +157,12 @@ void CTWAINPanelDlg::OnTimer()
 
 bool CTWAINPanelDlg::event(QEvent* e)
 {
-    if (acquire_ && GQTwainAcquire::FilterMessage(e, this))
+    if (acquire_ && GQTwainAcquire::FilterMessage(e, this)) {
+        // The source's message may have ended the acquisition: unlock now
+        // rather than at the next tick.
+        OnTimer();
         return true;
+    }
     return QDialog::event(e);
 }
 

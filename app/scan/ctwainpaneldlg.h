@@ -1,9 +1,10 @@
 #pragma once
 // The scanner panel: the customer picks a source and a file format and scans;
 // every picture that arrives joins the order. While a format query or a scan
-// is under way the panel is locked (source list, Scan and Cancel disabled); a
-// 100 ms timer unlocks it once the source manager has closed again. The panel
-// cannot be closed while the manager is open.
+// is under way the panel is locked (source list, Scan and Cancel disabled); it
+// unlocks once the source manager has closed again, which it checks when the
+// query or the start of a scan returns, after each message of the source, and
+// on a 100 ms timer. The panel cannot be closed while the manager is open.
 #include <QDialog>
 #include <QTimer>
 
@@ -46,6 +47,8 @@ protected:
 private:
     void Lock();
     void Unlock();
+    // Starts the timer and checks at once.
+    void StartTimer();
 
     QComboBox* sources_ = nullptr;
     QComboBox* formats_ = nullptr;

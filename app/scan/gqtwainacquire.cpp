@@ -90,48 +90,59 @@ bool GQTwainAcquire::FilterMessage(TW_MEMREF message, TW_HANDLE)
 
 bool GQTwainAcquire::QueryFileFormats(int16_t* count, int16_t* codes)
 {
-    if (!TwainOpenSourceManager())
+    if (!OpenSelectedSource())
+        return false;
+    const bool result = QueryOpenSource(count, codes);
+    CloseSourceAndManager();
+    return result;
+}
+
+bool GQTwainAcquire::OpenSelectedSource()
+{
+    if (!TwainOpenSourceManager()) // the link reported it
         return false;
     TwainSelectedSource().Id = 0;
-    if (!TwainOpenSource()) {
-        TwainCloseSourceManager();
-        return false;
-    }
+    if (TwainOpenSource())
+        return true;
+    TwainCloseSourceManager();
+    return false;
+}
+
+bool GQTwainAcquire::QueryOpenSource(int16_t* count, int16_t* codes)
+{
     TW_UINT16 mechanism = 0;
     const bool gotMechanism = TwainGetCapability(ICAP_XFERMECH, &mechanism) == TWRC_SUCCESS;
     const bool fileTransfers = gotMechanism && TwainSetCapability(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE) == TWRC_SUCCESS;
     if (gotMechanism)
         TwainSetCapability(ICAP_XFERMECH, TWTY_UINT16, mechanism);
-    if (!fileTransfers) {
-        CloseSourceAndManager();
+    if (!fileTransfers)
+        return false;
+    if (!count || !codes)
+        return true;
+    *count = 0;
+    TW_UINT16 saved = 0;
+    if (TwainGetCapability(ICAP_IMAGEFILEFORMAT, &saved) != TWRC_SUCCESS) {
+        ReportError(-4);
         return false;
     }
-    bool result = true;
-    if (count && codes) {
-        *count = 0;
-        TW_UINT16 saved = 0;
-        if (TwainGetCapability(ICAP_IMAGEFILEFORMAT, &saved) != TWRC_SUCCESS) {
-            CloseSourceAndManager();
-            ReportError(-4);
-            return false;
-        }
-        for (const FormatPair& f : kFormats)
-            if (TwainSetCapability(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, f.twain) == TWRC_SUCCESS)
-                codes[(*count)++] = f.code;
-        TwainSetCapability(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, saved);
-        result = *count > 0;
-    }
-    CloseSourceAndManager();
-    return result;
+    for (const FormatPair& f : kFormats)
+        if (TwainSetCapability(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, f.twain) == TWRC_SUCCESS)
+            codes[(*count)++] = f.code;
+    TwainSetCapability(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, saved);
+    return *count > 0;
 }
 
 bool GQTwainAcquire::Acquire(bool closeAfterTransfer)
 {
     closeAfter_ = closeAfterTransfer;
+    // One open of the source serves the format query and the transfers:
+    // opening a real scanner can take seconds.
+    if (!OpenSelectedSource())
+        return false;
     int16_t count = 0;
     int16_t codes[4] {};
     // Memory transfers also when the source writes no file in a format of ours.
-    const bool files = fileMode_ && QueryFileFormats(&count, codes);
+    const bool files = fileMode_ && QueryOpenSource(&count, codes);
     if (files) {
         chosen_ = std::find(codes, codes + count, preferred_) != codes + count ? preferred_ : codes[0];
         transfer_ = &GQTwainAcquire::TransferFiles;
@@ -139,15 +150,6 @@ bool GQTwainAcquire::Acquire(bool closeAfterTransfer)
     } else {
         transfer_ = &GQTwainAcquire::TransferMemory;
         end_ = &GQTwainAcquire::EndMemory;
-    }
-    if (!TwainOpenSourceManager()) // the link reported it
-        return false;
-    TwainSelectedSource().Id = 0;
-    if (!TwainOpenSource()) {
-        TwainCloseSourceManager();
-        if (files)
-            ReportError(-4);
-        return false;
     }
     int16_t failure = 0;
     if (TwainSetCapability(ICAP_XFERMECH, TWTY_UINT16, files ? TWSX_FILE : TWSX_MEMORY) != TWRC_SUCCESS) {

@@ -76,6 +76,11 @@ public:
     static std::size_t BufferBytes(std::size_t rowBytes, TW_UINT32 maxBufSize);
 
 private:
+    // Opens the manager and the selected source by its name; false, with
+    // nothing left open, when either fails.
+    static bool OpenSelectedSource();
+    // QueryFileFormats on the source already open, which stays open.
+    bool QueryOpenSource(int16_t* count, int16_t* codes);
     void TransferMemory();
     void TransferFiles();
     void EndNothing() {}

@@ -12,7 +12,7 @@
 #include "resourcestrings.h"
 #include "saneoptions.h"
 #include "sourcedialog.h"
-#include "tmmtiles.h"
+#include "tilememorystartup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,8 +81,8 @@ int main(int argc, char** argv)
     const bool byFile = std::string(argv[1]) == "file";
     QApplication app(argc, argv);
     platform::SetCurrentStringTable(&quelvar_strings());
-    TmmSpillSetup spill {std::string(argv[2]) + "/spill.tmp", 1 << 20, 0};
-    if (TmmStartup(0, 65535, 1, &spill, nullptr) != 0)
+    // Tile memory as the program starts it (its spill file in the private cache folder).
+    if (StartTileMemory(nullptr) != 0)
         return 3;
     Shell shell(argv[2]);
     SetBrowseShell(&shell);

@@ -184,6 +184,22 @@ TEST_F(PanelTest, PicturesThatDoNotArriveWholeAddNothing)
     }
 }
 
+TEST_F(PanelTest, ThePanelUnlocksAsSoonAsTheManagerHasClosed)
+{
+    provider.sources = {WritingSource("Flatbed", {TWFF_JFIF})};
+    CTWAINPanelDlg panel;
+    // Neither step waits for the panel's tick: posted events are delivered, timers are not run.
+    panel.SourceBox()->setCurrentIndex(1);
+    EXPECT_FALSE(panel.IsBusy()) << "the format query closed the manager";
+    panel.ScanButton()->click();
+    EXPECT_TRUE(panel.IsBusy());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(TwainIsSourceManagerOpen());
+    EXPECT_EQ(shell.sheet.added.size(), 1u);
+    EXPECT_FALSE(panel.IsBusy()) << "the source's message ended the scan";
+    EXPECT_TRUE(panel.ScanButton()->isEnabled());
+}
+
 TEST_F(PanelTest, ThePanelStaysWhileTheSourceIsOpen)
 {
     FakeSourceScript source = WritingSource("Flatbed", {TWFF_JFIF});

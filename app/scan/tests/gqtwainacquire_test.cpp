@@ -279,7 +279,9 @@ TEST_F(AcquireTest, FileTransfersUseThePreferredFormatOrTheFirstTheSourceTakes)
         acquire.codes.clear();
         acquire.rows.clear();
         messages.shown.clear();
+        provider.opened.clear();
         Run(script, true, c.preferred);
+        EXPECT_EQ(provider.opened.size(), 1u) << "one open serves the format query and the transfer";
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(acquire.codes, c.code < 0 ? std::vector<int16_t> {} : std::vector<int16_t> {c.code});
         EXPECT_EQ(acquire.rows.size(), c.written < 0 ? 1u : 0u);
