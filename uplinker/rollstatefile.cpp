@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rollstatefile {
 
@@ -22,24 +24,39 @@ constexpr uint32_t kLimit = 16384;
 // never leaves half copied.
 constexpr std::size_t kSector = 512;
 
-// Overwrites a file that already holds as many bytes as the new state, and
-// flushes the data alone: the file's size and blocks stay, so nothing else
-// needs committing, where the safe save syncs a new file, renames it and
-// syncs the folder (two journal commits). A file that no one may write is
-// left to the safe save, which refuses it. False, with nothing promised about
-// the file's content, when any of it fails.
-bool OverwriteInPlace(const std::string& path, const std::string& bytes)
+// Overwrites a file that already holds as many bytes as the new state: its
+// size and blocks stay, so a flush of its data alone makes the state durable,
+// where the safe save syncs a new file, renames it and syncs the folder (two
+// journal commits). The file, its lock let go, for that flush; none when any
+// of it fails (nothing promised about the content then), or when no one may
+// write the file (the safe save refuses it).
+platform::UniqueFd OverwriteInPlace(const std::string& path, const std::string& bytes)
 {
     if (bytes.size() > kSector)
-        return false;
-    platform::UniqueFd file(platform::OpenRegularFile(path, O_WRONLY));
+        return {};
+    platform::UniqueFd file(platform::OpenRegularFile(path, O_RDWR));
     const int fd = file.Get();
     if (fd < 0)
-        return false;
+        return {};
     struct stat st {};
-    return platform::TakeShareLock(fd, platform::ShareLock::Exclusive) && ::fstat(fd, &st) == 0 &&
-           st.st_size == static_cast<off_t>(bytes.size()) && (st.st_mode & 0222) != 0 &&
-           ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) && ::fdatasync(fd) == 0;
+    char old[kSector];
+    const auto size = static_cast<ssize_t>(bytes.size());
+    if (!platform::TakeShareLock(fd, platform::ShareLock::Exclusive) || ::fstat(fd, &st) != 0 ||
+        st.st_size != size || (st.st_mode & 0222) == 0 || ::pread(fd, old, bytes.size(), 0) != size)
+        return {};
+    // Only the bytes that change are written: mostly a single digit or flag,
+    // which no crash and no short write can leave half done.
+    std::size_t first = 0, end = bytes.size();
+    while (first < end && old[first] == bytes[first])
+        ++first;
+    while (end > first && old[end - 1] == bytes[end - 1])
+        --end;
+    const auto count = static_cast<ssize_t>(end - first);
+    if (::pwrite(fd, bytes.data() + first, end - first, static_cast<off_t>(first)) != count)
+        return {};
+    // Readers may come while the flush runs.
+    ::flock(fd, LOCK_UN);
+    return file;
 }
 
 // A safe save that also makes a new file durable (the disk file's own create
@@ -74,13 +91,33 @@ std::string Format(const RollState& s)
     return buffer;
 }
 
-bool Write(const std::string& path, const RollState& state)
+Writer::Writer(std::string path) : path_(std::move(path)) {}
+
+Writer::~Writer() { Settle(); }
+
+bool Writer::Write(const RollState& state)
 {
     // A step that keeps the record's length (most do: only a count gaining a
     // digit changes it) overwrites it where it is; the first write, any other,
     // and one that fails part-way, go through a safe save.
     std::string bytes = Format(state);
-    return OverwriteInPlace(path, bytes) || Replace(path, bytes);
+    platform::UniqueFd file = OverwriteInPlace(path_, bytes);
+    if (file && flush_.Start(std::move(file))) {
+        flushing_ = std::move(bytes);
+        return true;
+    }
+    // The safe save replaces the file that earlier flushes were for.
+    Settle();
+    flushing_.clear();
+    return Replace(path_, bytes);
+}
+
+bool Writer::Settle()
+{
+    if (flush_.Wait())
+        return true;
+    // A flush failed: what the file should hold is made durable the long way.
+    return !flushing_.empty() && Replace(path_, flushing_);
 }
 
 bool Read(const std::string& path, RollState& state)

@@ -85,6 +85,7 @@ int CRollUploader::UploadOrder(const GQString& folder, int& rollNumber)
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
     rollStatePath_ = folder_ + "roll.dat";
+    rollState_ = std::make_unique<rollstatefile::Writer>(rollStatePath_);
     state_ = RollState{};
     // A rewrite of roll.dat cut short by a crash leaves its temporary file behind.
     orderfolders::RemoveStaleTemporaries(folder_);
@@ -120,6 +121,8 @@ int CRollUploader::UploadOrder(const GQString& folder, int& rollNumber)
         // The service answered and will not resume this roll: a new roll.
         result = StartAgain();
     }
+    // Whatever came of it, roll.dat is on the disk before the caller acts on the result.
+    rollState_->Settle();
     rollNumber = state_.rollId;
     return result;
 }
@@ -466,6 +469,10 @@ int CRollUploader::SettleConfirmation()
 
 bool CRollUploader::EndOfRoll()
 {
+    // Once the service closes the roll it refuses to resume it: a roll.dat
+    // whose last count is not yet on the disk would then, after a crash, have
+    // the order sent again as a new roll.
+    rollState_->Settle();
     GQString url;
     url.Format("%s/EndOfRoll.asp?ID=%d", base_.CStr(), state_.rollId);
     CXmlDocument doc;
@@ -523,7 +530,7 @@ void CRollUploader::DeleteRollState() { ::unlink(rollStatePath_.c_str()); }
 void CRollUploader::WriteRollState()
 {
     // A failed write keeps the last good state; the next session resumes from that.
-    rollstatefile::Write(rollStatePath_, state_);
+    rollState_->Write(state_);
 }
 
 bool CRollUploader::Request(const GQString& url, const char* element, CXmlDocument& doc)

@@ -13,6 +13,7 @@
 #include "rollstatefile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CXmlDocument;
@@ -107,6 +108,7 @@ private:
     std::string folder_;
     std::string rollStatePath_;
     RollState state_;
+    std::unique_ptr<rollstatefile::Writer> rollState_;
     int64_t headerSize_ = 0;
     GQString base_;
     GQString ftpAddress_, user_, password_, passiveMode_, httpAddress_;

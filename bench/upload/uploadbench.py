@@ -27,6 +27,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import benchkit  # noqa: E402
 from benchkit import arguments, load_report, pairs, report, require, service_peer, work_folder  # noqa: E402
 
 PICTURES = 40

@@ -1,12 +1,40 @@
 #include "rollstatefile.h"
 
+#include "nextdefinition.h"
 #include "testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <dirent.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// Set by a test: a write to a file is cut short after this many bytes (-1: whole).
+long gWriteOnly = -1;
+// Set by a test: renames fail, so a safe save cannot finish.
+bool gRenameFails = false;
+} // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    static auto next = zvtest::NextDefinition<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (gWriteOnly >= 0 && count > static_cast<size_t>(gWriteOnly))
+        count = static_cast<size_t>(gWriteOnly);
+    return next(fd, buffer, count, offset);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static auto next = zvtest::NextDefinition<int (*)(const char*, const char*)>("rename");
+    if (gRenameFails) {
+        errno = EIO;
+        return -1;
+    }
+    return next(from, to);
+}
 
 namespace {
 
@@ -19,7 +47,11 @@ TEST(RollStateFile, RoundTripsByteForByte)
     s.rollId = -17;
     s.numImages = 5;
     s.numUploaded = 2;
-    ASSERT_TRUE(rollstatefile::Write(path, s));
+    {
+        rollstatefile::Writer writer(path);
+        ASSERT_TRUE(writer.Write(s));
+        ASSERT_TRUE(writer.Settle());
+    }
     EXPECT_EQ(zvtest::ReadFile(path),
               "<?xml version=\"1.0\"?><RollData><Version>1.0</Version><HeaderSent>1</HeaderSent>"
               "<OrderComplete>0</OrderComplete><GUID>0E3A5C1B-1111-2222-3333-444455556666</GUID>"
@@ -65,11 +97,12 @@ TEST(RollStateFile, RewritesInPlaceOnlyWhatKeepsItsLength)
         int16_t numUploaded;
         bool inPlace;
     } steps[] = {{false, 0, false}, {true, 0, true}, {true, 1, true}, {true, 9, true}, {true, 10, false}, {true, 11, true}};
+    rollstatefile::Writer writer(path);
     for (const Step& step : steps) {
         ino_t was = inode();
         s.headerSent = step.headerSent;
         s.numUploaded = step.numUploaded;
-        ASSERT_TRUE(rollstatefile::Write(path, s)) << step.numUploaded;
+        ASSERT_TRUE(writer.Write(s)) << step.numUploaded;
         EXPECT_EQ(zvtest::ReadFile(target), rollstatefile::Format(s)) << step.numUploaded;
         EXPECT_EQ(inode() == was, step.inPlace) << step.numUploaded;
     }
@@ -81,8 +114,70 @@ TEST(RollStateFile, RewritesInPlaceOnlyWhatKeepsItsLength)
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     std::string kept = zvtest::ReadFile(target);
     s.numUploaded = 12;
-    EXPECT_FALSE(rollstatefile::Write(path, s));
+    EXPECT_FALSE(writer.Write(s));
+    EXPECT_TRUE(writer.Settle());
     EXPECT_EQ(zvtest::ReadFile(target), kept);
+}
+
+// A rewrite in place cut short, at any byte, with the safe save after it
+// failing too: the file still reads as the last good state or the new one, and
+// the next write that can finish puts the new state in whole. (A count whose
+// digits all change, 19 to 20, may read as either digit's change; the resume
+// takes the service's count over it.)
+TEST(RollStateFile, AWriteCutShortLeavesTheOldStateOrTheNew)
+{
+    std::string path = zvtest::TestHome() + "roll.dat";
+    RollState first;
+    first.guid = "0E3A5C1B-1111-2222-3333-444455556666";
+    first.rollId = 1001;
+    first.numImages = 30;
+    first.numUploaded = 13;
+    auto with = [&](bool headerSent, int16_t uploaded, bool complete) {
+        RollState s = first;
+        s.headerSent = headerSent;
+        s.numUploaded = uploaded;
+        s.orderComplete = complete;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        RollState from, to;
+    } cases[] = {
+        {"header", with(false, 13, false), with(true, 13, false)},
+        {"picture", with(true, 13, false), with(true, 14, false)},
+        {"closed", with(true, 30, false), with(true, 30, true)},
+        {"all digits", with(true, 19, false), with(true, 20, false)},
+    };
+    for (const Case& c : cases) {
+        const std::string from = rollstatefile::Format(c.from), to = rollstatefile::Format(c.to);
+        // Cut at the start, around every byte that changes, and at the end.
+        std::set<long> cuts = {0, 1, 2, static_cast<long>(to.size()) - 1};
+        for (long at = 0; at < static_cast<long>(to.size()); ++at)
+            if (from[static_cast<std::size_t>(at)] != to[static_cast<std::size_t>(at)])
+                cuts.insert({at - 1, at, at + 1, at + 2});
+        for (long cut : cuts) {
+            rollstatefile::Writer writer(path);
+            ASSERT_TRUE(writer.Write(c.from)) << c.what;
+            gWriteOnly = cut;
+            gRenameFails = true;
+            bool written = writer.Write(c.to);
+            gRenameFails = false;
+            gWriteOnly = -1;
+            std::string left = zvtest::ReadFile(path);
+            if (written) {
+                EXPECT_EQ(left, to) << c.what << " cut at " << cut;
+            } else if (std::string(c.what) != "all digits") {
+                EXPECT_TRUE(left == from || left == to) << c.what << " cut at " << cut << ": " << left;
+            } else {
+                RollState read;
+                ASSERT_TRUE(rollstatefile::Read(path, read)) << c.what << " cut at " << cut;
+                EXPECT_EQ(rollstatefile::Format(with(true, read.numUploaded, false)), left) << c.what;
+            }
+            EXPECT_TRUE(writer.Write(c.to)) << c.what;
+            EXPECT_EQ(zvtest::ReadFile(path), to) << c.what;
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+    }
 }
 
 TEST(RollStateFile, ReadsAnyTextButZeroAsTrueAndRefusesMissingPieces)

@@ -3,6 +3,7 @@
 
 #include "childprocess.h"
 #include "fakelink.h"
+#include "nextdefinition.h"
 #include "pathkinds.h"
 #include "gqxbasicuicontext.h"
 #include "gqxprogressdialog.h"
@@ -12,7 +13,6 @@
 #include "uplinkerstrings.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -28,7 +28,7 @@ namespace {
 std::string gDieInFolder;
 int gDieAtDeletion = 0;
 // Set in a child process: it dies at the n-th rewrite of a "roll.dat", before
-// the new state reaches the file or once it is written and flushed.
+// the new state reaches the file or once it is in the file.
 int gDieAtRollWrite = 0;
 bool gDieOnceWritten = false;
 
@@ -44,9 +44,10 @@ bool IsRollState(int fd)
     return n > 0 && IsRollState(std::string(path, static_cast<std::size_t>(n)));
 }
 
-// A rewrite of roll.dat is one in-place write (pwrite, then fdatasync) or one
-// safe save's rename: the count is taken where each begins, the kill happens
-// there or where it ends.
+// A rewrite of roll.dat is one in-place write (a pwrite, its flush left to
+// run behind) or one safe save's rename: the count is taken where each
+// begins, the kill happens there or where it ends. A kill cannot tell a
+// flushed state from one still on its way to the disk: both are in the file.
 void RollWriteBegins()
 {
     if (gDieAtRollWrite > 0 && --gDieAtRollWrite == 0 && !gDieOnceWritten)
@@ -58,34 +59,23 @@ void RollWriteEnded()
     if (gDieAtRollWrite == 0 && gDieOnceWritten)
         ::raise(SIGKILL);
 }
-
-template <typename F>
-F Next(const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
 } // namespace
 
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
 {
-    static auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (gDieAtRollWrite > 0 && IsRollState(fd))
+    static auto next = zvtest::NextDefinition<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    bool roll = gDieOnceWritten || gDieAtRollWrite > 0 ? IsRollState(fd) : false;
+    if (roll)
         RollWriteBegins();
-    return next(fd, buffer, count, offset);
-}
-
-extern "C" int fdatasync(int fd)
-{
-    static auto next = Next<int (*)(int)>("fdatasync");
-    int result = next(fd);
-    if (gDieOnceWritten && IsRollState(fd))
+    ssize_t result = next(fd, buffer, count, offset);
+    if (roll)
         RollWriteEnded();
     return result;
 }
 
 extern "C" int rename(const char* from, const char* to)
 {
-    static auto next = Next<int (*)(const char*, const char*)>("rename");
+    static auto next = zvtest::NextDefinition<int (*)(const char*, const char*)>("rename");
     bool roll = gDieOnceWritten || gDieAtRollWrite > 0 ? IsRollState(to) : false;
     if (roll)
         RollWriteBegins();
@@ -99,7 +89,7 @@ extern "C" int rename(const char* from, const char* to)
 extern "C" int unlink(const char* path)
 {
     using Unlink = int (*)(const char*);
-    static Unlink next = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlink"));
+    static Unlink next = zvtest::NextDefinition<Unlink>("unlink");
     if (gDieAtDeletion > 0 && std::string(path).rfind(gDieInFolder, 0) == 0 && --gDieAtDeletion == 0)
         ::raise(SIGKILL);
     return next(path);
