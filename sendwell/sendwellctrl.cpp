@@ -117,10 +117,10 @@ bool CSendwellCtrl::UploadFile(const std::string& path, const std::string& host,
     platform::CloseFile(fd);
     if (!HasWidgets()) {
         // A container without windows: the same work, without its window.
-        UploadWork work(path, host, email, timeOut_);
         UploadObserver quiet;
-        bool ok = work.Run(quiet);
-        lastError_ = ok ? std::string() : work.ErrorText();
+        std::string error;
+        bool ok = RunUploadWork({path, host, email, timeOut_}, quiet, error);
+        lastError_ = ok ? std::string() : error;
         return ok;
     }
     CUploadDlg dialog(path, host, email, timeOut_, QApplication::activeWindow());

@@ -1,6 +1,7 @@
 #include "sendwelltexts.h"
 
 #include "resourcestrings.h"
+#include "sendwellstrings.h"
 
 #include <cstdio>
 #include <vector>
@@ -37,3 +38,13 @@ std::string SendwellFormat(unsigned id, const std::string& a, const std::string&
 }
 
 std::string SendwellFormat(unsigned id, const std::string& a, int b) { return Format(id, a.c_str(), b); }
+
+std::string FormatTimeLeft(long seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    char text[64];
+    std::snprintf(text, sizeof text, SendwellString(sendwellstrings::kTimeLeft).c_str(), static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}

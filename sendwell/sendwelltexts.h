@@ -9,3 +9,6 @@ std::string SendwellString(unsigned id);
 std::string SendwellFormat(unsigned id, const std::string& a);
 std::string SendwellFormat(unsigned id, const std::string& a, const std::string& b);
 std::string SendwellFormat(unsigned id, const std::string& a, int b);
+
+// The time left as the upload window shows it: "HH hr MM min SS sec", the hours within a day.
+std::string FormatTimeLeft(long seconds);

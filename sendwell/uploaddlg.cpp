@@ -17,7 +17,7 @@ QString Text(unsigned id) { return QString::fromStdString(SendwellString(id)); }
 
 CUploadDlg::CUploadDlg(const std::string& path, const std::string& host, const std::string& email, int32_t timeOut,
                        QWidget* parent)
-    : QDialog(parent), work_(path, host, email, timeOut)
+    : QDialog(parent), request_{path, host, email, timeOut}
 {
     // Before the widgets: making and showing them (fonts above all) takes
     // longer than the authorisation and the FTP login together.
@@ -68,7 +68,7 @@ void CUploadDlg::OnOK()
         return;
     // The calls it queues run once the window's loop does; the widgets exist by then.
     worker_ = std::thread([this] {
-        bool succeeded = work_.Run(*this);
+        bool succeeded = RunUploadWork(request_, *this, error_);
         QMetaObject::invokeMethod(this, [this, succeeded] { OnWorkEnded(succeeded); }, Qt::QueuedConnection);
     });
 }

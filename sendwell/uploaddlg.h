@@ -5,7 +5,7 @@
 // and an estimate of the time left come back to the window as queued calls.
 // Cancel (button, Esc or close box) only raises a flag that the transfer
 // reads at its next piece; the window stays until the work ends.
-#include "uploadwork.h"
+#include "uploadrun.h"
 
 #include <QDialog>
 
@@ -25,7 +25,7 @@ public:
     ~CUploadDlg() override;
 
     // The failure's text after the window ended with Rejected (may be empty).
-    const std::string& ErrorText() const { return work_.ErrorText(); }
+    const std::string& ErrorText() const { return error_; }
     bool IsCancelRequested() const { return cancelled_; }
 
     // For the window's tests: the progress bar, the time field and Cancel.
@@ -53,7 +53,9 @@ private:
     // On the window's thread once the work has ended.
     void OnWorkEnded(bool succeeded);
 
-    UploadWork work_;
+    UploadRequest request_;
+    // Written by the work's thread; read once it has been joined.
+    std::string error_;
     QProgressBar* progress_ = nullptr;
     QLabel* timeLeft_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -299,13 +299,3 @@ net::SessionOptions FtpSessionOptions(int32_t timeOut)
     }
     return options;
 }
-
-std::string FormatTimeLeft(long seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    char text[64];
-    std::snprintf(text, sizeof text, SendwellString(kTimeLeft).c_str(), static_cast<int>(seconds / 3600 % 24),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return text;
-}

@@ -4,6 +4,8 @@
 // with the key record the authorisation carries, and leave a marker file
 // beside it. The upload window (uploaddlg.h) drives it and shows its
 // progress; failures end as one error text, which becomes LastError.
+#include "uploadrun.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,17 +25,6 @@ struct UploadAuthFields {
     std::string user;
     std::string password;
     std::vector<uint8_t> keyRecord; // enciphers the file
-};
-
-// What the transfer tells its window, on the caller's thread.
-class UploadObserver {
-public:
-    virtual ~UploadObserver() = default;
-    // After every piece sent: let the window paint and take a Cancel.
-    virtual void PumpEvents() {}
-    virtual bool IsCancelled() { return false; }
-    // The whole percent grew: the new percent and the estimated seconds left.
-    virtual void ShowProgress(int percent, long secondsLeft) {}
 };
 
 class UploadWork {
@@ -87,6 +78,3 @@ bool FormatInternetError(int code, const char* operation, const std::string& ser
 // The FTP session's options for a TimeOut: above 0 it limits the connection,
 // each reply and a stalled transfer to that many seconds.
 platform::net::SessionOptions FtpSessionOptions(int32_t timeOut);
-
-// "HH hr MM min SS sec", the hours within a day.
-std::string FormatTimeLeft(long seconds);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <random>
 
 using namespace platform::control;
@@ -27,9 +28,9 @@ namespace {
 const char* const kClassId = "{F553BB33-EE48-11D0-828E-0000C0166779}";
 const char* const kProgId = "SENDWELL.SendwellCtrl.1";
 
-HResult CallEntry(const char* name)
+HResult CallEntry(const char* name, const char* path = SENDWELL_LIBRARY)
 {
-    void* library = ::dlopen(SENDWELL_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     auto entry = library ? reinterpret_cast<RegisterEntry>(::dlsym(library, name)) : nullptr;
     return entry ? entry() : kErrorInLibrary;
 }
@@ -278,4 +279,32 @@ TEST_F(SendwellUpload, CancelDeletesTheRemoteFile)
     std::string base = peer.IssuedUploads().back();
     EXPECT_FALSE(peer.HasUpload(base, ".ztu"));
     EXPECT_FALSE(peer.HasUpload(base, ".dun"));
+}
+
+// libcurl and the libraries it brings are loaded with the transfer code, by
+// the first upload, not when the control is made; without that code beside
+// the control an upload fails with a text and asks nothing of the service.
+TEST_F(SendwellUpload, TheTransferCodeLoadsOnlyWhenAnUploadRuns)
+{
+    auto curlLoaded = [] { return ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+    ASSERT_FALSE(curlLoaded());
+    std::string path = zvtest::TestHome() + "small.bin";
+    ASSERT_TRUE(zvtest::WriteFile(path, RandomBytes(5000)));
+    std::string lastError;
+    EXPECT_TRUE(Upload(path, "a@b", lastError)) << lastError;
+    EXPECT_TRUE(curlLoaded());
+
+    // The control alone in a folder of its own.
+    std::string folder = zvtest::TestHome() + "alone/";
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(SENDWELL_LIBRARY, folder + "libsendwell.so");
+    ASSERT_EQ(CallEntry("DllRegisterServer", (folder + "libsendwell.so").c_str()), kOk);
+    std::unique_ptr<Control> alone;
+    ASSERT_EQ(CreateControl(kClassId, alone), kOk);
+    Value ok = Call(*alone, 3, {Value::Text(path), Value::Text(Host()), Value::Text("a@b")});
+    EXPECT_EQ(ok, Value::Bool(false));
+    lastError = Call(*alone, 1, {}, InvokeKind::Get).AsText();
+    std::string start = "UploadFile:: Can't load " + folder + "libsendwellwork.so!\nError is:\n";
+    EXPECT_EQ(lastError.substr(0, start.size()), start) << lastError;
+    EXPECT_EQ(peer.IssuedUploads().size(), 1u) << "only the first upload asked the service";
 }

@@ -5,6 +5,7 @@
 #include "net/session.h"
 #include "rc5keytable.h"
 #include "registry.h"
+#include "sendwelltexts.h"
 #include "servicepeer.h"
 #include "testhome.h"
 #include "uploadwork.h"

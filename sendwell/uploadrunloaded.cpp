@@ -1,0 +1,56 @@
+// RunUploadWork for the control: the transfer code, with libcurl and the
+// many libraries it brings, is loaded from the module beside the control on
+// the first upload, on the work's thread, while the window is being made;
+// creating the control (and hosts that never upload) pay nothing for it.
+#include "sendwellstrings.h"
+#include "sendwelltexts.h"
+#include "uploadrun.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+struct Loaded {
+    UploadWorkEntry entry = nullptr;
+    std::string module, failure;
+};
+
+const Loaded& Module()
+{
+    static Loaded loaded;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The module sits in the folder of the library that holds this code.
+        Dl_info info{};
+        std::string folder;
+        if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname) {
+            folder = info.dli_fname;
+            std::size_t slash = folder.rfind('/');
+            folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
+        }
+        loaded.module = folder + kUploadWorkModule;
+        // Kept loaded: libcurl does not expect to be unloaded.
+        void* module = ::dlopen(loaded.module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (module)
+            loaded.entry = reinterpret_cast<UploadWorkEntry>(::dlsym(module, kUploadWorkEntry));
+        if (!loaded.entry) {
+            const char* why = ::dlerror();
+            loaded.failure = why ? why : "";
+        }
+    });
+    return loaded;
+}
+
+} // namespace
+
+bool RunUploadWork(const UploadRequest& request, UploadObserver& observer, std::string& error)
+{
+    const Loaded& loaded = Module();
+    if (!loaded.entry) {
+        error = SendwellFormat(sendwellstrings::kCantLoadTransfer, loaded.module, loaded.failure);
+        return false;
+    }
+    return loaded.entry(&request, &observer, &error);
+}
