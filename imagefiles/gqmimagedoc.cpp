@@ -42,12 +42,12 @@ bool ShootingRecord(const GQXDocumentFile* file, uint32_t (&values)[3])
 
 GQMImageDoc::GQMImageDoc(const GQMImageDoc& other)
     : width_(other.width_), height_(other.height_), mode_(other.mode_),
-      palette_(GQPalette::Duplicate(other.palette_)), xResolution_(other.xResolution_),
+      palette_(GQPalette::Duplicate(other.palette_.get())), xResolution_(other.xResolution_),
       yResolution_(other.yResolution_)
 {
 }
 
-GQMImageDoc::~GQMImageDoc() { delete palette_; }
+GQMImageDoc::~GQMImageDoc() = default;
 
 GQXImageDocFile* GQMImageDoc::DocFile() { return dynamic_cast<GQXImageDocFile*>(this); }
 
@@ -63,20 +63,9 @@ void GQMImageDoc::SetHeader(uint16_t width, uint16_t height, ColourMode mode, ui
     yResolution_ = yResolution;
 }
 
-void GQMImageDoc::SetPalette(GQPalette* palette)
-{
-    if (palette == palette_)
-        return;
-    delete palette_;
-    palette_ = palette;
-}
+void GQMImageDoc::SetPalette(std::unique_ptr<GQPalette> palette) { palette_ = std::move(palette); }
 
-GQPalette* GQMImageDoc::TakePalette()
-{
-    GQPalette* palette = palette_;
-    palette_ = nullptr;
-    return palette;
-}
+std::unique_ptr<GQPalette> GQMImageDoc::TakePalette() { return std::move(palette_); }
 
 int GQMImageDoc::ReadImage(GQXImage* target, GQXUIContext* context)
 {
@@ -148,9 +137,7 @@ int GQMImageDoc::SetHeaderFromImage(const GQXImage* image)
     height_ = uint16_t(image->Height());
     mode_ = image->Mode();
     if (mode_ == ModeIndexed) {
-        SetPalette(nullptr);
-        if (image->Palette())
-            palette_ = GQPalette::Duplicate(image->Palette());
+        palette_.reset(image->Palette() ? GQPalette::Duplicate(image->Palette()) : nullptr);
     }
     xResolution_ = yResolution_ = image->Resolution();
     if (GQXImageDocFile* file = DocFile())

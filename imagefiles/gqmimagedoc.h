@@ -6,11 +6,12 @@
 // and the properties dialog, answered from the file's properties.
 // Queries answer 0 when answered and 1 when not available.
 #include "colourmode.h"
+#include "gqpalette.h"
 #include "gqstring.h"
 
 #include <cstdint>
+#include <memory>
 
-class GQPalette;
 class GQXDocumentFile;
 class GQXImage;
 class GQXImageDocFile;
@@ -35,7 +36,7 @@ public:
     virtual uint16_t GetWidth();
     virtual uint16_t GetHeight();
     virtual uint32_t GetColorMode();
-    virtual const GQPalette* GetPalette() const { return palette_; }
+    virtual const GQPalette* GetPalette() const { return palette_.get(); }
     // The header from image (size, mode, palette for Indexed, resolution);
     // the file's header is read again later. 1, or 0 for null.
     virtual int SetHeaderFromImage(const GQXImage* image);
@@ -69,10 +70,10 @@ public:
     uint32_t ColorMode() const { return mode_; }
     uint16_t XResolution() const { return xResolution_; }
     uint16_t YResolution() const { return yResolution_; }
-    // Takes ownership of palette (null allowed), deleting the one held.
-    void SetPalette(GQPalette* palette);
-    // Gives up the palette without deleting it.
-    GQPalette* TakePalette();
+    // Takes palette (null allowed) in place of the one held.
+    void SetPalette(std::unique_ptr<GQPalette> palette);
+    // Hands the palette over, leaving none.
+    std::unique_ptr<GQPalette> TakePalette();
 
 protected:
     // The document file's write inside a progress level of context, with no
@@ -88,7 +89,7 @@ private:
     uint16_t width_ = 0;
     uint16_t height_ = 0;
     uint32_t mode_ = ModeRGB;
-    GQPalette* palette_ = nullptr;
+    std::unique_ptr<GQPalette> palette_;
     uint16_t xResolution_ = 0;
     uint16_t yResolution_ = 0;
 };

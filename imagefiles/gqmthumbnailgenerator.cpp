@@ -31,7 +31,7 @@ int GQMThumbnailGenerator::Start(GQXDocumentFile* file, uint16_t width, uint16_t
     // A worker of this generator that finished on its own has yet to be joined.
     if (thread_.joinable())
         thread_.join();
-    delete finished_.exchange(nullptr);
+    ExchangeFinished(nullptr);
     file_ = file;
     width_ = width ? width : kDefaultBox;
     height_ = height ? height : kDefaultBox;
@@ -63,31 +63,35 @@ void GQMThumbnailGenerator::Stop()
     }
     // A queued hand-over still on its way finds nothing to deliver.
     ++generation_;
-    delete finished_.exchange(nullptr);
+    ExchangeFinished(nullptr);
     file_ = nullptr;
 }
 
-GQXMemoryImage* GQMThumbnailGenerator::Run(GQXDocumentFile* file, ThumbnailGeneratorUIContext& context)
+std::unique_ptr<GQXMemoryImage> GQMThumbnailGenerator::Run(GQXDocumentFile* file,
+                                                           ThumbnailGeneratorUIContext& context)
 {
     auto* picture = dynamic_cast<GQXImageDocFile*>(file);
     if (!picture || !picture->ImageDoc())
         return nullptr;
     int result = 0;
-    return picture->DecodeThumbnail(int16_t(width_), int16_t(height_), &context, result);
+    return std::unique_ptr<GQXMemoryImage>(
+        picture->DecodeThumbnail(int16_t(width_), int16_t(height_), &context, result));
+}
+
+std::unique_ptr<GQXMemoryImage> GQMThumbnailGenerator::ExchangeFinished(std::unique_ptr<GQXMemoryImage> thumbnail)
+{
+    return std::unique_ptr<GQXMemoryImage>(finished_.exchange(thumbnail.release()));
 }
 
 void GQMThumbnailGenerator::Work(GQXDocumentFile* file, uint64_t generation)
 {
-    auto* context = new (std::nothrow) ThumbnailGeneratorUIContext(cancelled_);
+    std::unique_ptr<ThumbnailGeneratorUIContext> context(new (std::nothrow) ThumbnailGeneratorUIContext(cancelled_));
     if (context) {
-        GQXMemoryImage* thumbnail = context->IsCancelled() ? nullptr : Run(file, *context);
+        std::unique_ptr<GQXMemoryImage> thumbnail = context->IsCancelled() ? nullptr : Run(file, *context);
         if (thumbnail && !context->IsCancelled()) {
-            delete finished_.exchange(thumbnail);
+            ExchangeFinished(std::move(thumbnail));
             PostToUiThread([this, generation] { Deliver(generation); });
-        } else {
-            delete thumbnail;
         }
-        delete context;
     }
     running_.store(false);
     busy.store(false); // the worker's last action
@@ -97,11 +101,11 @@ void GQMThumbnailGenerator::Deliver(uint64_t generation)
 {
     if (generation != generation_ || !file_)
         return;
-    GQXMemoryImage* thumbnail = finished_.exchange(nullptr);
+    std::unique_ptr<GQXMemoryImage> thumbnail = ExchangeFinished(nullptr);
     if (!thumbnail)
         return;
     GQXDocumentFile* file = file_;
-    file->SetLoadedImage(thumbnail);
+    file->SetLoadedImage(thumbnail.release()); // the file's from here
     file_ = nullptr;
     OnThumbnailDone(file);
 }

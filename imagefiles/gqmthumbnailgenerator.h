@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 class GQXDocumentFile;
@@ -65,11 +66,13 @@ protected:
     virtual void PostToUiThread(std::function<void()> call) = 0;
     // The worker's body: the thumbnail of file, or null when it could not be
     // made or the decode was cancelled.
-    virtual GQXMemoryImage* Run(GQXDocumentFile* file, ThumbnailGeneratorUIContext& context);
+    virtual std::unique_ptr<GQXMemoryImage> Run(GQXDocumentFile* file, ThumbnailGeneratorUIContext& context);
 
 private:
     void Work(GQXDocumentFile* file, uint64_t generation);
     void Deliver(uint64_t generation);
+    // Puts thumbnail (or nothing) in the hand-over slot; answers what was there.
+    std::unique_ptr<GQXMemoryImage> ExchangeFinished(std::unique_ptr<GQXMemoryImage> thumbnail);
 
     // The UI thread's side.
     GQXDocumentFile* file_ = nullptr;
@@ -81,5 +84,5 @@ private:
     // Shared with the worker.
     std::atomic<bool> running_ {false};
     std::atomic<bool> cancelled_ {false};
-    std::atomic<GQXMemoryImage*> finished_ {nullptr};
+    std::atomic<GQXMemoryImage*> finished_ {nullptr}; // owned; only ExchangeFinished touches it
 };

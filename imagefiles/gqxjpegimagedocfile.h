@@ -100,7 +100,7 @@ public:
     // The Exif block of the file (owned; it uses this document's file), or null.
     GQXExifImageDocFile* GetExifDocument() const;
     // Makes exif the Exif block of the file (kind 2, 0x10017), deleting the one held.
-    void AdoptExifDocument(GQXExifImageDocFile* exif);
+    void AdoptExifDocument(std::unique_ptr<GQXExifImageDocFile> exif);
     int16_t GetQuality() const { return quality_; }
     bool GetWriteJFIFHeader() const { return writeJFIFHeader_; }
     bool GetWriteTablesEarly() const { return writeTablesEarly_; }
@@ -130,12 +130,16 @@ private:
     bool FindStoredThumbnail(uint32_t& position);
     int ReducedScale(int16_t boxWidth, int16_t boxHeight);
     // Makes exif the Exif block held, deleting the previous one; kind and code stay.
-    void ReplaceExifDocument(GQXExifImageDocFile* exif);
+    void ReplaceExifDocument(std::unique_ptr<GQXExifImageDocFile> exif);
+    // Deletes an Exif block, which uses this document's file and must not delete it.
+    struct ExifDetach {
+        void operator()(GQXExifImageDocFile* exif) const;
+    };
 
     bool embeddedStream_ = false;
     int32_t kind_ = JPEGKindPlain;
     std::unique_ptr<GQXPropertySet> cameraTextSet_;
-    GQXExifImageDocFile* exif_ = nullptr;
+    std::unique_ptr<GQXExifImageDocFile, ExifDetach> exif_;
     int16_t quality_;
     bool writeJFIFHeader_ = true;
     bool writeTablesEarly_ = false;

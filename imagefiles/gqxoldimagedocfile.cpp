@@ -141,7 +141,7 @@ int GQXOldImageDocFile::ReadImageHeader(GQXUIContext*)
     if (!read || !doc)
         return SetStatus(ImageErrorBadContent);
     ColourMode mode = static_cast<ColourMode>(doc->ColorMode());
-    GQPalette* colours = nullptr;
+    std::unique_ptr<GQPalette> colours;
     // The mode the rows will be read in, so a target made from the header fits them.
     switch (KindOfRows(descriptor)) {
     case 3:
@@ -156,7 +156,7 @@ int GQXOldImageDocFile::ReadImageHeader(GQXUIContext*)
         break;
     case 2:
         mode = ModeIndexed;
-        colours = GQPalette::Make(palette->count);
+        colours.reset(GQPalette::Make(palette->count));
         if (!colours)
             return SetStatus(ImageErrorNoMemory);
         for (int i = 0; i < palette->count && i < kPaletteColours; ++i)
@@ -167,7 +167,7 @@ int GQXOldImageDocFile::ReadImageHeader(GQXUIContext*)
     }
     doc->SetHeader(uint16_t(descriptor.width), uint16_t(descriptor.height), mode, descriptor.xResolution,
                    descriptor.yResolution);
-    doc->SetPalette(colours);
+    doc->SetPalette(std::move(colours));
     SetHeaderRead(true);
     return SetStatus(ImageErrorNone);
 }

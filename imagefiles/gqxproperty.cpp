@@ -1,7 +1,5 @@
 #include "gqxproperty.h"
 
-#include "gqxpropertyset.h"
-
 #include <cstring>
 #include <new>
 
@@ -234,32 +232,4 @@ int GQXProperty::GetDouble(double& out) const
         return kOk;
     }
     }
-}
-
-void GQXProperty::AppendTo(GQXPropertySet* set)
-{
-    GQXProperty* last = set->last_;
-    if (!last)
-        set->first_ = this;
-    else
-        last->next_ = this;
-    set->last_ = this;
-    owner_ = set;
-    previous_ = last;
-    next_ = nullptr;
-}
-
-void GQXProperty::Unlink()
-{
-    if (!owner_)
-        return;
-    if (previous_)
-        previous_->next_ = next_;
-    else
-        owner_->first_ = next_;
-    if (next_)
-        next_->previous_ = previous_;
-    else
-        owner_->last_ = previous_;
-    owner_ = nullptr;
 }

@@ -2,7 +2,7 @@
 // One piece of picture metadata (a TIFF, Exif or maker-note tag, or a value
 // of the camera text segment) with its TIFF field type, held inline when it
 // is one small number and in an owned buffer otherwise. Properties live in a
-// GQXPropertySet, linked in the order they were added.
+// GQXPropertySet, linked in the order they were added: each owns the next.
 #include <cstdint>
 #include <memory>
 
@@ -71,11 +71,7 @@ public:
     // A number of count 1; 1 for texts, undefined bytes and a zero denominator.
     int GetDouble(double& out) const;
 
-    // Links the property last into set (it must not be in another set).
-    void AppendTo(GQXPropertySet* set);
-    // Takes the property out of its set, if any.
-    void Unlink();
-    GQXProperty* GetNext() const { return next_; }
+    GQXProperty* GetNext() const { return next_.get(); }
     GQXProperty* GetPrevious() const { return previous_; }
     GQXPropertySet* GetOwner() const { return owner_; }
     // Frees the value; id, type, count and kind stay.
@@ -97,7 +93,7 @@ private:
     int SetInline(StorageKind kind);
 
     GQXProperty* previous_ = nullptr;
-    GQXProperty* next_ = nullptr;
+    std::unique_ptr<GQXProperty> next_;
     GQXPropertySet* owner_ = nullptr;
     PropertyId id_ = 0;
     uint16_t type_ = 0;

@@ -19,8 +19,7 @@ GQXProperty* AddTypedProperty(GQXPropertySet* set, PropertyId id, uint16_t type,
     property->Init(id, type, count);
     if (property->SetFromBytes(value) != GQXProperty::kOk)
         return nullptr;
-    set->Append(property.get());
-    return property.release(); // the set's now
+    return set->Append(std::move(property));
 }
 
 void AddLongProperty(GQXPropertySet* set, PropertyId id, uint32_t value)

@@ -196,10 +196,7 @@ int GQXImageDocument::SaveToFile(FrameworkDocumentFile& target)
     if (properties_) {
         // A picture of another size is no longer the camera's own.
         if (view.Width() != openedWidth_ || view.Height() != openedHeight_)
-            if (GQXProperty* marker = properties_->Find(kCameraTypeProperty)) {
-                properties_->Remove(marker);
-                delete marker;
-            }
+            properties_->Remove(properties_->Find(kCameraTypeProperty));
         file->SetPropertySet(new (std::nothrow) GQXPropertySet(*properties_));
     }
     std::string path;

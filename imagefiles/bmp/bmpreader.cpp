@@ -124,7 +124,7 @@ EImageError GQXBMPImageDocFile::ReadHeaderFields(GQXFile& file)
             allGray = allGray && e[0] == e[1] && e[1] == e[2];
         }
         mode = allGray ? ModeGray : ModeIndexed;
-        SetPalette(palette.release());
+        SetPalette(std::move(palette));
     } else if (bits == 1) {
         entries = 2;
         uint8_t table[2 * bmp::kPaletteEntrySize];
@@ -146,7 +146,7 @@ EImageError GQXBMPImageDocFile::ReadHeaderFields(GQXFile& file)
                 palette->SetEntry(i, e[2], e[1], e[0]);
             }
             mode = ModeIndexed;
-            SetPalette(palette.release());
+            SetPalette(std::move(palette));
         }
     }
 

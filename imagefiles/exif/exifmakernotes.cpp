@@ -44,11 +44,10 @@ int GQXExifImageDocFile::ReadMakerNote(uint16_t type, uint32_t count, uint32_t o
         set->SetGroup(3);
     } else if (std::memcmp(signature, kAgfaSignature, 6) == 0) {
         kind = kIfdAgfaNote;
-        if (auto* mark = new (std::nothrow) GQXProperty()) {
+        if (std::unique_ptr<GQXProperty> mark {new (std::nothrow) GQXProperty()}) {
             mark->Init(PropId::kMakerMark, PropertyShort, 1);
             mark->SetShort(kAgfaMark);
-            mark->AppendTo(set);
-            PublishProperty(*mark);
+            PublishProperty(*set->Append(std::move(mark)));
         }
         set->SetGroup(6);
     } else {

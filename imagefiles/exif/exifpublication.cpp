@@ -68,9 +68,7 @@ void GQXExifImageDocFile::PublishProperty(const GQXProperty& property)
     if (!published)
         return;
     // No lookup: a tag of both IFD0 and IFD1 is published twice, IFD0's first.
-    auto* copy = new (std::nothrow) GQXProperty(property);
-    if (copy)
-        copy->AppendTo(published);
+    published->Append(std::unique_ptr<GQXProperty>(new (std::nothrow) GQXProperty(property)));
 }
 
 GQXProperty* GQXExifImageDocFile::AddPublishedValue(PropertyId id, uint16_t type, uint32_t count, const void* value)

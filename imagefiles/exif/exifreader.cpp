@@ -315,8 +315,7 @@ int GQXExifImageDocFile::ReadEntry(int kind, uint32_t entryOffset, std::vector<b
     owned->Init(id, entry.type, entry.count);
     if (int result = StoreValue(*owned, entry))
         return result == kEntrySkipped ? 0 : result;
-    GQXProperty* property = owned.release(); // the set owns it from here
-    property->AppendTo(set);
+    GQXProperty* property = set->Append(std::move(owned));
     stored = property;
     RouteProperty(*property);
     return 0;

@@ -78,7 +78,7 @@ boolean ReadExifSegment(j_decompress_ptr cinfo)
         return TRUE; // a block the reader refuses leaves the document as it was
     }
     const GQXPropertySet* published = exif->GetPropertySet();
-    document->AdoptExifDocument(exif.release());
+    document->AdoptExifDocument(std::move(exif));
     if (published) {
         auto* copy = new (std::nothrow) GQXPropertySet(*published);
         document->SetPropertySet(copy);
@@ -132,7 +132,7 @@ bool GQXJPEGImageDocFile::WriteExifSegment(GQXImage* source, JpegCompressRecord&
         if (const GQXPropertySet* properties = GetPropertySet())
             owned->SetPropertySet(new (std::nothrow) GQXPropertySet(*properties));
         exif = owned.get();
-        ReplaceExifDocument(owned.release()); // the document's from here
+        ReplaceExifDocument(std::move(owned)); // the document's from here
     }
 
     jpeg_write_marker(&record.cinfo, JPEG_APP0 + 1, nullptr, 0);

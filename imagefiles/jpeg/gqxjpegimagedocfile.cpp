@@ -20,13 +20,6 @@ std::atomic<uint16_t> defaultQuality {95};
 
 GQXPropertySet* CopyOf(const GQXPropertySet* set) { return set ? new (std::nothrow) GQXPropertySet(*set) : nullptr; }
 
-void DeleteExif(GQXExifImageDocFile* exif)
-{
-    if (exif)
-        exif->DetachFile(); // the file is the JPEG document's
-    delete exif;
-}
-
 } // namespace
 
 GQXDocumentFile* GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile()
@@ -63,7 +56,7 @@ GQXJPEGImageDocFile::GQXJPEGImageDocFile(const GQXJPEGImageDocFile& other)
       progressive_(other.progressive_)
 {
     if (const GQXExifImageDocFile* exif = other.GetExifDocument()) {
-        exif_ = static_cast<GQXExifImageDocFile*>(exif->Clone());
+        exif_.reset(static_cast<GQXExifImageDocFile*>(exif->Clone()));
         if (exif_) {
             exif_->ReleaseFile(); // the clone's own copy: it uses this document's file
             exif_->AttachFile(GetFile());
@@ -71,9 +64,12 @@ GQXJPEGImageDocFile::GQXJPEGImageDocFile(const GQXJPEGImageDocFile& other)
     }
 }
 
-GQXJPEGImageDocFile::~GQXJPEGImageDocFile()
+GQXJPEGImageDocFile::~GQXJPEGImageDocFile() = default;
+
+void GQXJPEGImageDocFile::ExifDetach::operator()(GQXExifImageDocFile* exif) const
 {
-    DeleteExif(exif_);
+    exif->DetachFile(); // the file is the JPEG document's
+    delete exif;
 }
 
 GQXExifImageDocFile* GQXJPEGImageDocFile::GetExifDocument() const
@@ -82,20 +78,17 @@ GQXExifImageDocFile* GQXJPEGImageDocFile::GetExifDocument() const
     // block always works on the current one.
     if (exif_ && exif_->GetFile() != GetFile())
         exif_->AttachFile(GetFile());
-    return exif_;
+    return exif_.get();
 }
 
-void GQXJPEGImageDocFile::ReplaceExifDocument(GQXExifImageDocFile* exif)
+void GQXJPEGImageDocFile::ReplaceExifDocument(std::unique_ptr<GQXExifImageDocFile> exif)
 {
-    if (exif == exif_)
-        return;
-    DeleteExif(exif_);
-    exif_ = exif;
+    exif_.reset(exif.release());
 }
 
-void GQXJPEGImageDocFile::AdoptExifDocument(GQXExifImageDocFile* exif)
+void GQXJPEGImageDocFile::AdoptExifDocument(std::unique_ptr<GQXExifImageDocFile> exif)
 {
-    ReplaceExifDocument(exif);
+    ReplaceExifDocument(std::move(exif));
     if (exif_) {
         kind_ = JPEGKindExif;
         SetFormatId(FileTypeExifJPEG);
@@ -134,12 +127,13 @@ void GQXJPEGImageDocFile::SetMetadataPropertySet(GQXPropertySet* given)
         break;
     case 2:
     case 3: {
-        auto* exif = static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile());
+        std::unique_ptr<GQXExifImageDocFile> exif(
+            static_cast<GQXExifImageDocFile*>(GQXExifImageDocFile::CreateGQXExifImageDocFile()));
         if (!exif)
             return;
         exif->AttachFile(GetFile());
         exif->SetMainSet(set.release());
-        AdoptExifDocument(exif);
+        AdoptExifDocument(std::move(exif));
         break;
     }
     default:

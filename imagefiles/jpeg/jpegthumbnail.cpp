@@ -63,7 +63,7 @@ int GQXJPEGImageDocFile::LoadThumbnail()
     // The header keeps describing the picture, not its thumbnail.
     uint16_t width = Width(), height = Height(), xResolution = XResolution(), yResolution = YResolution();
     auto mode = static_cast<ColourMode>(ColorMode());
-    GQPalette* palette = TakePalette();
+    std::unique_ptr<GQPalette> palette = TakePalette();
     bool headerRead = IsHeaderRead();
     embeddedStream_ = true;
 
@@ -88,7 +88,7 @@ int GQXJPEGImageDocFile::LoadThumbnail()
     }
 
     SetHeader(width, height, mode, xResolution, yResolution);
-    SetPalette(palette);
+    SetPalette(std::move(palette));
     SetHeaderRead(headerRead);
     embeddedStream_ = false;
     file->Close(0);

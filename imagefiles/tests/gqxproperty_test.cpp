@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 TEST(GQXProperty, StorageKindFollowsTypeAndCount)
 {
@@ -143,23 +144,39 @@ TEST(GQXPropertySet, ReplacingKeepsThePositionAndCopiesAreDeep)
 TEST(GQXPropertySet, FindGivesTheFirstOfAnIdAndRemoveRelinks)
 {
     GQXPropertySet set;
-    auto* a = new GQXProperty;
-    auto* b = new GQXProperty;
-    auto* c = new GQXProperty;
+    GQXProperty* a = set.Append(std::make_unique<GQXProperty>());
+    GQXProperty* b = set.Append(std::make_unique<GQXProperty>());
+    GQXProperty* c = set.Append(std::make_unique<GQXProperty>());
     a->Init(5, PropertyByte, 1);
     b->Init(5, PropertyShort, 1);
     c->Init(6, PropertyByte, 1);
-    set.Append(a);
-    set.Append(b);
-    set.Append(c);
     EXPECT_EQ(set.Find(5), a);
 
-    set.Remove(b); // the middle one
+    std::unique_ptr<GQXProperty> middle = set.Remove(b);
+    EXPECT_EQ(middle.get(), b);
+    EXPECT_EQ(b->GetNext(), nullptr);
     EXPECT_EQ(a->GetNext(), c);
     EXPECT_EQ(c->GetPrevious(), a);
-    set.Remove(c); // the last one
+    std::unique_ptr<GQXProperty> last = set.Remove(c);
     EXPECT_EQ(set.GetLast(), a);
-    set.Remove(nullptr);
-    delete b;
-    delete c;
+    EXPECT_EQ(a->GetNext(), nullptr);
+    EXPECT_EQ(set.Remove(nullptr), nullptr);
+    EXPECT_EQ(set.Remove(c), nullptr); // no longer the set's
+    EXPECT_EQ(set.Remove(a).get(), a); // the only one
+    EXPECT_EQ(set.GetFirst(), nullptr);
+    EXPECT_EQ(set.GetLast(), nullptr);
+}
+
+// A maker note can add properties by the hundred thousand; freeing the chain
+// must not go as deep as the list is long.
+TEST(GQXPropertySet, ALongListAndItsCopyAreFreedOneByOne)
+{
+    auto set = std::make_unique<GQXPropertySet>();
+    for (uint32_t i = 0; i < 300000; ++i)
+        set->Append(std::make_unique<GQXProperty>())->Init(i, PropertyByte, 1);
+    {
+        GQXPropertySet copy(*set);
+        EXPECT_EQ(copy.GetLast()->GetId(), 299999u);
+    }
+    set.reset();
 }

@@ -101,10 +101,8 @@ void GQXTiffImageDocFile::ReadExif(GQXFile& file, uint32_t offset)
         SetPropertySet(copy.release());
         return;
     }
-    while (GQXProperty* p = copy->GetFirst()) {
-        copy->Remove(p);
-        own->Append(p);
-    }
+    while (GQXProperty* p = copy->GetFirst())
+        own->Append(copy->Remove(p));
 }
 
 int GQXTiffImageDocFile::LoadExifThumbnail()
