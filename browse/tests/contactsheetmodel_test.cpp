@@ -270,8 +270,10 @@ TEST_F(ContactSheetModelTest, ACorruptPictureDoesNotHoldUpTheThumbnailsBehindIt)
     EXPECT_FALSE(sheet.RequestThumbnail(corrupt)) << "not asked again while the file is as it was";
     EXPECT_TRUE(sheet.ThumbnailRequests().empty());
 
-    // Mended, the file is tried again.
+    // Mended, the file is tried again. (Mended within the same second, at
+    // the same size, it would keep its stamp: give it a later time.)
     ASSERT_TRUE(zvtest::WriteFile(folder + "p000.jpg", bytes));
+    browsetest::SetModified(folder + "p000.jpg", std::time(nullptr) + 60);
     EXPECT_TRUE(sheet.RequestThumbnail(corrupt));
     sheet.OnIdleStep();
     EXPECT_TRUE(corrupt->GetLoadedImage());

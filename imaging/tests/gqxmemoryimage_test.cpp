@@ -1,3 +1,4 @@
+#include "blockpoolon.h"
 #include "gqpalette.h"
 #include "gqxmemoryimage.h"
 #include "memory.h"
@@ -158,17 +159,11 @@ TEST(MemoryImage, ClonesAndOutOfMemory)
 }
 
 // A 12-megapixel picture's pixels are one 2 MB-aligned mapping advised for
-// huge pages, given back when the image is released; a small one's are not.
+// huge pages, given back when the image is released; a small one's come from
+// the allocation door's pool.
 TEST(MemoryImage, PicturePixelsLiveOnHugePages)
 {
-    // The advised mappings of this process, and the 2 MB-aligned ones of a size.
-    auto advised = [] {
-        std::vector<uintptr_t> starts;
-        for (const zvtest::Mapping& m : zvtest::Mappings())
-            if (m.hugePagesAdvised)
-                starts.push_back(m.start);
-        return starts;
-    };
+    // The 2 MB-aligned mappings of a size.
     auto alignedOfSize = [](std::size_t bytes) {
         std::vector<zvtest::Mapping> found;
         const std::size_t rounded = (bytes + platform::HugePageBytes - 1) / platform::HugePageBytes *
@@ -190,9 +185,12 @@ TEST(MemoryImage, PicturePixelsLiveOnHugePages)
     image.Release();
     EXPECT_TRUE(alignedOfSize(pictureBytes).empty());
 
-    // 800 x 600 RGB is under 2 MB: it stays on the heap.
-    const std::vector<uintptr_t> before = advised();
+    // 800 x 600 RGB is under 2 MB: it shares a run of the pool.
+    zvtest::BlockPoolOn pool;
+    const std::size_t pooled = platform::PooledBytesInUse();
     GQXMemoryImage small;
     ASSERT_EQ(small.Create(ModeRGB, 800, 600, nullptr), ImageOk);
-    EXPECT_EQ(advised(), before);
+    EXPECT_GE(platform::PooledBytesInUse(), pooled + 800 * 600 * 3);
+    small.Release();
+    EXPECT_EQ(platform::PooledBytesInUse(), pooled);
 }
