@@ -6,6 +6,7 @@
 #include "gqxbmpimagedocfile.h"
 #include "gqxmemoryimage.h"
 #include "gqxtiffimagedocfile.h"
+#include "quelvarstrings.h"
 #include "runprogram.h"
 #include "saneoptions.h"
 #include "scantesting.h"
@@ -290,7 +291,8 @@ TEST_F(SaneScanTest, AJammedDeviceAddsNothingAndSaysSo)
         bool byFile;
         unsigned message;
     };
-    for (const Case& c : {Case {"memory", false, 7001}, Case {"JPEG file", true, 7071}}) {
+    for (const Case& c : {Case {"memory", false, quelvarstrings::kPictureNotCompleted},
+                          Case {"JPEG file", true, quelvarstrings::kScanFileNotFinished}}) {
         SCOPED_TRACE(c.what);
         messages.shown.clear();
         CTWAINPanelDlg panel;
