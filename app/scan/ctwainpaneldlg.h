@@ -5,6 +5,8 @@
 // unlocks once the source manager has closed again, which it checks when the
 // query or the start of a scan returns, after each message of the source, and
 // on a 100 ms timer. The panel cannot be closed while the manager is open.
+#include "twainsource.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -55,6 +57,9 @@ private:
     QPushButton* scan_ = nullptr;
     QPushButton* cancel_ = nullptr;
     std::vector<std::string> names_;
+    // The devices stay loaded while the panel is open: listing, the format
+    // query and each scan open the manager anew.
+    platform::twain::SourceProviderHold hold_;
     std::unique_ptr<GQPanelTwainAcquire> acquire_;
     bool busy_ = false;
     QTimer timer_;

@@ -187,18 +187,19 @@ void GQTwainAcquire::OnCloseRequest()
 
 void GQTwainAcquire::ReportError(int16_t code)
 {
+    using namespace quelvarstrings;
     int16_t box;
     switch (code) {
-    case -1: box = -7001; break;
-    case -2: box = -7053; break;
-    case -3: box = -7054; break;
-    case -4: box = -7055; break;
-    case -6: box = -7071; break;
-    case -7: box = -7072; break;
-    case -8: box = -7073; break;
-    case -9: box = -7074; break;
-    case -10: box = -7075; break;
-    default: box = -7056; break;
+    case -1: box = ErrorCodeFor(kPictureNotCompleted); break;
+    case -2: box = ErrorCodeFor(kScanServicesFailed); break;
+    case -3: box = ErrorCodeFor(kScannerNotFound); break;
+    case -4: box = ErrorCodeFor(kScannerNotOpened); break;
+    case -6: box = ErrorCodeFor(kScanFileNotFinished); break;
+    case -7: box = ErrorCodeFor(kScanFileNotSet); break;
+    case -8: box = ErrorCodeFor(kScanFileNotWritten); break;
+    case -9: box = ErrorCodeFor(kScanNoFileNameFolderFull); break;
+    case -10: box = ErrorCodeFor(kScanNoFileName); break;
+    default: box = ErrorCodeFor(kScanSettingsRefused); break;
     }
     ShowErrorBox(box, code);
 }

@@ -313,17 +313,32 @@ TW_UINT16 SaneSource::Entry(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_ME
     }
 }
 
+// SANE loads and unloads its backends at every sane_init and sane_exit
+// (every backend of dll.conf once devices are listed), so a hold keeps it
+// initialised between the manager's closes and its next open.
 class SaneProvider final : public SourceProvider {
 public:
     bool Start() override
     {
         SANE_Int version = 0;
-        return sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        if (!initialised_ && sane_init(&version, nullptr) != SANE_STATUS_GOOD)
+            return false;
+        initialised_ = true;
+        started_ = true;
+        return true;
     }
     void Stop() override
     {
         names_.clear();
-        sane_exit();
+        started_ = false;
+        if (holds_ == 0)
+            Exit();
+    }
+    void Hold() override { ++holds_; }
+    void Release() override
+    {
+        if (holds_ > 0 && --holds_ == 0 && !started_)
+            Exit();
     }
     std::vector<TW_IDENTITY> List() override
     {
@@ -353,7 +368,17 @@ public:
     }
 
 private:
+    void Exit()
+    {
+        if (initialised_)
+            sane_exit();
+        initialised_ = false;
+    }
+
     std::vector<std::string> names_;
+    bool initialised_ = false;
+    bool started_ = false;
+    int holds_ = 0;
 };
 
 SourceProvider* installed = nullptr;
@@ -367,6 +392,9 @@ SourceProvider& SaneSourceProvider()
 }
 
 SourceProvider& CurrentSourceProvider() { return installed ? *installed : SaneSourceProvider(); }
+
+SourceProviderHold::SourceProviderHold() : provider_(CurrentSourceProvider()) { provider_.Hold(); }
+SourceProviderHold::~SourceProviderHold() { provider_.Release(); }
 void SetSourceProvider(SourceProvider* provider) { installed = provider; }
 
 } // namespace platform::twain

@@ -7,7 +7,8 @@
 
 namespace platform::twain {
 
-// The provider over SANE (sane_init when the manager opens, sane_exit when it closes).
+// The provider over SANE (sane_init when the manager opens, sane_exit when it
+// closes, or when the last hold ends if it closed while held).
 SourceProvider& SaneSourceProvider();
 
 } // namespace platform::twain

@@ -28,6 +28,23 @@ public:
     virtual std::vector<TW_IDENTITY> List() = 0;
     // Opens the source of entry index of the last List; null when it cannot be opened.
     virtual std::unique_ptr<Source> Open(std::size_t index, const TW_IDENTITY& identity) = 0;
+    // While held, a provider may stay started across the manager's closes, so
+    // that opens close together pay for one start; the last release stops it
+    // when the manager is closed.
+    virtual void Hold() {}
+    virtual void Release() {}
+};
+
+// Holds the current provider for its lifetime.
+class SourceProviderHold {
+public:
+    SourceProviderHold();
+    ~SourceProviderHold();
+    SourceProviderHold(const SourceProviderHold&) = delete;
+    SourceProviderHold& operator=(const SourceProviderHold&) = delete;
+
+private:
+    SourceProvider& provider_;
 };
 
 // The provider in use: SANE's devices unless another was installed.

@@ -262,14 +262,18 @@ TEST_F(SendwellUpload, CancelDeletesTheRemoteFile)
 {
     std::string path = zvtest::TestHome() + "big.bin";
     ASSERT_TRUE(zvtest::WriteFile(path, RandomBytes(8u << 20)));
-    // Presses Cancel once the bar has moved, as a user would.
+    // Presses Cancel once the bar has moved, as a user would; the service holds
+    // the upload part-way until then, so it cannot end before the press.
+    ASSERT_TRUE(peer.SetSwitches(R"({"faults": [{"on": "ftp-data", "kind": "hold:4000000"}]})"));
     QTimer presser;
     int seen = 0;
     QObject::connect(&presser, &QTimer::timeout, [&] {
         QWidget* window = QApplication::activeModalWidget();
         auto* bar = window ? window->findChild<QProgressBar*>("progress") : nullptr;
-        if (bar && bar->value() >= 10 && !seen++)
+        if (bar && bar->value() >= 10 && !seen++) {
             window->findChild<QPushButton*>("cancel")->click();
+            EXPECT_TRUE(peer.SetSwitches("{}"));
+        }
     });
     presser.start(0);
     std::string lastError;

@@ -132,10 +132,12 @@ TEST_F(UploadWindow, CancelByButtonEscOrCloseBoxStopsTheWorkAndLeavesNothing)
     } cases[] = {
         {"Cancel during the FTP login", R"({"faults": [{"on": "ftp-login", "kind": "delay:800"}]})", true,
          [](CUploadDlg& d) { d.CancelButton()->click(); }},
-        {"Esc while sending", "{}", false,
-         [](CUploadDlg& d) {
+        // Held part-way, so the upload cannot end before the key arrives.
+        {"Esc while sending", R"({"faults": [{"on": "ftp-data", "kind": "hold:4000000"}]})", false,
+         [this](CUploadDlg& d) {
              QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(&d, &esc);
+             EXPECT_TRUE(peer.SetSwitches("{}"));
          }},
         // The server stops reading, so the transfer cannot look at the flag
         // until it reads again: the window must stay till then.

@@ -1,6 +1,7 @@
 // The acquisition against scripted sources: source selection, memory strips
 // (overlaps, 1-bit senses, refusals), file formats and their fallback.
 #include "faketwainsource.h"
+#include "quelvarstrings.h"
 #include "scantargetfile.h"
 #include "gqtwainacquire.h"
 #include "scantesting.h"
@@ -137,7 +138,7 @@ TEST_F(AcquireTest, SourcesAreSelectedByTheFirstNameTheyBeginWith)
             EXPECT_TRUE(messages.shown.empty()) << c.name;
         } else {
             EXPECT_STREQ(TwainSelectedSource().ProductName, "");
-            EXPECT_EQ(MessageIds(), std::vector<unsigned> {7054}) << c.name;
+            EXPECT_EQ(MessageIds(), std::vector<unsigned> {quelvarstrings::kScannerNotFound}) << c.name;
         }
     }
 }
@@ -151,7 +152,8 @@ TEST_F(AcquireTest, AManagerThatCannotOpenListsNothingAndSaysSo)
     TwainEnumerateSources(names);
     EXPECT_TRUE(names.empty());
     EXPECT_FALSE(TwainIsSourceManagerOpen());
-    EXPECT_EQ(MessageIds(), (std::vector<unsigned> {7053, 7053}));
+    const unsigned servicesFailed = quelvarstrings::kScanServicesFailed;
+    EXPECT_EQ(MessageIds(), (std::vector<unsigned> {servicesFailed, servicesFailed}));
 }
 
 TEST_F(AcquireTest, MemoryStripsReachTheReceiverRowByRowOnce)
@@ -195,8 +197,8 @@ TEST_F(AcquireTest, MemoryStripsReachTheReceiverRowByRowOnce)
         {"vanilla 1-bit", bilevel(true, TWPF_VANILLA), {{0, {0x0F, 0x0F}}, {1, {0x0E, 0x0E}}}, 1, {}},
         {"chocolate 1-bit", bilevel(true, TWPF_CHOCOLATE), {{0, {0xF0, 0xF0}}, {1, {0xF1, 0xF1}}}, 1, {}},
         {"1-bit, flavour unknown", bilevel(false, 0), {{0, {0xF0, 0xF0}}, {1, {0xF1, 0xF1}}}, 1, {}},
-        {"a compressed strip", compressed, {}, -2, {7001}},
-        {"a failing strip", failing, {{0, {1}}, {1, {2}}}, -2, {7001}},
+        {"a compressed strip", compressed, {}, -2, {quelvarstrings::kPictureNotCompleted}},
+        {"a failing strip", failing, {{0, {1}}, {1, {2}}}, -2, {quelvarstrings::kPictureNotCompleted}},
         {"CMY palette rows", cmyPalette, {}, -2, {18040}},
         {"a 4-bit palette", fourBitPalette, {}, -2, {18041}},
     };
@@ -261,7 +263,7 @@ TEST_F(AcquireTest, FileTransfersUseThePreferredFormatOrTheFirstTheSourceTakes)
         {"preferred BMP", true, {TWFF_TIFF, TWFF_JFIF, TWFF_BMP}, 7, TWFF_BMP, 7, {}},
         {"TIFF refused: JPEG", true, {TWFF_BMP, TWFF_JFIF}, 0, TWFF_JFIF, 11, {}},
         {"only BMP", true, {TWFF_BMP}, 11, TWFF_BMP, 7, {}},
-        {"no format to read: memory", true, {}, 11, -1, -1, {7055}},
+        {"no format to read: memory", true, {}, 11, -1, -1, {quelvarstrings::kScannerNotOpened}},
         {"no file transfers: memory", false, {TWFF_JFIF}, 11, -1, -1, {}},
     };
     for (const Case& c : cases) {
@@ -298,7 +300,7 @@ TEST_F(AcquireTest, AFailedFileTransferDropsThePendingFilesAndReports)
     Run(script, true, 0);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(acquire.files, 1);
-    EXPECT_EQ(MessageIds(), std::vector<unsigned> {7071});
+    EXPECT_EQ(MessageIds(), std::vector<unsigned> {quelvarstrings::kScanFileNotFinished});
 }
 
 TEST_F(AcquireTest, EveryPendingImageArrivesThenTwainCloses)
@@ -333,7 +335,7 @@ TEST_F(AcquireTest, ARefusedImageEndsTheTransfers)
     EXPECT_EQ(acquire.began.size(), 1u);
     EXPECT_EQ(acquire.states, std::vector<int16_t> {-2});
     EXPECT_TRUE(acquire.rows.empty());
-    EXPECT_EQ(MessageIds(), std::vector<unsigned> {7001});
+    EXPECT_EQ(MessageIds(), std::vector<unsigned> {quelvarstrings::kPictureNotCompleted});
 }
 
 } // namespace

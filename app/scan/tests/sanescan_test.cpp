@@ -6,6 +6,7 @@
 #include "gqxbmpimagedocfile.h"
 #include "gqxmemoryimage.h"
 #include "gqxtiffimagedocfile.h"
+#include "quelvarstrings.h"
 #include "runprogram.h"
 #include "saneoptions.h"
 #include "scantesting.h"
@@ -42,6 +43,24 @@ int g_threadsBeforeScan = 0;
 int ThreadCount() { return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {})); }
 template <typename F> F Real(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 } // namespace
+
+// How often SANE was initialised and left (it loads and unloads its backends each time).
+namespace {
+int g_inits = 0;
+int g_exits = 0;
+} // namespace
+
+extern "C" SANE_Status sane_init(SANE_Int* version, SANE_Auth_Callback authorize)
+{
+    ++g_inits;
+    return Real<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>("sane_init")(version, authorize);
+}
+
+extern "C" void sane_exit()
+{
+    ++g_exits;
+    Real<void (*)()>("sane_exit")();
+}
 
 extern "C" SANE_Status sane_start(SANE_Handle device)
 {
@@ -159,6 +178,22 @@ TEST_F(SaneScanTest, TheDevicesFollowTheFirstEntryWithUniqueNames)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(SaneScanTest, TheDevicesStayLoadedWhileThePanelIsOpen)
+{
+    platform::twain::SetSaneOptionPresets({{"resolution", "100"}, {"br-x", "20"}, {"br-y", "20"}});
+    const int inits = g_inits, exits = g_exits;
+    {
+        CTWAINPanelDlg panel;
+        for (int scan = 0; scan < 2; ++scan)
+            Scan(panel, "*.jpg JPEG");
+        EXPECT_EQ(shell.sheet.added.size(), 2u);
+        EXPECT_FALSE(TwainIsSourceManagerOpen());
+        EXPECT_EQ(g_inits - inits, 1) << "listing, the format query and both scans";
+        EXPECT_EQ(g_exits - exits, 0);
+    }
+    EXPECT_EQ(g_exits - exits, 1) << "left when the panel closed";
+}
+
 struct PixelCase {
     const char* what;
     Options options;
@@ -256,7 +291,8 @@ TEST_F(SaneScanTest, AJammedDeviceAddsNothingAndSaysSo)
         bool byFile;
         unsigned message;
     };
-    for (const Case& c : {Case {"memory", false, 7001}, Case {"JPEG file", true, 7071}}) {
+    for (const Case& c : {Case {"memory", false, quelvarstrings::kPictureNotCompleted},
+                          Case {"JPEG file", true, quelvarstrings::kScanFileNotFinished}}) {
         SCOPED_TRACE(c.what);
         messages.shown.clear();
         CTWAINPanelDlg panel;
