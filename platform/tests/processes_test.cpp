@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -21,7 +20,8 @@ TEST(Processes, AStartedProgramIsNoChildSoItNeverStaysUnreaped)
     ASSERT_TRUE(zvtest::WriteFile(program, "#!/bin/sh\necho ran > '" + marker + "'\n"));
     ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
     ASSERT_TRUE(platform::StartProgram(program));
-    for (int i = 0; i < 500 && ::access(marker.c_str(), F_OK) != 0; ++i)
+    // The shell makes the file before it writes the line: wait for the line.
+    for (int i = 0; i < 500 && zvtest::ReadFile(marker) != "ran\n"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(zvtest::ReadFile(marker), "ran\n");
     // Nothing of ours is left to wait for: no child, running or ended.
