@@ -4,6 +4,7 @@
 #include "faketwainsource.h"
 #include "gqpaneltwainacquire.h"
 #include "gqxjpegimagedocfile.h"
+#include "quelvarstrings.h"
 #include "scantesting.h"
 #include "twainlink.h"
 
@@ -180,7 +181,7 @@ TEST_F(PanelTest, PicturesThatDoNotArriveWholeAddNothing)
         Choose(panel, 1);
         Scan(panel);
         EXPECT_TRUE(shell.sheet.added.empty());
-        EXPECT_EQ(MessageIds(), std::vector<unsigned> {7001});
+        EXPECT_EQ(MessageIds(), std::vector<unsigned> {quelvarstrings::kPictureNotCompleted});
     }
 }
 
