@@ -185,7 +185,8 @@ int GQXDiskFile::Close(int discard)
     // (Clone) shares its name but not the content being written.
     bool ownsTemp = fd_ >= 0;
     if (fd_ >= 0) {
-        if (safeSave_ && !discard && !platform::SyncFile(fd_))
+        // A kept file is on the disk when Close returns, new or replaced.
+        if ((safeSave_ || created_) && !discard && !platform::SyncFile(fd_))
             ok = Fail();
         if (!platform::CloseFile(fd_))
             ok = Fail();
@@ -203,6 +204,8 @@ int GQXDiskFile::Close(int discard)
         safeSave_ = false;
         tempPath_ = "";
     } else if (discard && created_ && !platform::RemoveFile(DiskPath())) {
+        ok = Fail();
+    } else if (created_ && ownsTemp && !discard && ok && !platform::SyncFolderOf(DiskPath())) {
         ok = Fail();
     }
     created_ = false;

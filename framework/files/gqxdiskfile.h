@@ -3,7 +3,9 @@
 // platform. Writing over an existing file goes through a "GQX" temporary file
 // in the same folder that replaces the target in one atomic rename when the
 // file is closed (a safe save): until then the old content stays whole and
-// readable, and a crash leaves it as it was.
+// readable, and a crash leaves it as it was. A file the open creates is
+// written in place; closing it without discarding syncs it and its folder
+// entry, so a kept file is on the disk when Close returns either way.
 #include "gqpathstring.h"
 #include "gqxfile.h"
 

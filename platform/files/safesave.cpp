@@ -18,16 +18,17 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-void SyncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
+
+bool SyncFolderOf(const std::string& path)
+{
+    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 bool ResolveSaveTarget(const std::string& target, std::string& resolved)
 {
@@ -90,7 +91,7 @@ bool CommitReplace(const std::string& temp, const std::string& target)
     std::string real;
     if (!ResolveSaveTarget(target, real) || ::rename(temp.c_str(), real.c_str()) != 0)
         return false;
-    SyncFolder(FolderOf(real));
+    (void)SyncFolderOf(real);
     return true;
 }
 

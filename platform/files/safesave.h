@@ -24,6 +24,8 @@ bool ResolveSaveTarget(const std::string& target, std::string& resolved);
 int CreateTempBeside(const std::string& target, const std::string& prefix, std::string& tempPath);
 // Flushes the temporary file's content to the disk.
 bool SyncFile(int fd);
+// Makes the folder entry of a newly created file durable.
+bool SyncFolderOf(const std::string& path);
 // Renames temp over the file a save to target replaces, in one step, and
 // makes the rename durable. On failure (errno set) both files stay as they were.
 bool CommitReplace(const std::string& temp, const std::string& target);
