@@ -130,7 +130,7 @@ int main(int, char** argv)
     if (!bench::WritePpm(dir + "/in.ppm", kWidth, kHeight, pixels.data()))
         return 1;
     bench::LoadReport load;
-    MemoryIo m3{{MemoryProc}}, m4{{MemoryProc}};
+    MemoryIo m3{{MemoryProc}, {}}, m4{{MemoryProc}, {}};
     PictureSink kept(true);
     const std::size_t pictureBytes = pixels.size();
     // In process: one run of each of ours, then one tjbench call, which

@@ -75,7 +75,7 @@ std::string CutStream(int n)
     JpEncodeParams params{};
     params.qualities = q;
     JpImageDesc desc{3, n * 3, 3, 1, std::uint16_t(n), kRows, 0, 0, std::uint16_t(n), kRows, nullptr};
-    MemoryIo out{{MemoryProc}};
+    MemoryIo out{{MemoryProc}, {}};
     if (!JP_CompressExt2(&pixels.src, &desc, &params, &out.io, nullptr, nullptr))
         std::exit(1);
     PatchHeight16(out.data, kRows, n, n);
