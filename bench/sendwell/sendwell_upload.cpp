@@ -11,11 +11,20 @@
 // sendwell_upload --cipher MEGABYTES
 //   prints the MB/s of enciphering that many mebibytes in 64 KiB pieces, by the
 //   wall clock and by processor time.
+// sendwell_upload --window-floor
+//   the least a Qt program that shows a window pays, with no control and no
+//   transfer: QApplication made, a small dialog like the upload window (a
+//   label, a progress bar, a button) shown and painted once, and the exit.
 #include "control/loader.h"
 #include "rc5keytable.h"
 #include "authkeyrecord.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <ctime>
@@ -55,12 +64,31 @@ int Cipher(long megabytes)
     return 0;
 }
 
+int WindowFloor(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel("Uploading the file...", &dialog));
+    auto* bar = new QProgressBar(&dialog);
+    bar->setValue(50);
+    layout->addWidget(bar);
+    layout->addWidget(new QPushButton("Cancel", &dialog));
+    dialog.show();
+    QApplication::processEvents();
+    // Painted now, whatever the platform's events did.
+    dialog.repaint();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--cipher") == 0)
         return Cipher(std::atol(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--window-floor") == 0)
+        return WindowFloor(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--register") == 0) {
         HResult registered = kFalse;
         if (CallRegistrationEntry(argv[2], "DllRegisterServer", registered) != kOk || registered != kOk) {
@@ -70,7 +98,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: sendwell_upload --register LIBRARY | FILE HOST E-MAIL | --cipher MEGABYTES\n");
+        std::fprintf(
+            stderr,
+            "usage: sendwell_upload --register LIBRARY | FILE HOST E-MAIL | --cipher MEGABYTES | --window-floor\n");
         return 2;
     }
     const double wallBegun = WallSeconds();
@@ -90,7 +120,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto returned = std::chrono::steady_clock::now();
-    std::printf("%.3f %.3f %.3f %.6f %.6f\n", Seconds(returned - start), Seconds(started - begun), Seconds(start - begun),
-                wallBegun, WallSeconds());
+    std::printf("%.3f %.3f %.3f %.6f %.6f\n", Seconds(returned - start), Seconds(started - begun),
+                Seconds(start - begun), wallBegun, WallSeconds());
     return 0;
 }

@@ -11,7 +11,11 @@ curl process. The control is registered once beforehand, as installing it
 does (`sendwell_upload --register`), not in every timed run. The UploadFile
 call alone, timed inside its process, is shown beside it without a ratio, with
 the split of our process: start-up until main, QApplication, the control
-made, UploadFile, and from its return to the exit seen here.
+made, UploadFile, and from its return to the exit seen here. Last, the floor
+of any Qt program that shows a window (`sendwell_upload --window-floor`) and
+curl's own start-up (`curl --version`), in rounds with curl's upload: curl's
+upload less its start-up plus that floor is about the least a Qt host of the
+control could take, whatever the control does.
 
     bench/sendwell/sendwellbench.py [build folder, default build/release] [pairs, default 10]
 
@@ -28,7 +32,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from benchkit import arguments, load_report, pairs, private_environment, report, require, service_peer, work_folder  # noqa: E402,E501
+from benchkit import arguments, load_report, pairs, private_environment, report, require, rounds, service_peer, timed, work_folder  # noqa: E402,E501
 # The service peer's own reading of authorisations; benchkit puts its folder on the path.
 from uploadauth import MARKER, builtin_record, decipher  # noqa: E402
 
@@ -96,6 +100,17 @@ def main():
                   f"the UploadFile call alone, in process (median): {call:.3f} s, {mb / call:.1f} MB/s")
             print("  ours split (medians): start-up to main {:.3f} s, QApplication {:.3f} s, control created "
                   "{:.3f} s, UploadFile {:.3f} s, return to exit {:.3f} s".format(*split))
+            # What no Qt program that shows a window gets below here, beside curl in the same rounds.
+            window = timed(lambda: subprocess.run([binary, "--window-floor"], check=True, env=env,
+                                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            start = timed(lambda: subprocess.run(["curl", "--version"], check=True, stdout=subprocess.DEVNULL))
+            floor, started = rounds(curl, [window, start], count)
+            upload, shown, alone = floor.ours, floor.peer, started.peer
+            print(f"  the floor, in rounds with curl's upload ({upload:.3f} s): a Qt program that only shows a small "
+                  f"window and exits (sendwell_upload --window-floor) {shown:.3f} s; curl's own start-up and exit "
+                  f"(curl --version, libcurl loaded) {alone:.3f} s; so a Qt program that shows a window and sends at "
+                  f"curl's speed needs about {upload - alone + shown:.3f} s, {upload / (upload - alone + shown):.2f} "
+                  "of curl's throughput")
         cipher = subprocess.run([binary, "--cipher", "512"], check=True, capture_output=True, text=True,
                                 env=env).stdout.strip()
         print(f"  RC5-32/16 enciphering alone, 64 KiB pieces: {cipher}")

@@ -198,18 +198,22 @@ TEST(RC5, ManyBlocksAtOnceMatchOneAtATimeAndComeBack)
     std::vector<uint8_t> record = RecordFromKey(Hex("0123456789abcdef0123456789abcdef"), 16);
     CRC5KeyTable table;
     ASSERT_TRUE(table.Import(record.data(), record.size()));
-    // 45 blocks: groups of sixteen, one of eight and a remainder, so every path runs.
-    std::vector<uint8_t> data(45 * 8);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<uint8_t>(i * 7 + 3);
-    std::vector<uint8_t> together = data, single = data;
-    table.Encrypt(together.data(), 45);
-    for (std::size_t b = 0; b < 45; ++b)
-        table.Encrypt(single.data() + 8 * b, 1);
-    EXPECT_EQ(together, single);
-    EXPECT_NE(together, data);
-    table.Decrypt(together.data(), 45);
-    EXPECT_EQ(together, data);
+    // Groups of thirty-two (one and three of them), sixteen and eight, and a
+    // remainder, so that every path the processor has runs.
+    for (std::size_t blocks : {std::size_t(61), std::size_t(125)}) {
+        SCOPED_TRACE(blocks);
+        std::vector<uint8_t> data(blocks * 8);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 7 + 3);
+        std::vector<uint8_t> together = data, single = data;
+        table.Encrypt(together.data(), blocks);
+        for (std::size_t b = 0; b < blocks; ++b)
+            table.Encrypt(single.data() + 8 * b, 1);
+        EXPECT_EQ(together, single);
+        EXPECT_NE(together, data);
+        table.Decrypt(together.data(), blocks);
+        EXPECT_EQ(together, data);
+    }
 }
 
 TEST(RC5, RecordsThatAreUnsoundOrChangedAreRefusedAndTheOldTableStays)
