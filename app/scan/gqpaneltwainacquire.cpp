@@ -8,7 +8,6 @@
 #include "scanorder.h"
 #include "sheetcommands.h"
 
-#include <cstdio>
 #include <new>
 
 int16_t GQPanelTwainAcquire::BeginImage(int16_t width, int16_t height, int16_t, int16_t, int16_t bitsPerPixel,
@@ -68,9 +67,7 @@ int16_t GQPanelTwainAcquire::GetFileSpec(GQFileSpec*& spec, int16_t formatCode)
 
 int16_t GQPanelTwainAcquire::OnFileDone()
 {
-    if (!scan::AddToOrder(lastPath_.CStr()))
+    if (!scan::JoinOrder(lastPath_.CStr()))
         platform::ShowMessage(quelvarstrings::kFilesNotAdded);
-    if (!scan::KeepsDownloads())
-        std::remove(lastPath_.CStr());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "browseshell.h"
 #include "downloadname.h"
+#include "fileio.h"
 #include "folders.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxquelvarconfig.h"
@@ -35,20 +36,40 @@ bool KeepsDownloads()
     return !config || config->cameraDownloadBackup != 0;
 }
 
-bool AddToOrder(const std::string& path)
+namespace {
+
+bool AddToOrder(BrowseOrderSheet& sheet, const std::string& path, bool keep)
 {
-    BrowseOrderSheet* sheet = CurrentBrowseShell().GetOrderSheet();
-    if (!sheet)
-        return false;
-    const bool promotion = CurrentBrowseShell().IsPromotionActive();
-    const int limit = promotion ? browse::kPromotionLimit : browse::kOrderLimit;
-    if (const int excess = sheet->ItemCount() + 1 - limit; excess > 0) {
-        platform::ShowMessage(promotion ? quelvarstrings::kPromotionLimit : quelvarstrings::kOrderLimit,
-                              {std::to_string(excess)});
-        return false;
+    const std::string target = keep ? std::string() : sheet.MakePictureName(path);
+    // A rename instead of copying (and syncing) the whole picture and deleting it;
+    // a copy where the order folder is on another file system.
+    if (target.empty() || target == path || !platform::MoveToNewName(path, target))
+        return sheet.AddPicture(GQString(path.c_str()), true);
+    if (sheet.AddPicture(GQString(target.c_str()), false))
+        return true;
+    std::remove(target.c_str()); // refused: it goes as the download would have
+    return false;
+}
+
+} // namespace
+
+bool JoinOrder(const std::string& path)
+{
+    const bool keep = KeepsDownloads();
+    bool added = false;
+    if (BrowseOrderSheet* sheet = CurrentBrowseShell().GetOrderSheet()) {
+        const bool promotion = CurrentBrowseShell().IsPromotionActive();
+        const int limit = promotion ? browse::kPromotionLimit : browse::kOrderLimit;
+        if (const int excess = sheet->ItemCount() + 1 - limit; excess > 0) {
+            platform::ShowMessage(promotion ? quelvarstrings::kPromotionLimit : quelvarstrings::kOrderLimit,
+                                  {std::to_string(excess)});
+        } else {
+            added = AddToOrder(*sheet, path, keep);
+            sheet->Refresh();
+        }
     }
-    const bool added = sheet->AddPicture(GQString(path.c_str()), true);
-    sheet->Refresh();
+    if (!keep)
+        std::remove(path.c_str()); // nothing left there once moved
     return added;
 }
 
@@ -63,10 +84,7 @@ bool SaveAcquiredPicture(GQXImage* picture)
     auto* jpeg = dynamic_cast<GQXImageDocFile*>(document.get());
     if (!jpeg || WritePictureFile(*jpeg, *picture, path) != 0)
         return false;
-    const bool added = AddToOrder(path);
-    if (!KeepsDownloads())
-        std::remove(path.c_str());
-    return added;
+    return JoinOrder(path);
 }
 
 } // namespace scan

@@ -14,12 +14,14 @@ namespace scan {
 std::string DownloadFolder();
 // Whether written pictures are kept after they joined the order (default: kept).
 bool KeepsDownloads();
-// Adds the picture file to the order as a copy; false without an order sheet,
+// Adds the picture file written into the download folder to the order; the
+// file leaves the download folder unless downloads are kept. Not kept, it
+// becomes the order's working copy itself (moved under the order's next
+// picture name), else the order copies it. False without an order sheet,
 // beyond the order's limit (34019 or 34020 shown) or when the sheet refused it.
-bool AddToOrder(const std::string& path);
+bool JoinOrder(const std::string& path);
 // Writes picture as the next numbered JPEG file of the download folder and
-// adds that to the order; the file goes again unless downloads are kept.
-// True when the picture joined the order.
+// joins that to the order. True when the picture joined the order.
 bool SaveAcquiredPicture(GQXImage* picture);
 
 } // namespace scan

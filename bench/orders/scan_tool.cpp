@@ -1,14 +1,16 @@
 // One scan through the scanner panel as a whole process, for scan_bench:
 // SANE's test device, 200 x 200 mm in colour at 600 dpi ("Color pattern"),
 // by JPEG file (`file`) or by memory (`memory`, stored as JPEG by the panel);
-// the picture joins an order that copies it into the output folder. The run
-// ends once the order holds the picture.
+// the picture joins an order (the program's order list) whose working folder
+// is "order" in the output folder. The run ends once the order holds the picture.
 // Usage: scan_tool file|memory <output folder>. Exit 0 when one picture joined.
 #include "browseshell.h"
 #include "ctwainpaneldlg.h"
+#include "filetyperegistry.h"
 #include "filewriters.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxquelvarconfig.h"
+#include "orderlist.h"
 #include "resourcestrings.h"
 #include "saneoptions.h"
 #include "sourcedialog.h"
@@ -27,33 +29,33 @@ const platform::StringTable& quelvar_strings();
 
 namespace {
 
-struct CopyingOrder : BrowseOrderSheet {
-    explicit CopyingOrder(std::string folder) : folder(std::move(folder)) {}
+// The order sheet's part in adding a picture, without its window.
+struct Order : BrowseOrderSheet {
+    explicit Order(const std::string& folder) : list(folder, 0) {}
     int ItemCount() const override { return count; }
-    bool AddPicture(const GQString& path, bool) override
-    {
-        std::error_code error;
-        const auto name = std::filesystem::path(path.CStr()).filename();
-        std::filesystem::copy_file(path.CStr(), folder + "/" + name.string(),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        return !error && ++count;
-    }
+    bool AddPicture(const GQString& path, bool copy) override { return list.AddPicture(path.CStr(), copy) && ++count; }
     void Refresh() override {}
-    std::string folder;
+    std::string MakePictureName(const std::string& name) override
+    {
+        std::string path = name;
+        list.MakePictureName(path);
+        return path;
+    }
+    OrderList list;
     int count = 0;
 };
 
 struct Shell : BrowseShell {
-    explicit Shell(const std::string& out) : order(out + "/order"), day(out + "/download/")
+    explicit Shell(const std::string& out) : order(out + "/order/"), day(out + "/download/")
     {
-        std::filesystem::create_directories(order.folder);
+        std::filesystem::create_directories(order.list.Folder());
         std::filesystem::create_directories(day);
         config.cameraDownloadBackup = 0;
     }
     BrowseOrderSheet* GetOrderSheet() override { return &order; }
     GQXBasicConfig* Settings() override { return &config; }
     std::string GetCameraDownloadFolder() override { return day; }
-    CopyingOrder order;
+    Order order;
     std::string day;
     GQXQuelvarConfig config;
 };
@@ -84,6 +86,9 @@ int main(int argc, char** argv)
     // Tile memory as the program starts it (its spill file in the private cache folder).
     if (StartTileMemory(nullptr) != 0)
         return 3;
+    // The order recognises the scanned file by its registered type, as in the program.
+    RegisterFileType(GQXJPEGImageDocFile::CreateGQXJPEGImageDocFile, FileTypeJPEG, "JPEG Images (*.jpg)", ".jpg",
+                     "JPEG File Format");
     Shell shell(argv[2]);
     SetBrowseShell(&shell);
     GQXJPEGImageDocFile::SetDefaultQuality(75); // scanimage's

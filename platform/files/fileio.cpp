@@ -3,6 +3,7 @@
 #include "folderlookupscope.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -150,6 +151,11 @@ bool CloseFile(int fd) { return ::close(fd) == 0 || errno == EINTR; }
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+bool MoveToNewName(const std::string& from, const std::string& to)
+{
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
 
 bool CopyToNewFile(const std::string& from, const std::string& to)
 {

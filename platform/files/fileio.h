@@ -57,6 +57,10 @@ bool CloseFile(int fd);
 bool RemoveFile(const std::string& path);
 // Renames in one step, replacing a file of the new name.
 bool RenameFile(const std::string& from, const std::string& to);
+// Gives the file from the new name to on the same file system, never
+// replacing a file of that name; false (nothing changed) when to exists or
+// the two are on different file systems.
+bool MoveToNewName(const std::string& from, const std::string& to);
 // Copies from to a new file to (with from's permissions); fails with EEXIST
 // when to exists, and leaves nothing behind on failure.
 bool CopyToNewFile(const std::string& from, const std::string& to);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::FileAccess;
@@ -108,4 +110,29 @@ TEST(FileIo, CommitReplacesInOneStepAndKeepsPermissions)
     ASSERT_TRUE(platform::GetFileInfo(target, info));
     EXPECT_EQ(info.mode, 0640u);
     EXPECT_FALSE(platform::GetFileInfo(temp, info));
+}
+
+TEST(FileIo, MoveToNewNameNeverReplacesAndChangesNothingWhenRefused)
+{
+    const std::string from = zvtest::TestHome() + "scan.jpg", to = zvtest::TestHome() + "PIC01.jpg";
+    ASSERT_TRUE(zvtest::WriteFile(from, "picture"));
+    ASSERT_TRUE(zvtest::WriteFile(to, "taken"));
+    EXPECT_FALSE(platform::MoveToNewName(from, to));
+    EXPECT_EQ(zvtest::ReadFile(from), "picture");
+    EXPECT_EQ(zvtest::ReadFile(to), "taken");
+
+    ASSERT_EQ(::unlink(to.c_str()), 0);
+    EXPECT_TRUE(platform::MoveToNewName(from, to));
+    EXPECT_EQ(zvtest::ReadFile(to), "picture");
+    platform::FileInfo info;
+    EXPECT_FALSE(platform::GetFileInfo(from, info));
+
+    // Another file system (memory-backed, where the machine has one) is refused too.
+    struct stat home {}, shm {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(zvtest::TestHome().c_str(), &home) != 0 || shm.st_dev == home.st_dev)
+        return;
+    const std::string elsewhere = "/dev/shm/zv-move-" + std::to_string(::getpid());
+    EXPECT_FALSE(platform::MoveToNewName(to, elsewhere));
+    EXPECT_EQ(zvtest::ReadFile(to), "picture");
+    EXPECT_NE(::access(elsewhere.c_str(), F_OK), 0);
 }

@@ -1,8 +1,17 @@
 #include "sanereader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::twain {
+
+namespace {
+
+// How much a streaming scan asks the device for at once (at least one line):
+// more than a pipe holds, so one read can empty it.
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
+
+} // namespace
 
 SaneReader::~SaneReader()
 {
@@ -36,18 +45,29 @@ bool SaneReader::Start()
         readWhole_ = true;
         return ReadWhole();
     }
+    piece_.resize(std::max(line_.size(), kReadAheadBytes));
+    frameLeft_ = line_.size() * std::size_t(height_);
     return true;
 }
 
-bool SaneReader::ReadExactly(uint8_t* out, std::size_t bytes)
+bool SaneReader::ReadAhead(std::size_t bytes)
 {
-    while (bytes > 0) {
+    if (pieceEnd_ - pieceAt_ >= bytes)
+        return true;
+    // The part of a line left over moves to the front, so a whole line fits after it.
+    std::memmove(piece_.data(), piece_.data() + pieceAt_, pieceEnd_ - pieceAt_);
+    pieceEnd_ -= pieceAt_;
+    pieceAt_ = 0;
+    while (pieceEnd_ < bytes) {
+        // Never past the frame's end: the end itself is left for Drain.
+        const std::size_t room = std::min(piece_.size() - pieceEnd_, frameLeft_);
         SANE_Int got = 0;
-        SANE_Int ask = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : SANE_Int(bytes);
-        if (sane_read(device_, out, ask, &got) != SANE_STATUS_GOOD)
+        if (room == 0 ||
+            sane_read(device_, piece_.data() + pieceEnd_, SANE_Int(std::min<std::size_t>(room, 0x7FFFFFFF)), &got) !=
+                SANE_STATUS_GOOD)
             return false;
-        out += got;
-        bytes -= std::size_t(got);
+        pieceEnd_ += std::size_t(got);
+        frameLeft_ -= std::size_t(got);
     }
     return true;
 }
@@ -127,9 +147,10 @@ bool SaneReader::ReadRow(uint8_t* out)
     if (readWhole_) {
         std::memcpy(out, whole_.data() + std::size_t(next_) * rowBytes_, rowBytes_);
     } else {
-        if (!ReadExactly(line_.data(), line_.size()))
+        if (!ReadAhead(line_.size()))
             return false;
-        Convert(line_.data(), out, rowBytes_);
+        Convert(piece_.data() + pieceAt_, out, rowBytes_);
+        pieceAt_ += line_.size();
     }
     if (++next_ == height_ && !readWhole_)
         Drain();

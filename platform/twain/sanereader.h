@@ -4,7 +4,10 @@
 // 8-bit gray, or 24-bit R, G, B. 16-bit samples keep their high byte; the
 // three frames of a three-pass scanner are interleaved. Pictures whose height
 // the device does not know beforehand, and three-pass ones, are read whole
-// at the start; all others stream as they are asked for.
+// at the start; all others stream as they are asked for, read from the
+// device in pieces of many rows: a device that hands its data over through a
+// pipe (SANE's usual reader thread or process) then fills the whole pipe at
+// once instead of waking for every row taken.
 #include <sane/sane.h>
 
 #include <cstddef>
@@ -34,8 +37,9 @@ public:
     int NextRow() const { return next_; }
 
 private:
-    // Reads up to bytes from the current frame; false on failure or early end.
-    bool ReadExactly(uint8_t* out, std::size_t bytes);
+    // Reads ahead until at least bytes of the frame wait in the piece; false
+    // on failure or early end.
+    bool ReadAhead(std::size_t bytes);
     bool ReadWhole();
     void Drain();
     // bytes of output: samples, or packed bytes of 1-bit rows.
@@ -49,7 +53,11 @@ private:
     int bits_ = 0;
     std::size_t rowBytes_ = 0;
     int next_ = 0;
-    std::vector<uint8_t> line_;  // one device line while streaming
+    std::vector<uint8_t> line_;  // one device line while reading whole
+    std::vector<uint8_t> piece_; // what has been read ahead while streaming
+    std::size_t pieceAt_ = 0;    // the next row's first byte in piece_
+    std::size_t pieceEnd_ = 0;   // the end of what piece_ holds
+    std::size_t frameLeft_ = 0;  // the bytes of the frame not yet read
     std::vector<uint8_t> whole_; // every converted row, when read whole
     bool readWhole_ = false;
 };

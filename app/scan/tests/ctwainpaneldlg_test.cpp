@@ -6,6 +6,7 @@
 #include "gqxjpegimagedocfile.h"
 #include "quelvarstrings.h"
 #include "scantesting.h"
+#include "folders.h"
 #include "twainlink.h"
 
 #include <QComboBox>
@@ -88,41 +89,52 @@ TEST_F(PanelTest, ListsTheSourcesAndTheFormatsEachWrites)
 
 TEST_F(PanelTest, WrittenFilesJoinTheOrderAndStayOnlyAsBackups)
 {
+    // Without a backup the file itself moves into the order's working folder
+    // where the order names a place for it, else the order copies it.
+    enum Joined { kNone, kCopied, kMoved };
     struct Case {
         const char* what;
         int backup;
         bool accepted;
+        bool placed; // the order names its working folder
+        Joined joined;
         bool kept;
         std::vector<unsigned> messages;
     };
     const Case cases[] = {
-        {"backup on", 1, true, true, {}},
-        {"backup off", 0, true, false, {}},
-        {"refused, backup off", 0, false, false, {200}},
-        {"refused, backup on", 1, false, true, {200}},
+        {"backup on", 1, true, true, kCopied, true, {}},
+        {"backup off", 0, true, true, kMoved, false, {}},
+        {"backup off, no working folder", 0, true, false, kCopied, false, {}},
+        {"refused, backup off", 0, false, true, kNone, false, {200}},
+        {"refused, backup on", 1, false, true, kNone, true, {200}},
     };
+    const std::string working = platform::CacheFolder() + "working/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         provider.sources = {WritingSource("Flatbed", {TWFF_JFIF})};
         shell.config.cameraDownloadBackup = c.backup;
         shell.sheet.accepts = c.accepted;
         shell.sheet.added.clear();
+        shell.sheet.folder = c.placed ? working : "";
         messages.shown.clear();
         const std::string folder = shell.GetCameraDownloadFolder();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        for (const std::string& f : {folder, working}) {
+            std::filesystem::remove_all(f);
+            std::filesystem::create_directories(f);
+        }
         std::ofstream(folder + "PIC00041.jpg") << "older";
         CTWAINPanelDlg panel;
         Choose(panel, 1);
         Scan(panel);
-        const std::string path = folder + "PIC00042.jpg";
-        EXPECT_EQ(shell.sheet.added.size(), c.accepted ? 1u : 0u);
-        if (c.accepted) {
-            EXPECT_EQ(shell.sheet.added[0].path, path);
+        const std::string path = folder + "PIC00042.jpg", moved = working + "PIC01.jpg";
+        ASSERT_EQ(shell.sheet.added.size(), c.joined != kNone ? 1u : 0u);
+        if (c.joined != kNone) {
+            EXPECT_EQ(shell.sheet.added[0].path, c.joined == kMoved ? moved : path);
             EXPECT_EQ(shell.sheet.added[0].bytes, "scanned");
-            EXPECT_TRUE(shell.sheet.added[0].copied);
+            EXPECT_EQ(shell.sheet.added[0].copied, c.joined == kCopied);
         }
         EXPECT_EQ(std::filesystem::exists(path), c.kept);
+        EXPECT_EQ(std::filesystem::exists(moved), c.joined == kMoved) << "a refused picture leaves no file";
         EXPECT_EQ(MessageIds(), c.messages);
         EXPECT_TRUE(panel.CancelButton()->isEnabled());
     }

@@ -118,10 +118,19 @@ Pnm ScanimageReference(const std::string& configDir, const Options& options)
     Pnm pnm;
     pnm.width = number();
     pnm.height = number();
-    if (magic != "P4")
-        number(); // the largest sample
+    const int largest = magic != "P4" ? number() : 1;
     in.get();
     pnm.pixels.assign(std::istreambuf_iterator<char>(in), {});
+    // scanimage writes every line whole, the pixels a device wastes at its end
+    // included: keep the picture's part of each.
+    const std::size_t sample = largest > 255 ? 2 : 1, samples = magic == "P6" ? 3 : 1;
+    const std::size_t row = magic == "P4" ? (std::size_t(pnm.width) + 7) / 8 : std::size_t(pnm.width) * samples * sample;
+    const std::size_t line = pnm.height > 0 ? pnm.pixels.size() / std::size_t(pnm.height) : row;
+    if (line > row) {
+        for (std::size_t y = 1; y < std::size_t(pnm.height); ++y)
+            std::copy_n(pnm.pixels.begin() + std::ptrdiff_t(y * line), row, pnm.pixels.begin() + std::ptrdiff_t(y * row));
+        pnm.pixels.resize(row * std::size_t(pnm.height));
+    }
     return pnm;
 }
 
@@ -221,6 +230,11 @@ Options With(Options options, const std::string& name, const std::string& value)
 // One scan a process: the test device keeps state between sessions.
 const Options kGray {{"mode", "Gray"}, {"depth", "8"}, {"resolution", "300"}, {"tl-x", "10"}, {"tl-y", "0"},
                      {"br-x", "60"}, {"br-y", "20"}, {"test-picture", "Color pattern"}};
+// Read in pieces of 1000 bytes, which end inside rows, from lines that carry
+// five wasted pixels at their end.
+const Options kOddPieces {{"mode", "Color"}, {"depth", "8"}, {"resolution", "300"}, {"tl-x", "10"},
+                          {"tl-y", "0"}, {"br-x", "60"}, {"br-y", "20"}, {"test-picture", "Color pattern"},
+                          {"read-limit", "yes"}, {"read-limit-size", "1000"}, {"ppl-loss", "5"}};
 const Options kOneBitBlack {{"mode", "Gray"}, {"depth", "1"}, {"resolution", "100"}, {"br-x", "30"}, {"br-y", "10"},
                             {"test-picture", "Solid black"}};
 
@@ -233,6 +247,7 @@ const PixelCase kPixelCases[] = {
     {"ThreePasses", With(kColour, "three-pass", "yes"), "", 4724, ModeRGB},
     {"Gray", kGray, "", 590, ModeGray},
     {"GrayByBmpFile", kGray, "*.bmp Bitmap", 590, ModeGray},
+    {"ColourInOddPieces", kOddPieces, "", 585, ModeRGB},
     {"OneBitSolidBlack", kOneBitBlack, "", 118, ModeBilevel},
     {"OneBitSolidBlackByTiffFile", kOneBitBlack, "*.tif TIFF", 118, ModeBilevel},
 };

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QElapsedTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ namespace scantest {
 
 // Keeps what was added, as the order folder's copy would.
 struct CopyingOrder : BrowseOrderSheet {
+    // With a working folder set, pictures may join under its "PIC01" name.
+    std::string MakePictureName(const std::string& name) override
+    {
+        return folder.empty() ? std::string() : folder + "PIC01" + std::filesystem::path(name).extension().string();
+    }
     int ItemCount() const override { return existing + int(added.size()); }
     bool AddPicture(const GQString& path, bool copy) override
     {
@@ -50,6 +56,7 @@ struct CopyingOrder : BrowseOrderSheet {
     };
     int existing = 0;
     bool accepts = true;
+    std::string folder; // the order's working folder, with '/'; empty: none named
     std::vector<Added> added;
     int refreshes = 0;
 };
