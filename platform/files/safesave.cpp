@@ -87,10 +87,19 @@ bool SyncFile(int fd) { return ::fsync(fd) == 0; }
 
 bool CommitReplace(const std::string& temp, const std::string& target)
 {
+    std::string folder;
+    if (!RenameOver(temp, target, folder))
+        return false;
+    SyncFolder(folder);
+    return true;
+}
+
+bool RenameOver(const std::string& temp, const std::string& target, std::string& folder)
+{
     std::string real;
     if (!ResolveSaveTarget(target, real) || ::rename(temp.c_str(), real.c_str()) != 0)
         return false;
-    SyncFolder(FolderOf(real));
+    folder = FolderOf(real);
     return true;
 }
 
