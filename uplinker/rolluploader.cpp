@@ -444,7 +444,7 @@ void CRollUploader::TakeConfirmation()
     bool answered = session_.FinishStartedGet(response, error);
     const int16_t step = confirming_;
     confirming_ = 0;
-    failedStep_ = step;
+    takenStep_ = step;
     noReply_ = false;
     statusCode_.clear();
     std::string reply;
@@ -473,7 +473,7 @@ int CRollUploader::SettleConfirmation()
     if (!confirmFailed_)
         return kSent;
     confirmFailed_ = false;
-    return failedStep_ == kHeaderStep ? kFailed : kPictureFailed;
+    return takenStep_ == kHeaderStep ? kFailed : kPictureFailed;
 }
 
 bool CRollUploader::EndOfRoll()

@@ -4,10 +4,10 @@
 // EndOfHeader.asp, each picture by FTP confirmed with EndOfImage.asp, and
 // EndOfRoll.asp. The header's and each picture's confirmation are on their way
 // while the next picture goes; each is recorded when its answer comes, and the
-// roll never moves on past a refused one. Progress is kept in the folder's "roll.dat" after every step,
-// so a roll cut short by a failure, a cancel or a crash resumes where the
-// service says it stands; a roll the service may hold is never sent again as
-// a new one. A completed order keeps only its log.
+// roll never moves on past a refused one. Progress is kept in the folder's
+// "roll.dat" after every step, so a roll cut short by a failure, a cancel or a
+// crash resumes where the service says it stands; a roll the service may hold
+// is never sent again as a new one. A completed order keeps only its log.
 #include "gqstring.h"
 #include "net/url.h"
 #include "rollstatefile.h"
@@ -125,7 +125,7 @@ private:
     // the step of the last confirmation taken.
     static constexpr int16_t kHeaderStep = -1;
     int16_t confirming_ = 0;
-    int16_t failedStep_ = 0;
+    int16_t takenStep_ = 0;
     platform::net::Url confirmAddress_;
     // A confirmation was refused or went unanswered; the roll stops at the next chance.
     bool confirmFailed_ = false;
