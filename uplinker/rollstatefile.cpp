@@ -6,6 +6,7 @@
 #include "wholefile.h"
 #include "xmldocument.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -62,7 +63,7 @@ platform::UniqueFd OverwriteInPlace(const std::string& path, const std::string& 
 // A safe save that also makes a new file durable (the disk file's own create
 // writes a new file in place, unsynced): a temporary file beside it, synced,
 // renamed over it, the folder synced. On failure the old file stays.
-bool Replace(const std::string& path, const std::string& bytes)
+bool SaveNow(const std::string& path, const std::string& bytes)
 {
     std::string temp;
     // The prefix of the disk file's temporaries, which an order's next session clears when abandoned.
@@ -76,6 +77,34 @@ bool Replace(const std::string& path, const std::string& bytes)
         return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+// SaveNow with its waits for the disk behind the caller where nothing is lost
+// by them: the rename's flush always, and the new file's own when there is no
+// old file (a first state that fails to reach the disk reads as no roll, as a
+// missing one does). An old file is replaced only by one already on the disk.
+bool SaveBehind(const std::string& path, const std::string& bytes, platform::FlushBehind& flush)
+{
+    struct stat st {};
+    const bool first = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    std::string temp, folder;
+    platform::UniqueFd file(platform::CreateTempBeside(path, "GQX", temp));
+    const int fd = file.Get();
+    if (fd < 0)
+        return false;
+    if (platform::WriteFully(fd, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()) ||
+        (!first && !platform::SyncFile(fd)) || !platform::RenameOver(temp, path, folder)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // In-place writes lock the file they change.
+    ::flock(fd, LOCK_UN);
+    platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bool started = !first || flush.Start(std::move(file), platform::FlushBehind::Sync::Whole);
+    if (started && flush.Start(std::move(dir), platform::FlushBehind::Sync::Whole))
+        return true;
+    // A flush that fails at once, or a folder that cannot be opened: the long way.
+    return SaveNow(path, bytes);
 }
 } // namespace
 
@@ -109,7 +138,10 @@ bool Writer::Write(const RollState& state)
     // The safe save replaces the file that earlier flushes were for.
     Settle();
     flushing_.clear();
-    return Replace(path_, bytes);
+    if (!SaveBehind(path_, bytes, flush_))
+        return false;
+    flushing_ = std::move(bytes);
+    return true;
 }
 
 bool Writer::Settle()
@@ -117,7 +149,7 @@ bool Writer::Settle()
     if (flush_.Wait())
         return true;
     // A flush failed: what the file should hold is made durable the long way.
-    return !flushing_.empty() && Replace(path_, flushing_);
+    return !flushing_.empty() && SaveNow(path_, flushing_);
 }
 
 bool Read(const std::string& path, RollState& state)

@@ -25,11 +25,13 @@ bool Read(const std::string& path, RollState& state);
 
 // Keeps one roll's file while the roll is sent. Each state replaces the last
 // one whole: in place when the file already has the new bytes' length, else
-// through a safe save. A state written in place is in the file when Write
-// returns and its flush to the disk runs on behind the caller (the next
-// transfer need not wait for the disk); Settle waits until every state written
-// is on the disk. When a write fails the file holds the old state or the new
-// one.
+// through a safe save. A state is in the file when Write returns and its flush
+// to the disk runs on behind the caller (the next transfer need not wait for
+// the disk): of a state written in place, its data; of a safe save, the rename
+// (the new file itself is on the disk before it replaces an old one; a first
+// file has no old state to lose and flushes behind too). Settle waits until
+// every state written is on the disk. When a write fails the file holds the old
+// state or the new one.
 class Writer {
 public:
     explicit Writer(std::string path);

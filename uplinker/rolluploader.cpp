@@ -170,12 +170,13 @@ int CRollUploader::SendRoll()
     progress.SetRange(0, state_.numImages - state_.numUploaded);
     if (!state_.headerSent) {
         progress.SetTextById(kUploadingHeader);
-        if (SendHeader() && EndOfHeader()) {
-            state_.headerSent = true;
-            WriteRollState();
-        }
+        // The header's confirmation goes on beside the first picture's
+        // transfer, as each picture's does beside the next one's; with no
+        // picture left to send it is taken here.
+        if (SendHeader() && EndOfHeader() && state_.numUploaded == state_.numImages)
+            SettleConfirmation();
     }
-    if (state_.headerSent && state_.numUploaded != state_.numImages) {
+    if ((state_.headerSent || confirming_ == kHeaderStep) && state_.numUploaded != state_.numImages) {
         const int first = state_.numUploaded;
         confirmFailed_ = false;
         bool cancelled = false;
@@ -195,8 +196,8 @@ int CRollUploader::SendRoll()
             }
         }
         // The last picture sent counts once its confirmation is in.
-        if (SettleConfirmation() != kSent) {
-            result = kPictureFailed;
+        if (int settled = SettleConfirmation(); settled != kSent) {
+            result = settled;
         } else if (cancelled) {
             SetStatusFromId(kAbortedByUser);
             result = kCancelled;
@@ -319,8 +320,7 @@ bool CRollUploader::EndOfHeader()
     GQString url;
     url.Format("%s/EndOfHeader.asp?File=%d.txt&Size=%lld", base_.CStr(), state_.rollId,
                static_cast<long long>(headerSize_));
-    CXmlDocument doc;
-    return Request(url, "EndOfHeaderResponse", doc);
+    return StartConfirmation(url, kHeaderStep);
 }
 
 int CRollUploader::SendPicture(int16_t n)
@@ -416,6 +416,11 @@ bool CRollUploader::EndOfImage(int16_t n, int64_t size)
     GQString url;
     url.Format("%s/EndOfImage.asp?File=%d_%02d.nvq&Size=%lld", base_.CStr(), state_.rollId, static_cast<int>(n),
                static_cast<long long>(size));
+    return StartConfirmation(url, n);
+}
+
+bool CRollUploader::StartConfirmation(const GQString& url, int16_t step)
+{
     noReply_ = false;
     statusCode_.clear();
     if (!IsHttpsAddress(url, confirmAddress_)) {
@@ -428,7 +433,7 @@ bool CRollUploader::EndOfImage(int16_t n, int64_t size)
         SetStatusText(TransferFailureText(session_, confirmAddress_, error));
         return false;
     }
-    confirming_ = n;
+    confirming_ = step;
     return true;
 }
 
@@ -437,8 +442,9 @@ void CRollUploader::TakeConfirmation()
     net::HttpReply response;
     std::string error;
     bool answered = session_.FinishStartedGet(response, error);
-    const int16_t n = confirming_;
+    const int16_t step = confirming_;
     confirming_ = 0;
+    takenStep_ = step;
     noReply_ = false;
     statusCode_.clear();
     std::string reply;
@@ -449,11 +455,14 @@ void CRollUploader::TakeConfirmation()
         return;
     }
     doc.Parse(reply);
-    if (!CheckReply(doc, "EndOfImageResponse")) {
+    if (!CheckReply(doc, step == kHeaderStep ? "EndOfHeaderResponse" : "EndOfImageResponse")) {
         confirmFailed_ = true;
         return;
     }
-    state_.numUploaded = n;
+    if (step == kHeaderStep)
+        state_.headerSent = true;
+    else
+        state_.numUploaded = step;
     WriteRollState();
 }
 
@@ -464,7 +473,7 @@ int CRollUploader::SettleConfirmation()
     if (!confirmFailed_)
         return kSent;
     confirmFailed_ = false;
-    return kPictureFailed;
+    return takenStep_ == kHeaderStep ? kFailed : kPictureFailed;
 }
 
 bool CRollUploader::EndOfRoll()

@@ -2,12 +2,12 @@
 // Sends one order folder to the service as one roll: StartOfRoll.asp (or
 // ContinueRoll.asp to resume), the order header by HTTPS PUT confirmed with
 // EndOfHeader.asp, each picture by FTP confirmed with EndOfImage.asp, and
-// EndOfRoll.asp. A picture's confirmation is on its way while the next picture
-// goes; it is recorded when its answer comes, and the roll never moves on past
-// a refused one. Progress is kept in the folder's "roll.dat" after every step,
-// so a roll cut short by a failure, a cancel or a crash resumes where the
-// service says it stands; a roll the service may hold is never sent again as
-// a new one. A completed order keeps only its log.
+// EndOfRoll.asp. The header's and each picture's confirmation are on their way
+// while the next picture goes; each is recorded when its answer comes, and the
+// roll never moves on past a refused one. Progress is kept in the folder's
+// "roll.dat" after every step, so a roll cut short by a failure, a cancel or a
+// crash resumes where the service says it stands; a roll the service may hold
+// is never sent again as a new one. A completed order keeps only its log.
 #include "gqstring.h"
 #include "net/url.h"
 #include "rollstatefile.h"
@@ -70,17 +70,21 @@ private:
     bool StartOfRoll();
     bool ContinueRoll(int16_t& imageNumber);
     bool SendHeader();
+    // Starts the header's confirmation, which goes on beside the first picture's transfer.
     bool EndOfHeader();
     // Stores picture n, settles the previous picture's confirmation and starts n's.
     int SendPicture(int16_t n);
     int FtpPutFile(const std::string& local, const std::string& remote);
     // Starts the confirmation of picture n, which goes on beside the next transfer.
     bool EndOfImage(int16_t n, int64_t size);
+    // Starts the confirmation request url of a step: kHeaderStep or a picture's number.
+    bool StartConfirmation(const GQString& url, int16_t step);
     // Takes the answer to the started confirmation (waiting for it when it has
-    // not come): the picture is recorded as held, or the pictures fail.
+    // not come): the header or picture is recorded as held, or the roll stops.
     void TakeConfirmation();
-    // Waits for a confirmation still on its way: kSent when every picture
-    // sent so far is confirmed, else kPictureFailed (reported once).
+    // Waits for a confirmation still on its way: kSent when the header and
+    // every picture sent so far are confirmed, else kFailed for the header or
+    // kPictureFailed for a picture (reported once).
     int SettleConfirmation();
     bool EndOfRoll();
     int CountPictures() const;
@@ -117,8 +121,11 @@ private:
     bool noReply_ = false;
     // The StatusCode of the last refused reply.
     std::string statusCode_;
-    // The picture whose confirmation is on its way (0: none), and where it went.
+    // The step whose confirmation is on its way (0: none), and where it went;
+    // the step of the last confirmation taken.
+    static constexpr int16_t kHeaderStep = -1;
     int16_t confirming_ = 0;
+    int16_t takenStep_ = 0;
     platform::net::Url confirmAddress_;
     // A confirmation was refused or went unanswered; the roll stops at the next chance.
     bool confirmFailed_ = false;

@@ -24,6 +24,11 @@ int Enter(int ring, unsigned submit, unsigned waitFor)
     return result;
 }
 
+bool FlushNow(int fd, FlushBehind::Sync sync)
+{
+    return (sync == FlushBehind::Sync::Data ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+}
+
 unsigned Load(unsigned* field) { return std::atomic_ref<unsigned>(*field).load(std::memory_order_acquire); }
 
 void Store(unsigned* field, unsigned value) { std::atomic_ref<unsigned>(*field).store(value, std::memory_order_release); }
@@ -63,6 +68,7 @@ FlushBehind::FlushBehind(unsigned depth)
     cqes_ = base + params.cq_off.cqes;
     // No more flushes at once than the submission ring holds; the completion ring holds twice that.
     running_.resize(std::min(depth, params.sq_entries));
+    syncs_.resize(running_.size());
 }
 
 FlushBehind::~FlushBehind()
@@ -83,16 +89,16 @@ void FlushBehind::Unmap()
     ring_ = -1;
 }
 
-bool FlushBehind::Start(UniqueFd file)
+bool FlushBehind::Start(UniqueFd file, Sync sync)
 {
     if (!file)
         return false;
     if (ring_ < 0)
-        return ::fdatasync(file.Get()) == 0;
+        return FlushNow(file.Get(), sync);
     // Files whose flush has ended are let go at once; with every slot taken, one is waited for.
     Reap(inFlight_ == running_.size());
     if (ring_ < 0)
-        return ::fdatasync(file.Get()) == 0; // the ring failed while waiting
+        return FlushNow(file.Get(), sync); // the ring failed while waiting
     unsigned slot = 0;
     while (running_[slot])
         ++slot;
@@ -103,7 +109,7 @@ bool FlushBehind::Start(UniqueFd file)
     std::memset(entry, 0, sizeof *entry);
     entry->opcode = IORING_OP_FSYNC;
     entry->fd = file.Get();
-    entry->fsync_flags = IORING_FSYNC_DATASYNC;
+    entry->fsync_flags = sync == Sync::Data ? IORING_FSYNC_DATASYNC : 0u;
     // Straight to the kernel's workers: a flush never completes without blocking.
     entry->flags = IOSQE_ASYNC;
     entry->user_data = slot;
@@ -112,9 +118,10 @@ bool FlushBehind::Start(UniqueFd file)
     if (Enter(ring_, 1, 0) != 1) {
         // Not taken (the kernel leaves an entry it refuses in the ring): taken back, and flushed here.
         Store(sqTail_, tail);
-        return ::fdatasync(file.Get()) == 0;
+        return FlushNow(file.Get(), sync);
     }
     running_[slot] = std::move(file);
+    syncs_[slot] = sync;
     ++inFlight_;
     return true;
 }
@@ -124,8 +131,8 @@ void FlushBehind::Reap(bool wait)
     if (wait && Enter(ring_, 0, 1) < 0) {
         // The ring cannot be waited on: each file still held is flushed here,
         // and the ring goes (closing it ends what still runs in it).
-        for (UniqueFd& file : running_)
-            if (file && ::fdatasync(file.Get()) != 0)
+        for (std::size_t slot = 0; slot < running_.size(); ++slot)
+            if (running_[slot] && !FlushNow(running_[slot].Get(), syncs_[slot]))
                 failed_ = true;
         Unmap();
         running_.clear();

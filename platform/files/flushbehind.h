@@ -22,11 +22,15 @@ public:
     FlushBehind(const FlushBehind&) = delete;
     FlushBehind& operator=(const FlushBehind&) = delete;
 
+    // What a flush makes durable: the file's data (and the size and blocks
+    // that reach it), or all of it, as a folder needs for the names it holds.
+    enum class Sync { Data, Whole };
+
     // Starts the flush of everything written to the file so far. The file is
     // kept open until its flush has ended (a lock on it would be held as long:
     // let it go first). False
     // when the flush could not be started, or, done at once, failed.
-    bool Start(UniqueFd file);
+    bool Start(UniqueFd file, Sync sync = Sync::Data);
     // Waits until no flush runs; true when every flush that ended since the
     // last Wait succeeded.
     bool Wait();
@@ -51,8 +55,9 @@ private:
     unsigned* cqTail_ = nullptr;
     unsigned cqMask_ = 0;
     void* cqes_ = nullptr;
-    // The files whose flush runs, by slot (the entry's user data).
+    // The files whose flush runs, by slot (the entry's user data), and how each is flushed.
     std::vector<UniqueFd> running_;
+    std::vector<Sync> syncs_;
     unsigned inFlight_ = 0;
     bool failed_ = false;
 };

@@ -18,17 +18,19 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-} // namespace
-
-bool SyncFolderOf(const std::string& path)
+bool SyncFolder(const std::string& folder)
 {
-    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
 }
+
+} // namespace
+
+bool SyncFolderOf(const std::string& path) { return SyncFolder(FolderOf(path)); }
 
 bool ResolveSaveTarget(const std::string& target, std::string& resolved)
 {
@@ -88,10 +90,19 @@ bool SyncFile(int fd) { return ::fsync(fd) == 0; }
 
 bool CommitReplace(const std::string& temp, const std::string& target)
 {
+    std::string folder;
+    if (!RenameOver(temp, target, folder))
+        return false;
+    (void)SyncFolder(folder);
+    return true;
+}
+
+bool RenameOver(const std::string& temp, const std::string& target, std::string& folder)
+{
     std::string real;
     if (!ResolveSaveTarget(target, real) || ::rename(temp.c_str(), real.c_str()) != 0)
         return false;
-    (void)SyncFolderOf(real);
+    folder = FolderOf(real);
     return true;
 }
 

@@ -29,6 +29,9 @@ bool SyncFolderOf(const std::string& path);
 // Renames temp over the file a save to target replaces, in one step, and
 // makes the rename durable. On failure (errno set) both files stay as they were.
 bool CommitReplace(const std::string& temp, const std::string& target);
+// CommitReplace without the wait for the disk: the rename is made and folder
+// receives the folder that holds the file, whose flush makes the rename durable.
+bool RenameOver(const std::string& temp, const std::string& target, std::string& folder);
 // True when both paths name the same file (device and inode).
 bool SameFile(const std::string& a, const std::string& b);
 

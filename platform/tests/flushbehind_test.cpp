@@ -18,6 +18,7 @@ bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 // More files than may flush at once, each let go once its flush has ended; a
 // file that cannot be flushed (a pipe) fails where the flush happens, at once
 // in Start or behind in the next Wait, and only there. Depth 0 flushes at once.
+// A folder flushes whole.
 TEST(FlushBehind, EndsEveryFlushAndReportsAFailureOnce)
 {
     for (unsigned depth : {2u, 0u}) {
@@ -34,6 +35,11 @@ TEST(FlushBehind, EndsEveryFlushAndReportsAFailureOnce)
             started.push_back(fd);
             EXPECT_TRUE(flush.Start(platform::UniqueFd(fd))) << depth << " " << i;
         }
+        // A folder, whose names only a whole flush makes durable.
+        int folder = ::open(zvtest::TestHome().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        started.push_back(folder);
+        EXPECT_TRUE(flush.Start(platform::UniqueFd(folder), platform::FlushBehind::Sync::Whole)) << depth;
         EXPECT_TRUE(flush.Wait()) << depth;
         for (int fd : started)
             EXPECT_FALSE(IsOpen(fd)) << depth << " " << fd;

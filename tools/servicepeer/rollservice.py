@@ -86,7 +86,10 @@ class RollService:
         data = {"next_id": self.next_id, "rolls": [roll.record() for roll in self.rolls.values()]}
         tmp = self.state_path + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:
-            json.dump(data, f)
+            # One string from the C encoder: json.dump writes piece by piece in
+            # Python, whose cost grows with every roll the service ever held and
+            # is paid by each roll request beside the FTP receiving.
+            f.write(json.dumps(data))
             f.flush()
             os.fsync(f.fileno())
         os.replace(tmp, self.state_path)

@@ -110,6 +110,21 @@ TEST(RollStateFile, RewritesInPlaceOnlyWhatKeepsItsLength)
     ASSERT_EQ(::lstat(path.c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
 
+    // A first file, whose flush may still run, takes the next state in place too.
+    std::string fresh = zvtest::TestHome() + "fresh.dat";
+    rollstatefile::Writer first(fresh);
+    s.headerSent = false;
+    ASSERT_TRUE(first.Write(s));
+    struct stat made {};
+    ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
+    s.headerSent = true;
+    ASSERT_TRUE(first.Write(s));
+    struct stat then {};
+    ASSERT_EQ(::stat(fresh.c_str(), &then), 0);
+    EXPECT_EQ(then.st_ino, made.st_ino);
+    EXPECT_TRUE(first.Settle());
+    EXPECT_EQ(zvtest::ReadFile(fresh), rollstatefile::Format(s));
+
     // A file that no one may write stays as it is, also for the superuser.
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
     std::string kept = zvtest::ReadFile(target);

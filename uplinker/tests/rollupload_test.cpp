@@ -528,6 +528,58 @@ TEST_F(RollUpload, ACancelOrFailureWhileAConfirmationIsOnItsWaySettlesItFirst)
     }
 }
 
+// The header's confirmation is answered while the first picture goes: the
+// first picture's confirmation waits for it, and one that is refused stops the
+// roll there with the header's text, recorded as unsent, so the next session
+// sends the header again and then every picture.
+TEST_F(RollUpload, TheHeadersConfirmationSettlesBeforeTheFirstPictures)
+{
+    struct Case {
+        const char* what;
+        std::string faults;
+        int result;
+        std::string text;
+    } cases[] = {
+        {"late", R"({"on": "EndOfHeader.asp", "kind": "delay:300"})", 0, ""},
+        {"refused late",
+         R"({"on": "EndOfHeader.asp", "kind": "delay:300"}, {"on": "EndOfHeader.asp", "kind": "code-text"})", 1,
+         "Error: <EndOfHeaderResponse>  Code = 12  Status = Roll refused by the service"},
+    };
+    CUploadEngine engine(&host);
+    ASSERT_TRUE(engine.Init());
+    for (const Case& c : cases) {
+        Order order = MakeRandomOrder(NextOrderName(), 3);
+        std::size_t before = peer.RequestLog().size();
+        ASSERT_TRUE(peer.SetSwitches(R"({"faults": [)" + c.faults + "]}"));
+        GQString selected = Selected(order);
+        EXPECT_EQ(engine.UploadOrders(&selected), c.result) << c.what;
+        ASSERT_TRUE(peer.SetSwitches("{}"));
+        std::string first = peer.RequestLog().substr(before);
+        std::size_t header = first.find("EndOfHeader.asp");
+        ASSERT_NE(header, std::string::npos) << c.what;
+        if (c.result == 0) {
+            EXPECT_LT(header, first.find("EndOfImage.asp")) << c.what;
+            int roll = ExpectSentAndCleaned(order);
+            ExpectArrived(order, roll);
+            continue;
+        }
+        EXPECT_EQ(engine.LastErrorText().CStr(), c.text) << c.what;
+        EXPECT_EQ(first.find("EndOfImage.asp"), std::string::npos) << c.what << ": went past the header";
+        RollState state;
+        ASSERT_TRUE(rollstatefile::Read(order.folder + "roll.dat", state)) << c.what;
+        EXPECT_FALSE(state.headerSent) << c.what;
+        EXPECT_EQ(state.numUploaded, 0) << c.what;
+
+        std::size_t resumed = peer.RequestLog().size();
+        EXPECT_EQ(engine.UploadOrders(&selected), 0) << c.what << ": " << engine.LastErrorText();
+        EXPECT_EQ(ExpectSentAndCleaned(order), state.rollId) << c.what;
+        ExpectArrived(order, state.rollId);
+        std::string again = peer.RequestLog().substr(resumed);
+        EXPECT_EQ(again.find("StartOfRoll.asp"), std::string::npos) << c.what;
+        EXPECT_LT(again.find("PUT /headers"), again.find("EndOfImage.asp")) << c.what;
+    }
+}
+
 // A roll that the service may already hold is resumed or closed, never sent
 // again as a new roll, whichever request goes unanswered.
 TEST_F(RollUpload, AnUnansweredRequestNeverLeadsToASecondRoll)
