@@ -60,9 +60,9 @@ platform::UniqueFd OverwriteInPlace(const std::string& path, const std::string& 
     return file;
 }
 
-// A safe save that also makes a new file durable (the disk file's own create
-// writes a new file in place, unsynced): a temporary file beside it, synced,
-// renamed over it, the folder synced. On failure the old file stays.
+// A safe save for a first file as for a later one, so that no reader ever sees
+// a part-written state: a temporary file beside it, synced, renamed over it, the
+// folder synced. On failure the old file stays.
 bool SaveNow(const std::string& path, const std::string& bytes)
 {
     std::string temp;
