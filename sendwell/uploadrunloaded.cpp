@@ -2,6 +2,7 @@
 // many libraries it brings, is loaded from the module beside the control on
 // the first upload, on the work's thread, while the window is being made;
 // creating the control (and hosts that never upload) pay nothing for it.
+#include "control/module.h"
 #include "sendwellstrings.h"
 #include "sendwelltexts.h"
 #include "uploadrun.h"
@@ -23,13 +24,8 @@ const Loaded& Module()
     static std::once_flag once;
     std::call_once(once, [] {
         // The module sits in the folder of the library that holds this code.
-        Dl_info info{};
-        std::string folder;
-        if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname) {
-            folder = info.dli_fname;
-            std::size_t slash = folder.rfind('/');
-            folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
-        }
+        std::string folder = platform::control::LibraryPathOf(reinterpret_cast<const void*>(&Module));
+        folder.erase(folder.rfind('/') + 1); // nothing left when unknown: the loader's own search
         loaded.module = folder + kUploadWorkModule;
         // Kept loaded: libcurl does not expect to be unloaded.
         void* module = ::dlopen(loaded.module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -60,20 +60,33 @@ platform::UniqueFd OverwriteInPlace(const std::string& path, const std::string& 
     return file;
 }
 
+// A temporary file beside path holding bytes, synced when sync asks; its name
+// in temp. None (and no temporary file left) when any of it fails.
+platform::UniqueFd WriteTempBeside(const std::string& path, const std::string& bytes, bool sync, std::string& temp)
+{
+    // The prefix of the disk file's temporaries, which an order's next session clears when abandoned.
+    platform::UniqueFd file(platform::CreateTempBeside(path, "GQX", temp));
+    const int fd = file.Get();
+    if (fd < 0)
+        return {};
+    if (platform::WriteFully(fd, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()) ||
+        (sync && !platform::SyncFile(fd))) {
+        ::unlink(temp.c_str());
+        return {};
+    }
+    return file;
+}
+
 // A safe save for a first file as for a later one, so that no reader ever sees
 // a part-written state: a temporary file beside it, synced, renamed over it, the
 // folder synced. On failure the old file stays.
 bool SaveNow(const std::string& path, const std::string& bytes)
 {
     std::string temp;
-    // The prefix of the disk file's temporaries, which an order's next session clears when abandoned.
-    platform::UniqueFd file(platform::CreateTempBeside(path, "GQX", temp));
-    const int fd = file.Get();
-    if (fd < 0)
+    platform::UniqueFd file = WriteTempBeside(path, bytes, true, temp);
+    if (!file)
         return false;
-    bool written = platform::WriteFully(fd, bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size()) &&
-                   platform::SyncFile(fd) && file.Close() == 0;
-    if (written && platform::CommitReplace(temp, path))
+    if (file.Close() == 0 && platform::CommitReplace(temp, path))
         return true;
     ::unlink(temp.c_str());
     return false;
@@ -88,17 +101,15 @@ bool SaveBehind(const std::string& path, const std::string& bytes, platform::Flu
     struct stat st {};
     const bool first = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
     std::string temp, folder;
-    platform::UniqueFd file(platform::CreateTempBeside(path, "GQX", temp));
-    const int fd = file.Get();
-    if (fd < 0)
+    platform::UniqueFd file = WriteTempBeside(path, bytes, !first, temp);
+    if (!file)
         return false;
-    if (platform::WriteFully(fd, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()) ||
-        (!first && !platform::SyncFile(fd)) || !platform::RenameOver(temp, path, folder)) {
+    if (!platform::RenameOver(temp, path, folder)) {
         ::unlink(temp.c_str());
         return false;
     }
     // In-place writes lock the file they change.
-    ::flock(fd, LOCK_UN);
+    ::flock(file.Get(), LOCK_UN);
     platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     bool started = !first || flush.Start(std::move(file), platform::FlushBehind::Sync::Whole);
     if (started && flush.Start(std::move(dir), platform::FlushBehind::Sync::Whole))
