@@ -80,6 +80,8 @@ inline Bytes BuildTiff(std::map<uint16_t, Tag> tags, const Bytes& strip)
     auto put16 = [](Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
     auto put32 = [&](Bytes& b, uint32_t v) { put16(b, v & 0xFFFF), put16(b, v >> 16); };
     Bytes file {'I', 'I', 42, 0, 0, 0, 0, 0};
+    // Room up front: growing the 8-byte header by insert trips GCC 12's bounds warning at -O2.
+    file.reserve(file.size() + strip.size() + 1);
     uint32_t stripAt = static_cast<uint32_t>(file.size());
     file.insert(file.end(), strip.begin(), strip.end());
     if (file.size() % 2)
