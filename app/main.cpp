@@ -1,7 +1,8 @@
-#include "bitmapresources.h"
 #include "quelvarapplication.h"
-#include "rawresources.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/bitmapresources.h"
+#include "platform/resourcetables/rawresources.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 const platform::StringTable& quelvar_strings();
 const platform::BitmapTable& quelvar_bitmaps();

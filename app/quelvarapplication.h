@@ -3,12 +3,12 @@
 // hooks, the main window with its browsers and order pane, the browser,
 // refresh and help-page commands, the low-disk warning while idle, and the
 // services the contact sheets ask of the program (BrowseShell).
-#include "browseshell.h"
-#include "editorservices.h"
-#include "gqximageapplication.h"
-#include "gqxquelvarconfig.h"
-#include "helpmenu.h"
-#include "nvqcommclient.h"
+#include "app/frames/helpmenu.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/uplink/nvqcommclient.h"
+#include "browse/model/browseshell.h"
+#include "editor/document/editorservices.h"
+#include "framework/app/gqximageapplication.h"
 
 #include <QPointer>
 

@@ -2,13 +2,14 @@
 // for the chosen camera type, the camera browser and its command.
 #include "quelvarapplication.h"
 
-#include "commandupdate.h"
-#include "gqxcameractrl.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvarcamerabrowseframe.h"
 #include "gqxquelvardiskbrowseframe.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/camera/gqxcameractrl.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QMdiArea>
 

@@ -1,8 +1,9 @@
 #include "quelvarbrowseshell.h"
 
-#include "gqxcontactsheetdocument.h"
-#include "gqxdocumentfile.h"
 #include "quelvarapplication.h"
+
+#include "browse/sheet/gqxcontactsheetdocument.h"
+#include "imagefiles/gqxdocumentfile.h"
 
 void QuelvarBrowseShell::SetStatusText(int pane, const std::string& text) { app_.SetStatusText(pane, text); }
 

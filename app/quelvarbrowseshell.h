@@ -1,6 +1,6 @@
 #pragma once
 // What the contact sheets ask of Quelvar, answered by its application object.
-#include "browseshell.h"
+#include "browse/model/browseshell.h"
 
 class QuelvarApplication;
 

@@ -52,7 +52,7 @@ def dib(rows):
 
 
 with open(out, "w", encoding="utf-8") as f:
-    f.write('#include "bitmapresources.h"\n\nnamespace {\n')
+    f.write('#include "platform/resourcetables/bitmapresources.h"\n\nnamespace {\n')
     for bid in sorted(bitmaps):
         data = dib(bitmaps[bid])
         f.write(f"const unsigned char bitmap{bid}[] = {{")

@@ -26,7 +26,7 @@ with open(src, encoding="utf-8") as f:
             entries[key] = data.read()
 
 with open(out, "w", encoding="utf-8") as f:
-    f.write('#include "rawresources.h"\n\nnamespace {\n')
+    f.write('#include "platform/resourcetables/rawresources.h"\n\nnamespace {\n')
     keys = sorted(entries)
     for i, key in enumerate(keys):
         f.write(f"const unsigned char raw{i}[] = {{")

@@ -29,7 +29,7 @@ with open(src, encoding="utf-8") as f:
             names[sid] = m.group(2)
 
 with open(out, "w", encoding="utf-8") as f:
-    f.write('#include "resourcestrings.h"\n\n')
+    f.write('#include "platform/resourcetables/resourcestrings.h"\n\n')
     if entries:
         f.write("namespace {\nconst platform::StringTableEntry entries[] = {\n")
         for sid in sorted(entries):

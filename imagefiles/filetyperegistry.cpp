@@ -1,7 +1,8 @@
 #include "filetyperegistry.h"
 
 #include "gqxdocumentfile.h"
-#include "gqxfile.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <cstring>
 #include <new>

@@ -3,7 +3,8 @@
 // registration order, and the factory that turns a file into the document
 // file of its format: by extension first, then by content.
 #include "filetypecodes.h"
-#include "gqstring.h"
+
+#include "framework/text/gqstring.h"
 
 #include <memory>
 #include <vector>

@@ -1,15 +1,16 @@
 #include "gqmimagedoc.h"
 
-#include "dateformat.h"
 #include "filetypecodes.h"
-#include "gqpalette.h"
 #include "gqximagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxprogress.h"
 #include "gqxpropertyset.h"
-#include "imagecopy.h"
 #include "propertyids.h"
 #include "propertytext.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "framework/text/dateformat.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/image/imagecopy.h"
 
 #include <cstring>
 #include <memory>

@@ -5,9 +5,9 @@
 // match the header, and the camera-metadata questions of the details table
 // and the properties dialog, answered from the file's properties.
 // Queries answer 0 when answered and 1 when not available.
-#include "colourmode.h"
-#include "gqpalette.h"
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/image/colourmode.h"
 
 #include <cstdint>
 #include <memory>

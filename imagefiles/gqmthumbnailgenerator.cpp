@@ -1,7 +1,8 @@
 #include "gqmthumbnailgenerator.h"
 
 #include "gqximagedocfile.h"
-#include "gqxmemoryimage.h"
+
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <new>
 #include <system_error>

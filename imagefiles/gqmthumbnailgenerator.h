@@ -7,7 +7,7 @@
 // handed over through an atomic slot, and all the worker tells its user
 // reaches the UI thread as a queued call: there the document file gets the
 // thumbnail as its loaded image, then OnThumbnailDone follows.
-#include "gqxuicontext.h"
+#include "framework/progress/gqxuicontext.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,18 +1,19 @@
 #include "gqxdocumentfile.h"
 
-#include "dateformat.h"
 #include "filetyperegistry.h"
-#include "gqpathstring.h"
-#include "gqrect.h"
-#include "gqximage.h"
-#include "gqxdiskfile.h"
-#include "gqxfile.h"
 #include "gqxpropertyset.h"
-#include "localedatesettings.h"
-#include "messagebox.h"
 #include "previewsurface.h"
-#include "quelvarstrings.h"
-#include "trash.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxfile.h"
+#include "framework/text/dateformat.h"
+#include "framework/text/gqpathstring.h"
+#include "framework/text/gqrect.h"
+#include "framework/text/localedatesettings.h"
+#include "imaging/image/gqximage.h"
+#include "platform/files/trash.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <new>
 

@@ -5,9 +5,10 @@
 // any file, and renames and deletes files; the picture formats derive from
 // GQXImageDocFile. Queries answer 0 when answered and 1 when there is no
 // file object or the question is not supported.
-#include "documentfileservices.h"
-#include "gqstring.h"
 #include "gqxproperty.h"
+
+#include "framework/files/documentfileservices.h"
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 #include <ctime>

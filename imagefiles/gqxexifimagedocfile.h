@@ -22,6 +22,7 @@
 // block's header.
 #include "gqmimagedoc.h"
 #include "gqximagedocfile.h"
+
 #include "tiff/tifffilestructure.h"
 
 #include <cstdint>

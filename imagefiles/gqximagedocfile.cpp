@@ -1,9 +1,10 @@
 #include "gqximagedocfile.h"
 
 #include "gqmimagedoc.h"
-#include "gqxmemoryimage.h"
-#include "gqxmodechangedimage.h"
-#include "gqxthumbnailimage.h"
+
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/views/gqxthumbnailimage.h"
 
 #include <memory>
 #include <new>

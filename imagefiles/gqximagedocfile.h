@@ -5,9 +5,10 @@
 // operation (GetStatus) with the result code made from it (SetStatus).
 // Every concrete format also derives from GQMImageDoc, which holds the
 // header values.
-#include "colourmode.h"
 #include "gqxdocumentfile.h"
 #include "imageerror.h"
+
+#include "imaging/image/colourmode.h"
 
 class GQMImageDoc;
 class GQXMemoryImage;

@@ -1,12 +1,13 @@
 #include "gqxoldimagedocfile.h"
 
 #include "gqmimagedoc.h"
-#include "gqpalette.h"
-#include "gqxfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxmodechangedimage.h"
-#include "gqxprogress.h"
-#include "memory.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <memory>

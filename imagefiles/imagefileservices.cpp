@@ -1,9 +1,10 @@
 #include "imagefileservices.h"
 
-#include "documentfileservices.h"
 #include "filetyperegistry.h"
-#include "gqxdiskfile.h"
 #include "gqxdocumentfile.h"
+
+#include "framework/files/documentfileservices.h"
+#include "framework/files/gqxdiskfile.h"
 
 namespace {
 

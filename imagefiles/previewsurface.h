@@ -2,7 +2,7 @@
 // What a document file needs to draw its preview: a line in the current pen
 // and a picture scaled into a rectangle. The open dialog implements it over
 // its window, so this library stays free of any toolkit.
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 class GQXImage;
 

@@ -1,7 +1,8 @@
 #include "propertytext.h"
 
 #include "gqxproperty.h"
-#include "quelvarstrings.h"
+
+#include "resources/quelvarstrings.h"
 
 #include <cstdio>
 #include <cstring>

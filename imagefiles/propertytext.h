@@ -1,7 +1,7 @@
 #pragma once
 // The texts shown for metadata: any value by its field type, and the known
 // TIFF, Exif and maker-note properties as names, exposure fractions and texts.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 class GQXProperty;
 

@@ -1,9 +1,10 @@
 #include "storedcomment.h"
 
 #include "gqxdocumentfile.h"
-#include "gqxfile.h"
 #include "gqxproperty.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <cstring>

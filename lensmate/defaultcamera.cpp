@@ -1,8 +1,8 @@
 #include "defaultcamera.h"
 
-#include "camkit/camerakit.h"
-#include "camkit/simulatedcamera.h"
-#include "registry.h"
+#include "platform/camkit/camerakit.h"
+#include "platform/camkit/simulatedcamera.h"
+#include "platform/system/registry.h"
 
 namespace lensmate {
 

@@ -1,8 +1,9 @@
 #include "lensmatectrl.h"
 
-#include "camkit/camerakit.h"
 #include "defaultcamera.h"
 #include "resultcodes.h"
+
+#include "platform/camkit/camerakit.h"
 
 #include <initializer_list>
 #include <string>

@@ -4,9 +4,10 @@
 // wrong call (unknown id, wrong count or kind of arguments, a missing or too
 // small buffer) answers a dispatch error. Buffers travel with their sizes:
 // texts are cut to them and always terminated.
-#include "control/control.h"
-#include "control/dispatch.h"
 #include "lensmateserialcamera.h"
+
+#include "platform/control/control.h"
+#include "platform/control/dispatch.h"
 
 #include <span>
 

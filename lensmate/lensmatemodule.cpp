@@ -1,7 +1,8 @@
 // What liblensmate.so registers and makes: the camera control and its
 // property page, which is registered only and has no window.
-#include "control/module.h"
 #include "lensmatectrl.h"
+
+#include "platform/control/module.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 #include "lensmateserialcamera.h"
 
-#include "camkit/camerakit.h"
-#include "clock.h"
-#include "gqxfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxprogress.h"
-#include "littleendian.h"
-#include "memory.h"
 #include "modelcode.h"
 #include "resultcodes.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "platform/camkit/camerakit.h"
+#include "platform/system/clock.h"
+#include "platform/system/littleendian.h"
+#include "platform/system/memory.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "modelcode.h"
 
-#include "camkit/cameratypes.h"
+#include "platform/camkit/cameratypes.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "dib.h"
 
-#include "memoryexception.h"
+#include "platform/system/memoryexception.h"
 
 #include <QImage>
 #include <QPaintDevice>

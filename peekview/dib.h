@@ -3,8 +3,8 @@
 // the older 12-byte core header), its colour table (after three DWORD masks
 // for bit-field pictures with a 40-byte header), then bottom-up rows (top-down
 // when the height is negative) of DWORD-aligned length.
-#include "bitmapinfo.h"
-#include "memory.h"
+#include "nvqlib/exports/bitmapinfo.h"
+#include "platform/system/memory.h"
 
 #include <QList>
 #include <QRgb>

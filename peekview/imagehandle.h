@@ -1,7 +1,7 @@
 #pragma once
 // An open flat-interface image that is closed on every way out of the
 // function holding it, unless the function closes it itself with Release.
-#include "nvqflat.h"
+#include "nvqlib/exports/nvqflat.h"
 
 #include <utility>
 

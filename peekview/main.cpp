@@ -1,5 +1,6 @@
 #include "peekviewapp.h"
-#include "peekviewresources.h"
+
+#include "resources/peekview/peekviewresources.h"
 
 int main(int argc, char** argv)
 {

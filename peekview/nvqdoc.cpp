@@ -1,18 +1,19 @@
 #include "nvqdoc.h"
 
 #include "peekviewapp.h"
-#include "peekviewresources.h"
-#include "peekviewstrings.h"
 #include "progressdlg.h"
 
-#include "lasterror.h"
-#include "mainframe.h"
-#include "memoryexception.h"
-#include "messagebox.h"
-#include "resourcestrings.h"
-#include "sound.h"
-#include "view.h"
-#include "waitcursor.h"
+#include "resources/peekview/peekviewresources.h"
+#include "resources/peekviewstrings.h"
+
+#include "platform/docview/mainframe.h"
+#include "platform/docview/view.h"
+#include "platform/docview/waitcursor.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/lasterror.h"
+#include "platform/system/memoryexception.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/sound.h"
 
 #include <climits>
 #include <sys/stat.h>

@@ -5,9 +5,10 @@
 // file, the name of the picture file it describes. Every library failure is
 // shown at once with the library's error code.
 #include "dib.h"
-#include "document.h"
-#include "jpcodec.h"
 #include "peekviewoptions.h"
+
+#include "nvqlib/codec/jpcodec.h"
+#include "platform/docview/document.h"
 
 #include <QList>
 #include <QRgb>

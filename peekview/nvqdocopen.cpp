@@ -1,15 +1,16 @@
 // Reading a picture through either interface of the library.
 #include "imagehandle.h"
 #include "nvqdoc.h"
-#include "peekviewresources.h"
-#include "peekviewstrings.h"
 
-#include "fileexception.h"
-#include "lasterror.h"
-#include "memoryexception.h"
-#include "messagebox.h"
-#include "nvqflat.h"
-#include "nvqformat.h"
+#include "resources/peekview/peekviewresources.h"
+#include "resources/peekviewstrings.h"
+
+#include "nvqlib/exports/nvqflat.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/files/fileexception.h"
+#include "platform/system/lasterror.h"
+#include "platform/system/memoryexception.h"
+#include "platform/ui/messagebox.h"
 
 using namespace peekview;
 using namespace peekviewstrings;

@@ -4,18 +4,19 @@
 // save leaves the old file as it was.
 #include "imagehandle.h"
 #include "nvqdoc.h"
-#include "peekviewresources.h"
-#include "peekviewstrings.h"
 #include "progressdlg.h"
 
-#include "lasterror.h"
-#include "memoryexception.h"
-#include "messagebox.h"
-#include "nvqflat.h"
-#include "nvqformat.h"
-#include "resourcestrings.h"
-#include "safesave.h"
-#include "waitcursor.h"
+#include "resources/peekview/peekviewresources.h"
+#include "resources/peekviewstrings.h"
+
+#include "nvqlib/exports/nvqflat.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/docview/waitcursor.h"
+#include "platform/files/safesave.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/lasterror.h"
+#include "platform/system/memoryexception.h"
+#include "platform/ui/messagebox.h"
 
 #include <unistd.h>
 

@@ -2,13 +2,14 @@
 
 #include "dib.h"
 #include "nvqdoc.h"
-#include "peekviewresources.h"
-#include "peekviewstrings.h"
 
-#include "clipboard.h"
-#include "commandupdate.h"
-#include "messagebox.h"
-#include "waitcursor.h"
+#include "resources/peekview/peekviewresources.h"
+#include "resources/peekviewstrings.h"
+
+#include "platform/docview/commandupdate.h"
+#include "platform/docview/waitcursor.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/messagebox.h"
 
 #include <QPaintDevice>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The view of an NVQ document: the picture at its own size (on paper as wide
 // as the page), its caption and description over it, or, for a companion
 // file, the name of the picture file it describes.
-#include "scrollview.h"
+#include "platform/docview/scrollview.h"
 
 class CNvqDoc;
 

@@ -1,15 +1,16 @@
 #include "peekviewapp.h"
 
 #include "aboutdlg.h"
-#include "mainframe.h"
 #include "nvqdoc.h"
 #include "nvqview.h"
 #include "peekviewmainframe.h"
-#include "peekviewresources.h"
 
-#include "childframe.h"
-#include "doctemplate.h"
-#include "shellfiletype.h"
+#include "platform/docview/mainframe.h"
+#include "resources/peekview/peekviewresources.h"
+
+#include "platform/docview/childframe.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/files/shellfiletype.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,9 @@
 #pragma once
 // Peekview's program object: the test options, the NVQ document template, the
 // main frame, the recent files, and the file commands of the program.
-#include "application.h"
 #include "peekviewoptions.h"
+
+#include "platform/docview/application.h"
 
 class CPeekviewApp : public platform::Application {
 public:

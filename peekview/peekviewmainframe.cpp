@@ -1,15 +1,16 @@
 #include "peekviewmainframe.h"
 
 #include "peekviewapp.h"
-#include "peekviewresources.h"
-#include "peekviewstrings.h"
 #include "sharpenamountdlg.h"
 
-#include "commandupdate.h"
-#include "filedialog.h"
-#include "messagebox.h"
-#include "nvqformat.h"
-#include "resourcestrings.h"
+#include "resources/peekview/peekviewresources.h"
+#include "resources/peekviewstrings.h"
+
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/docview/filedialog.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/ui/messagebox.h"
 
 #include <QMdiArea>
 #include <QStatusBar>

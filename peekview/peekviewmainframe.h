@@ -2,7 +2,7 @@
 // Peekview's main window: menus, tool bar and status bar from its resources,
 // the option switches (checked while set), the sharpen amount, and the
 // rotate and convert commands that run the library on a file the user picks.
-#include "mainframe.h"
+#include "platform/docview/mainframe.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "ui_progressdlg.h"
 
-#include "clock.h"
+#include "platform/system/clock.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "ui_sharpenamountdlg.h"
 
-#include "messagebox.h"
-#include "peekviewstrings.h"
+#include "platform/ui/messagebox.h"
+#include "resources/peekviewstrings.h"
 
 #include <QLineEdit>
 #include <QPushButton>

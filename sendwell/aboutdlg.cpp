@@ -1,8 +1,9 @@
 #include "aboutdlg.h"
 
 #include "sendwellicon.h"
-#include "sendwellstrings.h"
 #include "sendwelltexts.h"
+
+#include "resources/sendwellstrings.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,7 +1,8 @@
 #include "authkeyrecord.h"
 
 #include "base64codec.h"
-#include "registry.h"
+
+#include "platform/system/registry.h"
 
 #include <string_view>
 

@@ -1,7 +1,8 @@
 #include "encipheredchunks.h"
 
-#include "fileio.h"
 #include "rc5keytable.h"
+
+#include "platform/files/fileio.h"
 
 #include <algorithm>
 

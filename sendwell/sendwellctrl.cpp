@@ -1,12 +1,13 @@
 #include "sendwellctrl.h"
 
 #include "aboutdlg.h"
-#include "control/dispatch.h"
 #include "crc32.h"
-#include "fileio.h"
-#include "sendwellstrings.h"
 #include "sendwelltexts.h"
 #include "uploaddlg.h"
+
+#include "platform/control/dispatch.h"
+#include "platform/files/fileio.h"
+#include "resources/sendwellstrings.h"
 
 #include <QApplication>
 #include <QPainter>

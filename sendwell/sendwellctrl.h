@@ -7,7 +7,7 @@
 //   4  CalculateCRC  long (text, count): CRC-32 of the text's first count bytes
 //                    (also found as "CaclulateCRC", the name its type library used)
 //   -552 AboutBox    the About box, modal
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,10 @@
 // What libsendwell.so registers and makes: the control, its type library with
 // the dispatch and event interfaces, and its property page (registered only).
-#include "control/module.h"
 #include "sendwellctrl.h"
-#include "sendwellstrings.h"
 #include "sendwelltexts.h"
+
+#include "platform/control/module.h"
+#include "resources/sendwellstrings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "sendwelltexts.h"
 
-#include "resourcestrings.h"
-#include "sendwellstrings.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "resources/sendwellstrings.h"
 
 #include <cstdio>
 #include <vector>

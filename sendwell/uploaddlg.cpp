@@ -1,7 +1,8 @@
 #include "uploaddlg.h"
 
-#include "sendwellstrings.h"
 #include "sendwelltexts.h"
+
+#include "resources/sendwellstrings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -2,10 +2,11 @@
 // many libraries it brings, is loaded from the module beside the control on
 // the first upload, on the work's thread, while the window is being made;
 // creating the control (and hosts that never upload) pay nothing for it.
-#include "control/module.h"
-#include "sendwellstrings.h"
 #include "sendwelltexts.h"
 #include "uploadrun.h"
+
+#include "platform/control/module.h"
+#include "resources/sendwellstrings.h"
 
 #include <dlfcn.h>
 

@@ -2,15 +2,16 @@
 
 #include "authkeyrecord.h"
 #include "base64codec.h"
-#include "clock.h"
 #include "encipheredchunks.h"
-#include "fileio.h"
-#include "net/interneterror.h"
-#include "net/session.h"
-#include "net/url.h"
 #include "rc5keytable.h"
-#include "sendwellstrings.h"
 #include "sendwelltexts.h"
+
+#include "platform/files/fileio.h"
+#include "platform/net/interneterror.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "platform/system/clock.h"
+#include "resources/sendwellstrings.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "orderfolders.h"
 
-#include "file.h"
-#include "resourcestrings.h"
-#include "uniquefd.h"
-#include "uplinkerstrings.h"
+#include "platform/files/file.h"
+#include "platform/files/uniquefd.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "resources/uplinkerstrings.h"
 
 #include <algorithm>
 #include <climits>

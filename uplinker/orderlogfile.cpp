@@ -1,9 +1,10 @@
 #include "orderlogfile.h"
 
-#include "clock.h"
-#include "fileio.h"
-#include "resourcestrings.h"
 #include "wholefile.h"
+
+#include "platform/files/fileio.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/clock.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 // between entries. A record goes to the end in one write under an exclusive
 // lock that only writers take: readers never block an append and an append
 // never disturbs a reader, who simply sees the new record or not.
-#include "uniquefd.h"
+#include "platform/files/uniquefd.h"
 
 #include <cstdint>
 #include <string>

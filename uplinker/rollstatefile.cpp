@@ -1,10 +1,11 @@
 #include "rollstatefile.h"
 
-#include "fileio.h"
-#include "safesave.h"
-#include "uniquefd.h"
 #include "wholefile.h"
 #include "xmldocument.h"
+
+#include "platform/files/fileio.h"
+#include "platform/files/safesave.h"
+#include "platform/files/uniquefd.h"
 
 #include <cerrno>
 #include <cstdio>

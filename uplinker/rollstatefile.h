@@ -2,7 +2,7 @@
 // "roll.dat": how far the upload of one order got, so that an interrupted roll
 // resumes. One run of XML without white space:
 // <?xml version="1.0"?><RollData><Version>1.0</Version><HeaderSent>..
-#include "flushbehind.h"
+#include "platform/files/flushbehind.h"
 
 #include <cstdint>
 #include <string>

@@ -1,18 +1,19 @@
 #include "rolluploader.h"
 
-#include "fileio.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
 #include "guidtext.h"
-#include "net/session.h"
-#include "net/url.h"
 #include "orderfolders.h"
 #include "transferfailure.h"
-#include "uniquefd.h"
-#include "uplinkerstrings.h"
 #include "uploadhost.h"
 #include "wholefile.h"
 #include "xmldocument.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "platform/files/fileio.h"
+#include "platform/files/uniquefd.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "resources/uplinkerstrings.h"
 
 #include <climits>
 #include <cstdlib>

@@ -8,9 +8,10 @@
 // "roll.dat" after every step, so a roll cut short by a failure, a cancel or a
 // crash resumes where the service says it stands; a roll the service may hold
 // is never sent again as a new one. A completed order keeps only its log.
-#include "gqstring.h"
-#include "net/url.h"
 #include "rollstatefile.h"
+
+#include "framework/text/gqstring.h"
+#include "platform/net/url.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "transferfailure.h"
 
-#include "net/interneterror.h"
-#include "net/session.h"
-#include "uplinkerstrings.h"
+#include "platform/net/interneterror.h"
+#include "platform/net/session.h"
+#include "resources/uplinkerstrings.h"
 
 #include <cctype>
 

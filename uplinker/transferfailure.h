@@ -2,8 +2,8 @@
 // The text a user reads when a transfer fails: a sentence of the string table
 // naming the server and the cause, with the server's own refusal when it gave
 // one. The network library's wording stays out of it.
-#include "gqstring.h"
-#include "net/url.h"
+#include "framework/text/gqstring.h"
+#include "platform/net/url.h"
 
 #include <string>
 

@@ -1,19 +1,20 @@
 #include "uploadengine.h"
 
-#include "clock.h"
-#include "fileio.h"
-#include "gqxprofile.h"
-#include "net/link.h"
-#include "net/session.h"
-#include "net/url.h"
 #include "orderfolders.h"
 #include "orderlogfile.h"
 #include "rolluploader.h"
-#include "scramblekey.h"
-#include "uniquefd.h"
-#include "uplinkerstrings.h"
 #include "uploadhost.h"
 #include "uploadtime.h"
+
+#include "framework/settings/gqxprofile.h"
+#include "framework/settings/scramblekey.h"
+#include "platform/files/fileio.h"
+#include "platform/files/uniquefd.h"
+#include "platform/net/link.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "platform/system/clock.h"
+#include "resources/uplinkerstrings.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -5,9 +5,9 @@
 // up, and record the outcome in the program log, each order's "order.log" and
 // the last error text. Everything runs on the caller's thread; waits go
 // through the process clock, so tests never sleep.
-#include "dialup/dialler.h"
-#include "gqlist.h"
-#include "gqstring.h"
+#include "framework/text/gqlist.h"
+#include "framework/text/gqstring.h"
+#include "platform/dialup/dialler.h"
 
 #include <ctime>
 #include <memory>

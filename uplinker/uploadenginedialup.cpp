@@ -2,10 +2,11 @@
 // named dial-up entry, or dial it with the stored user name and password.
 #include "uploadengine.h"
 
-#include "clock.h"
-#include "net/link.h"
-#include "uplinkerstrings.h"
 #include "uploadhost.h"
+
+#include "platform/net/link.h"
+#include "platform/system/clock.h"
+#include "resources/uplinkerstrings.h"
 
 #include <strings.h>
 

@@ -4,17 +4,18 @@
 // version stamp, the file's modification time, comes along).
 #include "uploadengine.h"
 
-#include "folders.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
-#include "net/session.h"
-#include "net/url.h"
 #include "orderfolders.h"
 #include "transferfailure.h"
-#include "uniquefd.h"
 #include "updatemanifest.h"
-#include "uplinkerstrings.h"
 #include "wholefile.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "platform/files/folders.h"
+#include "platform/files/uniquefd.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "resources/uplinkerstrings.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "wholefile.h"
 
-#include "gqxdiskfile.h"
+#include "framework/files/gqxdiskfile.h"
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, uint32_t limit)
 {

@@ -1,8 +1,9 @@
 #include "addressform.h"
 
-#include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
 #include "qttext.h"
+
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/gqxquelvarconfig.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // address line, city and country always; for the USA and Canada also a
 // state and a zip of the country's length. Choosing a state names its
 // country.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <QObject>
 #include <QString>

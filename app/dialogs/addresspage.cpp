@@ -1,7 +1,7 @@
 #include "addresspage.h"
 
-#include "messagebox.h"
-#include "quelvarstrings.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QGridLayout>
 

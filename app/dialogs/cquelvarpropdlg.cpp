@@ -1,14 +1,15 @@
 #include "cquelvarpropdlg.h"
 
-#include "colourmode.h"
-#include "filetypecodes.h"
-#include "gqmimagedoc.h"
-#include "gqpalette.h"
-#include "gqxdocumentfile.h"
 #include "qttext.h"
-#include "quelvarprintruledlg.h"
-#include "quelvarstrings.h"
-#include "resourcetext.h"
+
+#include "app/orderdialogs/quelvarprintruledlg.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/image/colourmode.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 CQuelvarPropDlg::CQuelvarPropDlg(GQXDocumentFile& file, bool editable, QWidget* parent)
     : CQuelvarPropertiesDlg(editable, parent), file_(file)

@@ -1,8 +1,8 @@
 #include "cquelvarpropertiesdlg.h"
 
-#include "dialogcontrols.h"
-#include "quelvarstrings.h"
-#include "resourcetext.h"
+#include "app/orderdialogs/dialogcontrols.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,14 +1,15 @@
 #include "csplash.h"
 
-#include "dialogcontrols.h"
-#include "gqdcimage.h"
-#include "gqxbitmapimage.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
 #include "qttext.h"
-#include "quelvarstrings.h"
-#include "rawresources.h"
-#include "resourcetext.h"
+
+#include "app/orderdialogs/dialogcontrols.h"
+#include "framework/display/gqdcimage.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imaging/image/gqxbitmapimage.h"
+#include "platform/resourcetables/rawresources.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 // Settings texts are UTF-8 byte strings; windows show QStrings.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <QString>
 

@@ -1,13 +1,14 @@
 #include "quelvarbillpage.h"
 
 #include "addressform.h"
-#include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
-#include "messagebox.h"
 #include "qttext.h"
 #include "quelvarshippage.h"
-#include "quelvarstrings.h"
-#include "scramblekey.h"
+
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "framework/settings/scramblekey.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,14 +1,15 @@
 #include "quelvarpaymentpage.h"
 
-#include "cardnumbercheck.h"
-#include "clock.h"
-#include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
-#include "messagebox.h"
 #include "qttext.h"
-#include "quelvarstrings.h"
-#include "resourcetext.h"
-#include "scramblekey.h"
+
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/cardnumbercheck.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "framework/settings/scramblekey.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "platform/system/clock.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,11 +1,12 @@
 #include "quelvarpreferences.h"
 
-#include "gqxquelvarconfig.h"
-#include "ordersendshell.h"
 #include "quelvarprefsconnection.h"
 #include "quelvarprefsgeneral.h"
-#include "quelvarstrings.h"
-#include "resourcetext.h"
+
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/orders/ordersendshell.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QDialogButtonBox>
 #include <QTabWidget>

@@ -1,9 +1,9 @@
 #include "quelvarprefscamera.h"
 
-#include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
-#include "quelvarstrings.h"
-#include "resourcetext.h"
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,12 +1,13 @@
 #include "quelvarprefsconnection.h"
 
-#include "dialogcontrols.h"
-#include "dialup/dialler.h"
-#include "gqxquelvarconfig.h"
-#include "messagebox.h"
 #include "qttext.h"
-#include "quelvarstrings.h"
-#include "scramblekey.h"
+
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "framework/settings/scramblekey.h"
+#include "platform/dialup/dialler.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

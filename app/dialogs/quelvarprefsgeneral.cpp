@@ -1,7 +1,7 @@
 #include "quelvarprefsgeneral.h"
 
-#include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/gqxquelvarconfig.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

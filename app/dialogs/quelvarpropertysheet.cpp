@@ -3,8 +3,9 @@
 #include "quelvarbillpage.h"
 #include "quelvarpaymentpage.h"
 #include "quelvarshippage.h"
-#include "quelvarstrings.h"
-#include "resourcetext.h"
+
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
 #include "quelvarshippage.h"
 
-#include "gqxquelvarconfig.h"
+#include "app/orders/gqxquelvarconfig.h"
 
 using C = GQXQuelvarConfig;
 const AddressForm::Fields QuelvarShipPage::kFields {

@@ -2,7 +2,7 @@
 // The Help popup that ends the menu bar of the main window and of the picture
 // editor's window: the service's help pages, its website and the About box,
 // listed once so that both windows offer the same commands.
-#include "menuresource.h"
+#include "platform/resourcetables/menuresource.h"
 
 namespace helpmenu {
 

@@ -1,12 +1,12 @@
 #include "quelvardocframewindow.h"
 
-#include "application.h"
-#include "gqrectconvert.h"
-#include "gqxdocframewindow.h"
-#include "gqxtoolmanager.h"
-#include "mainframe.h"
-#include "view.h"
-#include "windowplacement.h"
+#include "framework/app/gqxdocframewindow.h"
+#include "framework/app/gqxtoolmanager.h"
+#include "framework/text/gqrectconvert.h"
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
+#include "platform/docview/view.h"
+#include "platform/ui/windowplacement.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -5,9 +5,9 @@
 // frame decides how through InitialZoom), shows etched lines at its top and
 // bottom while maximised, tells the tool manager which view has the focus,
 // and brings the main window back to the front when it goes.
-#include "childframe.h"
-#include "gqmidleeventhandler.h"
-#include "gqrect.h"
+#include "framework/app/gqmidleeventhandler.h"
+#include "framework/text/gqrect.h"
+#include "platform/docview/childframe.h"
 
 #include <QRect>
 

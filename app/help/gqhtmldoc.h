@@ -1,5 +1,5 @@
 #pragma once
 // A help page's document: its path is the page file; it holds nothing else.
-#include "document.h"
+#include "platform/docview/document.h"
 
 class GQHtmlDoc : public platform::Document {};

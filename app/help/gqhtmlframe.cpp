@@ -1,8 +1,9 @@
 #include "gqhtmlframe.h"
 
-#include "application.h"
 #include "gqhtmlview.h"
-#include "mainframe.h"
+
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // A help window: the page's browser view under a Back / Forward tool bar, in
 // a window of its own that the main window keeps, centred over the main
 // window when it first shows.
-#include "childframe.h"
+#include "platform/docview/childframe.h"
 
 #include <QSize>
 

@@ -1,9 +1,10 @@
 #include "gqhtmlview.h"
 
-#include "childframe.h"
-#include "commandupdate.h"
-#include "document.h"
 #include "helplinks.h"
+
+#include "platform/docview/childframe.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/docview/document.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // the desktop's browser and refuses the rest. From the first completed
 // navigation on, a 500 ms tick watches the location: once it is empty, the
 // help window closes.
-#include "view.h"
+#include "platform/docview/view.h"
 
 #include <QUrl>
 

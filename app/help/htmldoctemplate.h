@@ -1,7 +1,7 @@
 #pragma once
 // The document template of help pages (".htm"): each page opens in a help
 // window of its own.
-#include "doctemplate.h"
+#include "platform/docview/doctemplate.h"
 
 #include <memory>
 

@@ -1,13 +1,14 @@
 #include "quelvaritemdetaildlg.h"
 
 #include "dialogcontrols.h"
-#include "gqmimagedoc.h"
-#include "gqxdocumentfile.h"
-#include "gqximagepreview.h"
-#include "gqxmemoryimage.h"
-#include "messagebox.h"
-#include "orderlist.h"
-#include "quelvarstrings.h"
+
+#include "app/orders/orderlist.h"
+#include "framework/widgets/gqximagepreview.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -3,9 +3,9 @@
 // when one picture is selected, its crop, chosen by dragging a 3:2 (or 2:3)
 // frame over the picture's preview. With several pictures selected only the
 // quantities change.
-#include "gqcdialog.h"
-#include "gqrect.h"
-#include "orderlistfile.h"
+#include "app/orders/orderlistfile.h"
+#include "framework/text/gqrect.h"
+#include "framework/widgets/gqcdialog.h"
 
 #include <memory>
 #include <vector>

@@ -1,13 +1,14 @@
 #include "quelvarmyorders.h"
 
-#include "clock.h"
 #include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
-#include "messagebox.h"
-#include "orderfolders.h"
-#include "ordersendshell.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/orders/ordersendshell.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/clock.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
+#include "uplinker/orderfolders.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // error) and sends chosen ones at once or deletes them; "Orders Sent" lists
 // those Uplinker delivered and deletes them. The lists are read when a page is
 // first shown; the window keeps no state of its own.
-#include "myorderslists.h"
+#include "app/orders/myorderslists.h"
 
 #include <QDialog>
 

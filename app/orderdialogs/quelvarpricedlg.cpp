@@ -1,8 +1,9 @@
 #include "quelvarpricedlg.h"
 
 #include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
-#include "orderprices.h"
+
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/orders/orderprices.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

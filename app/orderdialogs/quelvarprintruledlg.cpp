@@ -1,9 +1,10 @@
 #include "quelvarprintruledlg.h"
 
 #include "dialogcontrols.h"
-#include "gqxdocumentfile.h"
-#include "gqximage.h"
-#include "gqxmodechangedimage.h"
+
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/gqximage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,14 @@
 #include "cordercatalogmanager.h"
 
-#include "filetyperegistry.h"
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
-#include "orderfolders.h"
 #include "orderlistfile.h"
-#include "quelvarstrings.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "resources/quelvarstrings.h"
+#include "uplinker/orderfolders.h"
 
 std::vector<GQString> ReadOrderList(const std::string& folder)
 {

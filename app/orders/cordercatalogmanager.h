@@ -2,7 +2,7 @@
 // The catalog of the order sheet: exactly the pictures "Zentova.ord" names,
 // in its order. A name whose file is gone or that no picture type accepts
 // yields no item. Only headers are probed; pixels are read when shown.
-#include "ccatalogmanager.h"
+#include "browse/model/ccatalogmanager.h"
 
 #include <string>
 #include <vector>

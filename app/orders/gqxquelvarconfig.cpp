@@ -1,8 +1,8 @@
 #include "gqxquelvarconfig.h"
 
-#include "folders.h"
-#include "quelvarstrings.h"
-#include "registry.h"
+#include "platform/files/folders.h"
+#include "platform/system/registry.h"
+#include "resources/quelvarstrings.h"
 
 #include <strings.h>
 

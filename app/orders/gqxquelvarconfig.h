@@ -5,7 +5,7 @@
 // under Software\Zentova\Quelvar of the current user. Uplinker reads the
 // upload values from the same key. Service password, card number and dial-up
 // credentials are held and stored only scrambled (SettingsScrambleKey).
-#include "gqxbasicconfig.h"
+#include "framework/settings/gqxbasicconfig.h"
 
 #include <array>
 #include <cstdint>

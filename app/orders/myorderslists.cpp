@@ -1,12 +1,12 @@
 #include "myorderslists.h"
 
-#include "dateformat.h"
-#include "fileio.h"
-#include "messagebox.h"
-#include "orderfolders.h"
-#include "orderlogfile.h"
-#include "quelvarstrings.h"
-#include "uploadtime.h"
+#include "framework/text/dateformat.h"
+#include "platform/files/fileio.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
+#include "uplinker/orderfolders.h"
+#include "uplinker/orderlogfile.h"
+#include "uplinker/uploadtime.h"
 
 #include <algorithm>
 #include <filesystem>

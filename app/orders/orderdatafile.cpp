@@ -2,7 +2,8 @@
 
 #include "gqxquelvarconfig.h"
 #include "orderprices.h"
-#include "scramblekey.h"
+
+#include "framework/settings/scramblekey.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "orderlist.h"
 
-#include "filetyperegistry.h"
-#include "gqmimagedoc.h"
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
-#include "messagebox.h"
+#include "framework/files/gqxdiskfile.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "platform/ui/messagebox.h"
 
 #include <cerrno>
 #include <cstring>

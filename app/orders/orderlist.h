@@ -4,8 +4,9 @@
 // The order sheet owns one; the browse windows, the application's
 // add-to-order and the picture editor reach it through the sheet. Records are
 // matched to pictures by file name, byte for byte.
-#include "gqrect.h"
 #include "orderlistfile.h"
+
+#include "framework/text/gqrect.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "orderlistfile.h"
 
-#include "gqxdiskfile.h"
-#include "littleendian.h"
+#include "framework/files/gqxdiskfile.h"
+#include "platform/system/littleendian.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 // its crop, the item-detail frame and the prints wanted per print size.
 // Little-endian, field by field. Every change rewrites the whole list through
 // a safe save, the count last, so a failure leaves the list as it was.
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 #include <array>
 #include <cstdint>

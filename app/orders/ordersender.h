@@ -9,8 +9,9 @@
 // while Uplinker's polling pauses. Any failure removes the staging folder and
 // leaves the working copies and the list as they were. The working copies
 // stay until the order folder stands complete.
-#include "gqrect.h"
 #include "orderlistfile.h"
+
+#include "framework/text/gqrect.h"
 
 #include <string>
 #include <vector>

@@ -4,13 +4,14 @@
 // Remove From Order. Sheet is the contact sheet it goes onto: the model alone
 // (OrderSheetModel, for code and tests without windows) or the order sheet's
 // document, which adds the windows.
-#include "browseshell.h"
-#include "contactsheetmodel.h"
 #include "cordercatalogmanager.h"
-#include "gqstring.h"
-#include "messagebox.h"
 #include "orderlist.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "browse/model/contactsheetmodel.h"
+#include "framework/text/gqstring.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <memory>
 #include <string>

@@ -6,11 +6,11 @@
 // Send, User Information, My Orders). Browsers and the editor reach the order
 // through it: it is the editor's order-picture hook while it lives. Camera
 // pictures dropped on it are written straight into the working folder.
-#include "browseshell.h"
-#include "cameradropplace.h"
-#include "gqxquelvarcontactsheet.h"
-#include "orderpicturehook.h"
-#include "ordersendshell.h"
+#include "app/orders/ordersendshell.h"
+#include "browse/model/browseshell.h"
+#include "browse/model/cameradropplace.h"
+#include "browse/sheet/gqxquelvarcontactsheet.h"
+#include "editor/document/orderpicturehook.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
 #include "gqxquelvarordercontactsheetdocument.h"
 
-#include "commandupdate.h"
-#include "gqxquelvardiskcontactsheettable.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+#include "browse/disk/gqxquelvardiskcontactsheettable.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "resources/quelvarstrings.h"
 
 GQXQuelvarOrderContactSheetDocument::GQXQuelvarOrderContactSheetDocument(OrderList& list)
     : OrderSheetBehaviour(list)

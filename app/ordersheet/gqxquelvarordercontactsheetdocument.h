@@ -2,8 +2,8 @@
 // The order's sheet document: the pictures of the order working folder's
 // list, shown only as thumbnails by the order sheet with a hidden details
 // table beside it. It is never closed by the user and never shows details.
-#include "gqxquelvarcontactsheetdocument.h"
-#include "ordersheetmodel.h"
+#include "app/orders/ordersheetmodel.h"
+#include "browse/sheet/gqxquelvarcontactsheetdocument.h"
 
 class GQXQuelvarOrderContactSheetDocument : public OrderSheetBehaviour<GQXQuelvarContactSheetDocument> {
 public:

@@ -1,7 +1,7 @@
 #include "waitingorderwatch.h"
 
-#include "myorderslists.h"
-#include "orderfolders.h"
+#include "app/orders/myorderslists.h"
+#include "uplinker/orderfolders.h"
 
 WaitingOrderWatch::WaitingOrderWatch(const std::string& orderFolder)
     : orderFolder_(orderfolders::AsFolder(orderFolder))

@@ -1,11 +1,12 @@
 #include "ctwainpaneldlg.h"
 
 #include "gqpaneltwainacquire.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
-#include "resourcetext.h"
 #include "scanwriters.h"
 #include "twainlink.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QComboBox>

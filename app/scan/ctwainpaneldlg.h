@@ -5,7 +5,7 @@
 // unlocks once the source manager has closed again, which it checks when the
 // query or the start of a scan returns, after each message of the source, and
 // on a 100 ms timer. The panel cannot be closed while the manager is open.
-#include "twainsource.h"
+#include "platform/twain/twainsource.h"
 
 #include <QDialog>
 #include <QTimer>

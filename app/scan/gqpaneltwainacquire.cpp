@@ -1,12 +1,13 @@
 #include "gqpaneltwainacquire.h"
 
-#include "downloadname.h"
-#include "quelvarstrings.h"
-#include "scantargetfile.h"
-#include "gqpalette.h"
-#include "messagebox.h"
 #include "scanorder.h"
-#include "sheetcommands.h"
+#include "scantargetfile.h"
+
+#include "browse/disk/sheetcommands.h"
+#include "browse/model/downloadname.h"
+#include "imaging/colour/gqpalette.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <new>
 

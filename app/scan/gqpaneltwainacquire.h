@@ -2,9 +2,10 @@
 // The scanner panel's acquisition: pictures that arrive by memory transfer
 // become a picture in tile memory that joins the order as a JPEG file; files
 // the source writes are named in the download folder and join the order.
-#include "gqstring.h"
 #include "gqtwainacquire.h"
-#include "gqxtmmimage.h"
+
+#include "framework/text/gqstring.h"
+#include "imaging/tiles/gqxtmmimage.h"
 
 #include <memory>
 

@@ -1,11 +1,12 @@
 #include "gqtwainacquire.h"
 
-#include "errorbox.h"
-#include "quelvarstrings.h"
 #include "scantargetfile.h"
-#include "messagebox.h"
 #include "twainlink.h"
-#include "twainsource.h"
+
+#include "framework/app/errorbox.h"
+#include "platform/twain/twainsource.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // pictures (memory strips unpacked row by row, or files the source writes
 // under names the receiver chooses) and ends the source's states again. A
 // receiver derives from it and fills the virtual operations.
-#include "twain.h"
+#include "platform/twain/twain.h"
 
 #include <cstddef>
 #include <cstdint>

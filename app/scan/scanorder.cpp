@@ -1,15 +1,16 @@
 #include "scanorder.h"
 
-#include "browseshell.h"
-#include "downloadname.h"
-#include "fileio.h"
-#include "folders.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxquelvarconfig.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
 #include "scanwriters.h"
-#include "sheetcommands.h"
+
+#include "app/orders/gqxquelvarconfig.h"
+#include "browse/disk/sheetcommands.h"
+#include "browse/model/browseshell.h"
+#include "browse/model/downloadname.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "platform/files/fileio.h"
+#include "platform/files/folders.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <cstdio>
 #include <filesystem>

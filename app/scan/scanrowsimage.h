@@ -4,8 +4,8 @@
 // file is encoded while the device scans and the whole picture is never held.
 // Requests must come in order (whole rows, from the next row down); any other
 // request fails, and so fails the file.
-#include "filewriters.h"
-#include "gqximage.h"
+#include "imaging/image/gqximage.h"
+#include "platform/twain/filewriters.h"
 
 class ScanRowsImage final : public GQXImage {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The file a scanner source is asked to write a picture to: its full path.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 class GQFileSpec {
 public:

@@ -1,14 +1,15 @@
 #include "scanwriters.h"
 
-#include "filewriters.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqmimagedoc.h"
-#include "gqxdiskfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxmodechangedimage.h"
-#include "gqxtiffimagedocfile.h"
 #include "scanrowsimage.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/gqxtiffimagedocfile.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/twain/filewriters.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,8 @@
 #include "twainlink.h"
 
 #include "gqtwainacquire.h"
-#include "twainsource.h"
+
+#include "platform/twain/twainsource.h"
 
 #include <cstring>
 

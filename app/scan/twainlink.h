@@ -4,7 +4,7 @@
 // manager and the source are open and the source enabled), so only one
 // acquisition runs at a time. Calls go through DSM_Entry; the current
 // acquisition (GQTwainAcquire) hears of transfers and reports failures.
-#include "twain.h"
+#include "platform/twain/twain.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "gqxcustomsplitwnd.h"
 
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <QPainter>
 #include <QPolygon>

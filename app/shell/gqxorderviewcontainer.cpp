@@ -1,9 +1,10 @@
 #include "gqxorderviewcontainer.h"
 
-#include "application.h"
-#include "mainframe.h"
 #include "quelvarordertoolbar.h"
-#include "view.h"
+
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
+#include "platform/docview/view.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // The main window's order pane: the order tool bar at the top, a strip as
 // wide as a 36-point letter at the left, and the order sheet in the rest.
 // Commands reach the order sheet (its view and document).
-#include "commandtarget.h"
+#include "platform/docview/commandtarget.h"
 
 #include <QWidget>
 

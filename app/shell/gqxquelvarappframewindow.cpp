@@ -1,16 +1,17 @@
 #include "gqxquelvarappframewindow.h"
 
-#include "commandupdate.h"
-#include "gqtransbitmapbutton.h"
-#include "gqxcontactsheetdocument.h"
 #include "gqxcustomsplitwnd.h"
 #include "gqxorderviewcontainer.h"
 #include "quelvarapplication.h"
 #include "quelvarmdiclientwnd.h"
 #include "quelvarordertoolbar.h"
-#include "quelvartoolbar.h"
-#include "view.h"
-#include "windowplacement.h"
+
+#include "browse/sheet/gqxcontactsheetdocument.h"
+#include "framework/widgets/gqtransbitmapbutton.h"
+#include "framework/widgets/quelvartoolbar.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/docview/view.h"
+#include "platform/ui/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // bottom, and between them a splitter with the browsers' MDI area above the
 // band and the order pane below it. Commands nothing else handles go to the
 // order sheet, so its commands work wherever the focus is.
-#include "gqxappframewindow.h"
+#include "framework/app/gqxappframewindow.h"
 
 #include <string>
 

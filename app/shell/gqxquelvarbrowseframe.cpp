@@ -1,10 +1,11 @@
 #include "gqxquelvarbrowseframe.h"
 
-#include "application.h"
-#include "gqxcontactsheet.h"
-#include "gqxcontactsheetdocument.h"
 #include "gqxviewcontainer.h"
-#include "windowplacement.h"
+
+#include "browse/grid/gqxcontactsheet.h"
+#include "browse/sheet/gqxcontactsheetdocument.h"
+#include "platform/docview/application.h"
+#include "platform/ui/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QSplitter>

@@ -5,7 +5,7 @@
 // tree's width ("Settings"/"SplitInfo", five fields, written when it is asked
 // to close) and its placement ("IndexPos", written when it goes after it was
 // painted). The sheet's document is the frame's own.
-#include "gqxdocframewindow.h"
+#include "framework/app/gqxdocframewindow.h"
 
 #include <string>
 

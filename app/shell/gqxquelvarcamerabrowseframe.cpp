@@ -1,11 +1,11 @@
 #include "gqxquelvarcamerabrowseframe.h"
 
-#include "browseshell.h"
-#include "gqxcamerabrowser.h"
-#include "gqxcameractrl.h"
-#include "gqxcamview.h"
-#include "gqxquelvarcameracontactsheet.h"
-#include "gqxquelvarcameracontactsheetdocument.h"
+#include "browse/camera/gqxcamerabrowser.h"
+#include "browse/camera/gqxcameractrl.h"
+#include "browse/camera/gqxcamview.h"
+#include "browse/camera/gqxquelvarcameracontactsheet.h"
+#include "browse/camera/gqxquelvarcameracontactsheetdocument.h"
+#include "browse/model/browseshell.h"
 
 GQXQuelvarCameraBrowseFrame::GQXQuelvarCameraBrowseFrame() : GQXQuelvarCameraBrowseFrame(new GQXCameraBrowser) {}
 

@@ -1,10 +1,10 @@
 #include "gqxquelvardiskbrowseframe.h"
 
-#include "browseshell.h"
-#include "gqxbasicconfig.h"
-#include "gqxdriveview.h"
-#include "gqxquelvardiskcontactsheet.h"
-#include "gqxquelvardiskcontactsheetdocument.h"
+#include "browse/disk/gqxquelvardiskcontactsheet.h"
+#include "browse/disk/gqxquelvardiskcontactsheetdocument.h"
+#include "browse/model/browseshell.h"
+#include "browse/tree/gqxdriveview.h"
+#include "framework/settings/gqxbasicconfig.h"
 
 #include <QMouseEvent>
 

@@ -2,8 +2,9 @@
 // The disk browser: the folder tree on the left, the disk thumbnail sheet on
 // the right. It opens maximised in the main window's MDI area and stays so.
 // The tree tells it which folder was chosen (OnTreeFolderChosen).
-#include "gqxdisktreedoc.h"
 #include "gqxquelvarbrowseframe.h"
+
+#include "browse/tree/gqxdisktreedoc.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "gqxviewcontainer.h"
 
-#include "childframe.h"
-#include "gqxcontactsheet.h"
+#include "browse/grid/gqxcontactsheet.h"
+#include "platform/docview/childframe.h"
 
 #include <QChildEvent>
 

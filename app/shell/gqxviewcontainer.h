@@ -2,7 +2,7 @@
 // The right side of a browse frame: the thumbnail sheet and the details table
 // its document makes beside it; whichever shows fills the container.
 // Commands go to the frame's active view.
-#include "commandtarget.h"
+#include "platform/docview/commandtarget.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "quelvarordertoolbar.h"
 
-#include "gqtransbitmapbutton.h"
-#include "resourcestrings.h"
+#include "framework/widgets/gqtransbitmapbutton.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "editorinput.h"
 
-#include "gqximage.h"
+#include "imaging/image/gqximage.h"
 
 #include <QApplication>
 #include <QMouseEvent>

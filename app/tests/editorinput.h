@@ -2,7 +2,7 @@
 // An editor window driven as a user drives it: its menus opened and an item
 // chosen, its tool-bar buttons clicked, drags and clicks on its view at
 // picture points; and the pixels of the picture it holds.
-#include "gqximageview.h"
+#include "editor/view/gqximageview.h"
 
 #include <QMenu>
 #include <QMenuBar>

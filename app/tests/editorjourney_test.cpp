@@ -2,20 +2,21 @@
 // the main window's File Open, the editor's menu and tool bar, Save, Save As
 // and Close; a selection turned with the rotate tool and a text added with
 // the text tool, saved and opened again.
-#include "answermodal.h"
 #include "editorinput.h"
-#include "gqxaddtextdialog.h"
-#include "gqxdocframewindow.h"
-#include "gqximage.h"
-#include "gqximagedocument.h"
-#include "gqximageframewindow.h"
-#include "gqximageview.h"
-#include "gqxtoolmanager.h"
-#include "gqxtoolrotate.h"
-#include "gqxtoolsimpletext.h"
-#include "mainframe.h"
 #include "quelvartestapp.h"
-#include "scriptedmessages.h"
+
+#include "editor/document/gqximagedocument.h"
+#include "editor/frame/gqximageframewindow.h"
+#include "editor/text/gqxaddtextdialog.h"
+#include "editor/tools/gqxtoolrotate.h"
+#include "editor/tools/gqxtoolsimpletext.h"
+#include "editor/view/gqximageview.h"
+#include "framework/app/gqxdocframewindow.h"
+#include "framework/app/gqxtoolmanager.h"
+#include "imaging/image/gqximage.h"
+#include "platform/docview/mainframe.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,16 +1,17 @@
-#include "gqxbasicconfig.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxcontactsheet.h"
-#include "gqxdiskfile.h"
-#include "gqxdriveview.h"
-#include "gqxmemoryimage.h"
 #include "gqxquelvardiskbrowseframe.h"
-#include "gqxquelvardiskcontactsheetdocument.h"
 #include "gqxviewcontainer.h"
 #include "quelvartestapp.h"
-#include "mainframe.h"
-#include "registry.h"
-#include "testhome.h"
+
+#include "browse/disk/gqxquelvardiskcontactsheetdocument.h"
+#include "browse/grid/gqxcontactsheet.h"
+#include "browse/tree/gqxdriveview.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/docview/mainframe.h"
+#include "platform/system/registry.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "journeypictures.h"
 
-#include "testhome.h"
+#include "platform/testing/testhome.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,26 +1,27 @@
-#include "answermodal.h"
-#include "gqxappframewindow.h"
 #include "gqxcustomsplitwnd.h"
 #include "gqxorderviewcontainer.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
-#include "quelvarordertoolbar.h"
-#include "quelvartoolbar.h"
-#include "gqtransbitmapbutton.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
-#include "quelvartestapp.h"
-#include "resourcestrings.h"
 #include "quelvarmdiclientwnd.h"
-#include "testhome.h"
-#include "view.h"
-#include "windowplacement.h"
+#include "quelvarordertoolbar.h"
+#include "quelvartestapp.h"
+
+#include "framework/app/gqxappframewindow.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/widgets/gqtransbitmapbutton.h"
+#include "framework/widgets/quelvartoolbar.h"
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/docview/view.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/testhome.h"
+#include "platform/ui/windowplacement.h"
 
 #include <gtest/gtest.h>
 
-#include "gqxcontactsheetdocument.h"
-#include "gqxdriveview.h"
+#include "browse/sheet/gqxcontactsheetdocument.h"
+#include "browse/tree/gqxdriveview.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

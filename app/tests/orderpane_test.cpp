@@ -1,27 +1,28 @@
 // The order sheet in the running program: made at start-up in the order
 // pane, filled from the disk browser's Add button, driven by the order tool
 // bar, and the My Orders button flashing while an order waits.
-#include "gqxdriveview.h"
-#include "answermodal.h"
-#include "childprocess.h"
-#include "folders.h"
-#include "gqtransbitmapbutton.h"
 #include "gqxcustomsplitwnd.h"
 #include "gqxorderviewcontainer.h"
 #include "gqxquelvarappframewindow.h"
 #include "gqxquelvardiskbrowseframe.h"
-#include "gqxquelvarordercontactsheet.h"
-#include "gqxquelvarordercontactsheetdocument.h"
-#include "orderlist.h"
-#include "quelvaritemdetaildlg.h"
-#include "quelvarmyorders.h"
 #include "quelvarordertoolbar.h"
-#include "quelvarpricedlg.h"
-#include "quelvarpropertysheet.h"
 #include "quelvartestapp.h"
-#include "quelvartoolbar.h"
-#include "scriptedmessages.h"
-#include "testhome.h"
+
+#include "app/dialogs/quelvarpropertysheet.h"
+#include "app/orderdialogs/quelvaritemdetaildlg.h"
+#include "app/orderdialogs/quelvarmyorders.h"
+#include "app/orderdialogs/quelvarpricedlg.h"
+#include "app/orders/orderlist.h"
+#include "app/ordersheet/gqxquelvarordercontactsheet.h"
+#include "app/ordersheet/gqxquelvarordercontactsheetdocument.h"
+#include "browse/tree/gqxdriveview.h"
+#include "framework/widgets/gqtransbitmapbutton.h"
+#include "framework/widgets/quelvartoolbar.h"
+#include "platform/files/folders.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/childprocess.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "doctemplate.h"
-#include "document.h"
-#include "gqxtoolmanager.h"
-#include "gqximageview.h"
-#include "gqxview.h"
-#include "mainframe.h"
-#include "quelvardocframewindow.h"
 #include "quelvartestapp.h"
-#include "scriptedmessages.h"
+
+#include "app/frames/quelvardocframewindow.h"
+#include "editor/view/gqximageview.h"
+#include "framework/app/gqxtoolmanager.h"
+#include "framework/app/gqxview.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/document.h"
+#include "platform/docview/mainframe.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

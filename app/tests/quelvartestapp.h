@@ -1,12 +1,13 @@
 #pragma once
 // Quelvar started as the program starts it (without Uplinker), for tests of its windows.
-#include "bitmapresources.h"
-#include "gqrect.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
 #include "quelvartesting.h"
-#include "resourcestrings.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqrect.h"
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/resourcetables/bitmapresources.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <gtest/gtest.h>
 

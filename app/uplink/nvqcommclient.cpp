@@ -1,6 +1,6 @@
 #include "nvqcommclient.h"
 
-#include "nvqcomm.h"
+#include "uplinker/nvqcomm.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

@@ -3,7 +3,7 @@
 // session bus. Every call waits a few seconds at most for the answer; a call
 // that fails or times out counts as made without a link: nothing happens and
 // the questions answer false.
-#include "ordersendshell.h"
+#include "app/orders/ordersendshell.h"
 
 #include <QDBusConnection>
 

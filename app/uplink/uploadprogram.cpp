@@ -1,12 +1,13 @@
 #include "uploadprogram.h"
 
-#include "clock.h"
-#include "messagebox.h"
-#include "nvqcomm.h"
 #include "nvqcommclient.h"
-#include "processes.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/clock.h"
+#include "platform/system/processes.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
+#include "uplinker/nvqcomm.h"
 
 #include <QDBusConnectionInterface>
 

@@ -2,7 +2,7 @@
 // more start-up than the peers do):
 //   files_tool copy <source folder> <destination folder>   every file of the source copied into the destination
 //   files_tool trash <folder>                              every file of the folder moved to the Trash
-#include "fileoperation.h"
+#include "platform/shell/fileoperation.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,9 +4,9 @@
 //                                          each with its icon), median ms printed
 //   folder_tool watch <folder> <seconds>   a folder watch idling for that long; prints the CPU time
 //                                          used by the whole process, in percent of a core
-#include "folderwatch.h"
-#include "shellicons.h"
-#include "shellnamespace.h"
+#include "platform/shell/folderwatch.h"
+#include "platform/shell/shellicons.h"
+#include "platform/shell/shellnamespace.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -5,15 +5,15 @@
 // the resident memory at start (kB), its peak (kB) and the pages' time (s).
 //
 //     sheet_print_tool <folder> <out.pdf> one|layout [pictures per page]
-#include "browseshell.h"
-#include "contactsheetprint.h"
-#include "filetyperegistry.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxprintdialog.h"
-#include "gqxquelvardiskcontactsheet.h"
-#include "gqxquelvardiskcontactsheetdocument.h"
-#include "printdialog.h"
-#include "tilememorystartup.h"
+#include "browse/disk/gqxquelvardiskcontactsheet.h"
+#include "browse/disk/gqxquelvardiskcontactsheetdocument.h"
+#include "browse/grid/contactsheetprint.h"
+#include "browse/model/browseshell.h"
+#include "framework/app/tilememorystartup.h"
+#include "framework/print/gqxprintdialog.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "platform/ui/printdialog.h"
 
 #include <QApplication>
 #include <QPageLayout>

@@ -13,15 +13,15 @@
 //         the same sheet opened (not shown), items, then for each sort kind
 //         (forward, then reversed) the median time of the sheet's Sort (ms),
 //         each item's attribute read included
-#include "application.h"
-#include "browseshell.h"
-#include "filetyperegistry.h"
-#include "gqmidleeventhandler.h"
-#include "gqxbasicconfig.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxquelvardiskcontactsheet.h"
-#include "gqxquelvardiskcontactsheetdocument.h"
-#include "tilememorystartup.h"
+#include "browse/disk/gqxquelvardiskcontactsheet.h"
+#include "browse/disk/gqxquelvardiskcontactsheetdocument.h"
+#include "browse/model/browseshell.h"
+#include "framework/app/gqmidleeventhandler.h"
+#include "framework/app/tilememorystartup.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "platform/docview/application.h"
 
 #include <QPaintEvent>
 #include <QTimer>

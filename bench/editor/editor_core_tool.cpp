@@ -9,10 +9,10 @@
 #include "editorbench.h"
 #include "editortoolapp.h"
 
-#include "gqlist.h"
-#include "gqximageapplication.h"
-#include "gqximagedocument.h"
-#include "gqxwandselect.h"
+#include "editor/document/gqximagedocument.h"
+#include "editor/selection/gqxwandselect.h"
+#include "framework/app/gqximageapplication.h"
+#include "framework/text/gqlist.h"
 
 #include <chrono>
 #include <cstdio>

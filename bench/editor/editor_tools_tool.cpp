@@ -14,14 +14,14 @@
 //     milliseconds and the box's size; with out.ppm, writes the picture.
 #include "editortoolapp.h"
 
-#include "addtextdialog.h"
-#include "gqxfontinfo.h"
-#include "gqximageapplication.h"
-#include "gqximagedocument.h"
-#include "gqximageview.h"
-#include "gqxtoolrotate.h"
-#include "gqxtoolsimpletext.h"
-#include "quelvartoolmanager.h"
+#include "editor/document/gqximagedocument.h"
+#include "editor/text/addtextdialog.h"
+#include "editor/text/gqxfontinfo.h"
+#include "editor/tools/gqxtoolrotate.h"
+#include "editor/tools/gqxtoolsimpletext.h"
+#include "editor/tools/quelvartoolmanager.h"
+#include "editor/view/gqximageview.h"
+#include "framework/app/gqximageapplication.h"
 
 #include <QApplication>
 

@@ -20,10 +20,10 @@
 #include "pairs.h"
 #include "ppmfile.h"
 
-#include "gqlist.h"
-#include "gqximageview.h"
-#include "gqxselectionoutline.h"
-#include "gqxwandselect.h"
+#include "editor/selection/gqxwandselect.h"
+#include "editor/view/gqximageview.h"
+#include "editor/view/gqxselectionoutline.h"
+#include "framework/text/gqlist.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,13 +4,13 @@
 // PPM (PGM for Gray) band by band through tile memory.
 #include "ppmfile.h"
 
-#include "editorfilterregistry.h"
-#include "editorfilters.h"
-#include "editorservices.h"
-#include "gqximage.h"
-#include "gqximageapplication.h"
-#include "gqximagedocument.h"
-#include "toolbarresource.h"
+#include "editor/document/editorfilters.h"
+#include "editor/document/editorservices.h"
+#include "editor/document/gqximagedocument.h"
+#include "editor/filters/editorfilterregistry.h"
+#include "framework/app/gqximageapplication.h"
+#include "imaging/image/gqximage.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,10 +9,11 @@
 //
 //   clipboard_bench [width height]   (default 4000 x 3000)
 #include "benchpicture.h"
-#include "gqxclipboard.h"
-#include "gqximageapplication.h"
-#include "gqxtmmimage.h"
-#include "toolbarresource.h"
+
+#include "framework/app/gqxclipboard.h"
+#include "framework/app/gqximageapplication.h"
+#include "imaging/tiles/gqxtmmimage.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <QClipboard>
 #include <QMimeData>

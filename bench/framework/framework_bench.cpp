@@ -14,11 +14,12 @@
 //    file (ours a PPM) and writing the PDF.
 // Pairs: bench/pairs.h.
 #include "benchpicture.h"
-#include "gqxprintdc.h"
-#include "gqxscreenxdc.h"
-#include "gqxtmmimage.h"
-#include "imagecopy.h"
-#include "tmmglue.h"
+
+#include "framework/display/gqxprintdc.h"
+#include "framework/display/gqxscreenxdc.h"
+#include "imaging/image/imagecopy.h"
+#include "imaging/tiles/gqxtmmimage.h"
+#include "imaging/tiles/tmmglue.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -7,7 +7,8 @@
 //           convert photo.ppm bmp3:out-im.bmp
 // The picture is photograph-like, 4000 x 3000 RGB unless given.
 #include "docfilebench.h"
-#include "gqxbmpimagedocfile.h"
+
+#include "imagefiles/gqxbmpimagedocfile.h"
 
 #include <cstring>
 #include <memory>

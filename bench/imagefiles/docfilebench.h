@@ -2,8 +2,9 @@
 // What the document-file benchmarks share: a document file of one format on
 // a disk file.
 #include "benchpicture.h"
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "imagefiles/gqxdocumentfile.h"
 
 #include <cstdio>
 #include <memory>

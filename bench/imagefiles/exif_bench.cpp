@@ -10,14 +10,15 @@
 // exiftool gives a camera-like Exif block in Motorola order, a thumbnail, a
 // GPS IFD and a maker note; 1000 of them unless given.
 #include "docfilebench.h"
-#include "filetypecodes.h"
-#include "filetyperegistry.h"
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxpropertyset.h"
-#include "propertytext.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/gqxpropertyset.h"
+#include "imagefiles/propertytext.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <algorithm>
 #include <chrono>

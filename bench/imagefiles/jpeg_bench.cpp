@@ -10,7 +10,8 @@
 //              vipsthumbnail -s 96 photo.jpg
 // The picture is photograph-like, 4000 x 3000 unless given.
 #include "docfilebench.h"
-#include "gqxjpegimagedocfile.h"
+
+#include "imagefiles/gqxjpegimagedocfile.h"
 
 #include <cstring>
 #include <memory>

@@ -6,8 +6,9 @@
 // worst of several runs. Goal: Stop returns within 50 ms.
 // Run: <build>/bin/thumbnail_stop_bench [width height]
 #include "docfilebench.h"
-#include "gqmthumbnailgenerator.h"
-#include "gqxjpegimagedocfile.h"
+
+#include "imagefiles/gqmthumbnailgenerator.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
 
 #include <thread>
 

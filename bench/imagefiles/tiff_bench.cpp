@@ -8,7 +8,8 @@
 //          tiffcp -c none photo-none.tif out.tif
 // The picture is photograph-like RGB, 4000 x 3000 (36 MB) unless given.
 #include "docfilebench.h"
-#include "gqxtiffimagedocfile.h"
+
+#include "imagefiles/gqxtiffimagedocfile.h"
 
 #include <cstring>
 #include <memory>

@@ -1,9 +1,10 @@
 #pragma once
 // What the imaging benchmarks share: a photograph-like test picture, its
 // PPM file for the peer tools, running a peer command, and paired timing.
-#include "gqxmemoryimage.h"
 #include "pairs.h"
 #include "ppmfile.h"
+
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,11 +9,12 @@
 //
 //   imaging_bench [width height]   (default 4000 x 3000)
 #include "benchpicture.h"
-#include "gqpalette.h"
-#include "gqxmemoryimage.h"
-#include "gqxmodechangedimage.h"
-#include "imagecopy.h"
-#include "standardpalette.h"
+
+#include "imaging/colour/gqpalette.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/colour/standardpalette.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/image/imagecopy.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,12 +2,12 @@
 // The image-view cases the benchmarks time, each from a source picture into
 // a result memory image: fresh (created for the run, as a user's first
 // result is) or reused (created once, as when a view is shown again).
-#include "gqblur2pass.h"
-#include "gqxfilteredimage.h"
-#include "gqxmemoryimage.h"
-#include "gqxrotatedimage.h"
-#include "gqxthumbnailimage.h"
-#include "imagecopy.h"
+#include "imaging/filters/gqblur2pass.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/image/imagecopy.h"
+#include "imaging/views/gqxfilteredimage.h"
+#include "imaging/views/gqxrotatedimage.h"
+#include "imaging/views/gqxthumbnailimage.h"
 
 #include <algorithm>
 #include <cstdint>

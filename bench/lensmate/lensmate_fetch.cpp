@@ -5,10 +5,10 @@
 //   each (GetNativePhoto, with a progress object) into a memory file that is
 //   then deleted. Prints the seconds of connecting (mostly the camera's fixed
 //   wait) and of counting and downloading, and the bytes downloaded.
-#include "control/loader.h"
-#include "gqxmemoryfile.h"
-#include "gqxprogress.h"
-#include "registry.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "platform/control/loader.h"
+#include "platform/system/registry.h"
 
 #include <chrono>
 #include <cstdio>

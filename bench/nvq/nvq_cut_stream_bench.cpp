@@ -8,7 +8,8 @@
 // well, beside its floor: the first write of a fresh block of the picture's
 // size, which any read that fills the picture pays. Usage: nvq_cut_stream_bench [N], N at most 65500 (default 30000).
 #include "nvqbench.h"
-#include "nvqformat.h"
+
+#include "nvqlib/picture/nvqformat.h"
 
 #include <jpeglib.h>
 

@@ -3,7 +3,8 @@
 // coefficients in a standard stream), file to file, both as whole processes
 // (ours is this program with --rotate), in pairs (bench/pairs.h).
 #include "nvqbench.h"
-#include "nvqformat.h"
+
+#include "nvqlib/picture/nvqformat.h"
 
 #include <cstddef>
 #include <string>

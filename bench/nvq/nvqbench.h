@@ -2,10 +2,11 @@
 // What the NVQ benchmarks share: the picture size, a photograph-like test
 // picture, file channels for the codec, a temporary folder, running a peer
 // command, and paired timing (pairs.h).
-#include "jpcodec.h"
-#include "memory.h"
 #include "pairs.h"
 #include "ppmfile.h"
+
+#include "nvqlib/codec/jpcodec.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <chrono>

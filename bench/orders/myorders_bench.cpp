@@ -8,12 +8,13 @@
 // alone (inside our process, from the window's construction to both pages
 // filled) is shown beside it. Then 1000 idle passes of the My Orders button's
 // watch with nothing changed, counting how often the folders were read.
-#include "gqxquelvarconfig.h"
-#include "orderlogfile.h"
 #include "pairs.h"
-#include "quelvarmyorders.h"
-#include "resourcestrings.h"
-#include "waitingorderwatch.h"
+
+#include "app/orderdialogs/quelvarmyorders.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/ordersheet/waitingorderwatch.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "uplinker/orderlogfile.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -4,17 +4,17 @@
 // the picture joins an order (the program's order list) whose working folder
 // is "order" in the output folder. The run ends once the order holds the picture.
 // Usage: scan_tool file|memory <output folder>. Exit 0 when one picture joined.
-#include "browseshell.h"
-#include "ctwainpaneldlg.h"
-#include "filetyperegistry.h"
-#include "filewriters.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxquelvarconfig.h"
-#include "orderlist.h"
-#include "resourcestrings.h"
-#include "saneoptions.h"
-#include "sourcedialog.h"
-#include "tilememorystartup.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/orders/orderlist.h"
+#include "app/scan/ctwainpaneldlg.h"
+#include "browse/model/browseshell.h"
+#include "framework/app/tilememorystartup.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/twain/filewriters.h"
+#include "platform/twain/saneoptions.h"
+#include "platform/twain/sourcedialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,18 +12,19 @@
 // order of 96 such pictures (the catalog reads the list and probes each
 // file's header), the median of five after one warm-up.
 #include "benchpicture.h"
-#include "cordercatalogmanager.h"
-#include "filetyperegistry.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxnvqimagedocfile.h"
-#include "gqxquelvarconfig.h"
-#include "gqxtiffimagedocfile.h"
-#include "orderlist.h"
-#include "ordersender.h"
-#include "ordersendshell.h"
-#include "ordersheetmodel.h"
-#include "resourcestrings.h"
+
+#include "app/orders/cordercatalogmanager.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/orders/orderlist.h"
+#include "app/orders/ordersender.h"
+#include "app/orders/ordersendshell.h"
+#include "app/orders/ordersheetmodel.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/gqxnvqimagedocfile.h"
+#include "imagefiles/gqxtiffimagedocfile.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -12,14 +12,14 @@
 //                                                Qt's reader and paints it fitted into its
 //                                                window, ended once it has painted; prints
 //                                                the same two figures.
-#include "nvqdoc.h"
-#include "nvqview.h"
-#include "peekviewapp.h"
-#include "peekviewresources.h"
+#include "peekview/nvqdoc.h"
+#include "peekview/nvqview.h"
+#include "peekview/peekviewapp.h"
+#include "resources/peekview/peekviewresources.h"
 
-#include "bitmapinfo.h"
-#include "memory.h"
-#include "nvqformat.h"
+#include "nvqlib/exports/bitmapinfo.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/system/memory.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -15,9 +15,9 @@
 //   the least a Qt program that shows a window pays, with no control and no
 //   transfer: QApplication made, a small dialog like the upload window (a
 //   label, a progress bar, a button) shown and painted once, and the exit.
-#include "control/loader.h"
-#include "rc5keytable.h"
-#include "authkeyrecord.h"
+#include "platform/control/loader.h"
+#include "sendwell/authkeyrecord.h"
+#include "sendwell/rc5keytable.h"
 
 #include <QApplication>
 #include <QDialog>

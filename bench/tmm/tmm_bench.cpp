@@ -19,10 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gqxmemoryimage.h"
-#include "gqxtmmimage.h"
 #include "pairs.h"
-#include "tmmglue.h"
+
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/tiles/gqxtmmimage.h"
+#include "imaging/tiles/tmmglue.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Runs Uplinker's help-page update once against the service its settings
 // name; uplinkerbench.py times this whole process against curl.
 //   helppage_update   (exit status 0 when the update went through)
-#include "resourcestrings.h"
-#include "uploadengine.h"
-#include "uploadhost.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "uplinker/uploadengine.h"
+#include "uplinker/uploadhost.h"
 
 #include <cstdio>
 

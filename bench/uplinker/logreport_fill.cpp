@@ -2,9 +2,9 @@
 // reads every entry, fills the list, sizes its columns and paints it once,
 // then ends. uplinkerbench.py times this whole process against column -t.
 //   logreport_fill   (prints the rows shown)
-#include "logreportdlg.h"
-#include "resourcestrings.h"
-#include "uplinkerapp.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "uplinker/program/logreportdlg.h"
+#include "uplinker/program/uplinkerapp.h"
 
 #include <QTreeView>
 

@@ -4,11 +4,11 @@
 //   upload_roll --ftp <ftp address> <user> <password> <file>...
 //       only stores the files by FTP in active mode, the way a roll told
 //       PassiveMode 0 sends its pictures.
-#include "gqstring.h"
-#include "net/session.h"
-#include "net/url.h"
-#include "resourcestrings.h"
-#include "rolluploader.h"
+#include "framework/text/gqstring.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "uplinker/rolluploader.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,15 +1,16 @@
 #include "camerasheetcommands.h"
 
-#include "browseshell.h"
-#include "gqpathstring.h"
 #include "gqxcameradocfile.h"
 #include "gqxcontactsheetdocument.h"
-#include "gqxdiskfile.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
-#include "menuresource.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "framework/text/gqpathstring.h"
+#include "platform/resourcetables/menuresource.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <cstdio>
 #include <memory>

@@ -2,7 +2,7 @@
 // The catalog of the camera's current folder: one camera picture document
 // file for each picture, in the camera's order. Picture indexes stay those
 // of the camera when an item leaves the list.
-#include "ccatalogmanager.h"
+#include "browse/model/ccatalogmanager.h"
 
 #include <string>
 

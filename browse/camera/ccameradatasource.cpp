@@ -1,16 +1,17 @@
 #include "ccameradatasource.h"
 
-#include "browseshell.h"
-#include "cameradropplace.h"
-#include "dragformats.h"
-#include "filedragdata.h"
-#include "gqpathstring.h"
 #include "gqxcameradocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "browse/model/cameradropplace.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "framework/text/gqpathstring.h"
+#include "platform/shell/dragformats.h"
+#include "platform/shell/filedragdata.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QCursor>

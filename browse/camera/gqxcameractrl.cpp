@@ -1,9 +1,9 @@
 #include "gqxcameractrl.h"
 
-#include "application.h"
-#include "debugoutput.h"
-#include "control/loader.h"
-#include "mainframe.h"
+#include "platform/control/loader.h"
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
+#include "platform/system/debugoutput.h"
 
 #include <QPointer>
 

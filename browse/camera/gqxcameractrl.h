@@ -6,8 +6,8 @@
 // give; pictures come back as new memory files that the caller deletes.
 // GQXCameraProxy is the object the application keeps: it makes the control
 // of the class id it was given.
-#include "control/classid.h"
-#include "control/control.h"
+#include "platform/control/classid.h"
+#include "platform/control/control.h"
 
 #include <cstddef>
 #include <cstdint>

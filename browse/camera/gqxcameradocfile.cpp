@@ -1,19 +1,20 @@
 #include "gqxcameradocfile.h"
 
-#include "filetypecodes.h"
-#include "filetyperegistry.h"
-#include "gqmimagedoc.h"
-#include "gqpathstring.h"
 #include "gqxcameractrl.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
-#include "channelmask.h"
-#include "littleendian.h"
-#include "propertyids.h"
-#include "quelvarstrings.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "framework/text/gqpathstring.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/propertyids.h"
+#include "imaging/image/channelmask.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/system/littleendian.h"
+#include "resources/quelvarstrings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 // takes its preview from the camera's thumbnail, downloads the picture (as
 // the camera gives it, or as a JPEG) and offers the recording date and the
 // continuous-shooting number as properties.
-#include "gqximagedocfile.h"
+#include "imagefiles/gqximagedocfile.h"
 
 #include <cstdint>
 #include <memory>

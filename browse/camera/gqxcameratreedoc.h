@@ -1,7 +1,7 @@
 #pragma once
 // The camera tree's document: it only passes the folder the tree chose on to
 // the camera browse frame, which opens it in the camera sheet.
-#include "document.h"
+#include "platform/docview/document.h"
 
 #include <functional>
 #include <string>

@@ -1,16 +1,17 @@
 #include "gqxcamview.h"
 
-#include "browseshell.h"
 #include "ccameracatalogmanager.h"
 #include "ccameradatasource.h"
-#include "gqxbasicconfig.h"
 #include "gqxcameractrl.h"
 #include "gqxcameradocfile.h"
 #include "gqxcameratreedoc.h"
-#include "gqxwaitcursor.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
-#include "shellicons.h"
+
+#include "browse/model/browseshell.h"
+#include "framework/app/gqxwaitcursor.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "platform/shell/shellicons.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,14 +1,15 @@
 #include "gqxquelvarcameracontactsheet.h"
 
-#include "browseshell.h"
 #include "camerasheetcommands.h"
 #include "ccameradatasource.h"
-#include "commandupdate.h"
 #include "gqxcameractrl.h"
 #include "gqxcameradocfile.h"
 #include "gqxcontactsheetdocument.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QAbstractScrollArea>
 

@@ -1,21 +1,22 @@
 #include "gqxquelvarcameracontactsheetdocument.h"
 
-#include "browseshell.h"
-#include "cameradropplace.h"
 #include "ccameracatalogmanager.h"
-#include "downloadname.h"
-#include "filetypecodes.h"
-#include "filetyperegistry.h"
-#include "gqpathstring.h"
 #include "gqxcameractrl.h"
 #include "gqxcameradocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxprogress.h"
 #include "gqxquelvarcameracontactsheet.h"
 #include "gqxquelvarcameracontactsheettable.h"
-#include "gqxuicontext.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "browse/model/cameradropplace.h"
+#include "browse/model/downloadname.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "framework/text/gqpathstring.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/filetyperegistry.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,12 @@
 #include "gqxquelvarcameracontactsheettable.h"
 
-#include "browseshell.h"
 #include "camerasheetcommands.h"
 #include "gqxcameractrl.h"
 #include "gqxcontactsheetdocument.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 GQXQuelvarCameraContactSheetTable::GQXQuelvarCameraContactSheetTable()
 {

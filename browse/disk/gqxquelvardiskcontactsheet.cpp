@@ -1,9 +1,10 @@
 #include "gqxquelvardiskcontactsheet.h"
 
-#include "browseshell.h"
-#include "commandupdate.h"
 #include "gqxcontactsheetdocument.h"
 #include "sheetcommands.h"
+
+#include "browse/model/browseshell.h"
+#include "platform/docview/commandupdate.h"
 
 
 GQXQuelvarDiskContactSheet::GQXQuelvarDiskContactSheet()

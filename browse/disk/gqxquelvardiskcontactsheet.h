@@ -2,8 +2,9 @@
 // The disk browser's thumbnail sheet: a picture's comment as its tooltip, the
 // context menus, the properties dialog and "Add to Order". Camera pictures
 // dropped on it come through a staging folder.
-#include "cameradropplace.h"
 #include "gqxquelvarcontactsheet.h"
+
+#include "browse/model/cameradropplace.h"
 
 #include <string>
 

@@ -1,13 +1,14 @@
 #include "gqxquelvardiskcontactsheetdocument.h"
 
-#include "browseshell.h"
-#include "cdiskcatalogmanager.h"
-#include "commandupdate.h"
-#include "gqxbasicconfig.h"
 #include "gqxquelvardiskcontactsheet.h"
 #include "gqxquelvardiskcontactsheettable.h"
 #include "gqxrenameimage.h"
 #include "sheetcommands.h"
+
+#include "browse/model/browseshell.h"
+#include "browse/model/cdiskcatalogmanager.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "platform/docview/commandupdate.h"
 
 #include <QAbstractScrollArea>
 

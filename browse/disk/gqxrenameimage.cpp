@@ -1,11 +1,11 @@
 #include "gqxrenameimage.h"
 
-#include "gqpathstring.h"
-#include "gqxdocumentfile.h"
-#include "filenames.h"
-#include "gqxfile.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+#include "framework/files/gqxfile.h"
+#include "framework/text/gqpathstring.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "platform/files/filenames.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

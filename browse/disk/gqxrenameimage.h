@@ -3,7 +3,7 @@
 // new one, checks it, asks before renaming a read-only file or replacing an
 // existing one, and renames the file. A name typed without the file's
 // extension keeps the file's type.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <QDialog>
 

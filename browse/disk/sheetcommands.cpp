@@ -1,14 +1,15 @@
 #include "sheetcommands.h"
 
-#include "browseshell.h"
-#include "filetypecodes.h"
 #include "gqxcontactsheet.h"
 #include "gqxcontactsheetdocument.h"
-#include "gqxdocumentfile.h"
-#include "menuresource.h"
-#include "messagebox.h"
-#include "popupmenu.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "platform/resourcetables/menuresource.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/popupmenu.h"
+#include "resources/quelvarstrings.h"
 
 namespace browse {
 

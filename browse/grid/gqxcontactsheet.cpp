@@ -1,19 +1,20 @@
 #include "gqxcontactsheet.h"
 
-#include "application.h"
-#include "commandupdate.h"
 #include "contactsheetprint.h"
-#include "feedbackdrawing.h"
-#include "gqpathstring.h"
-#include "gqrectconvert.h"
 #include "gqxcontactsheetdocument.h"
-#include "gqxdocumentfile.h"
-#include "gqximage.h"
-#include "gqxscreenxdc.h"
-#include "gqxwaitcursor.h"
-#include "thumbnailcache.h"
-#include "gqmimagedoc.h"
 #include "thumbnaildrawing.h"
+
+#include "browse/model/thumbnailcache.h"
+#include "framework/app/gqxwaitcursor.h"
+#include "framework/display/feedbackdrawing.h"
+#include "framework/display/gqxscreenxdc.h"
+#include "framework/text/gqpathstring.h"
+#include "framework/text/gqrectconvert.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/image/gqximage.h"
+#include "platform/docview/application.h"
+#include "platform/docview/commandupdate.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -9,7 +9,7 @@
 //
 // The details table and the application's sheets derive from it and draw
 // through the hooks (background, image, frame).
-#include "gqxview.h"
+#include "framework/app/gqxview.h"
 
 #include <QRect>
 

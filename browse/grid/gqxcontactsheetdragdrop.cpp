@@ -2,11 +2,12 @@
 // targets that copy files into the folder they show.
 #include "gqxcontactsheet.h"
 
-#include "dropdecision.h"
-#include "filedragdata.h"
-#include "fileoperation.h"
 #include "gqxcontactsheetdocument.h"
-#include "gqxdocumentfile.h"
+
+#include "browse/model/dropdecision.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "platform/shell/filedragdata.h"
+#include "platform/shell/fileoperation.h"
 
 #include <QDrag>
 #include <QDropEvent>

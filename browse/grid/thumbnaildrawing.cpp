@@ -1,12 +1,12 @@
 #include "thumbnaildrawing.h"
 
-#include "gqimagepipeline.h"
-#include "gqrectconvert.h"
-#include "gqsharp2pass5x5.h"
-#include "gqxdisplaycontext.h"
-#include "gqxdocumentfile.h"
-#include "gqxfilteredimage.h"
-#include "gqxresizedimage.h"
+#include "framework/display/gqxdisplaycontext.h"
+#include "framework/text/gqrectconvert.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/filters/gqimagepipeline.h"
+#include "imaging/filters/gqsharp2pass5x5.h"
+#include "imaging/views/gqxfilteredimage.h"
+#include "imaging/views/gqxresizedimage.h"
 
 #include <memory>
 

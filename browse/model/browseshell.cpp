@@ -1,12 +1,12 @@
 #include "browseshell.h"
 
-#include "clock.h"
+#include "platform/system/clock.h"
 
-#include "folders.h"
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+#include "framework/files/gqxdiskfile.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "platform/files/folders.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <ctime>
 

@@ -3,7 +3,7 @@
 // bar, editing, the properties dialog, the refresh of the visible browser,
 // the order sheet, the settings, the disk browser and printing. The program installs
 // its own; tests install a fake. Without one, nothing is shown or opened.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "cameradropplace.h"
 
-#include "folders.h"
+#include "platform/files/folders.h"
 
 #include <cstdlib>
 #include <dirent.h>

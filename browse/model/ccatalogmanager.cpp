@@ -1,6 +1,6 @@
 #include "ccatalogmanager.h"
 
-#include "gqxdocumentfile.h"
+#include "imagefiles/gqxdocumentfile.h"
 
 #include <algorithm>
 

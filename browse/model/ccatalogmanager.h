@@ -3,7 +3,7 @@
 // of a folder (disk, camera, order). The sheet copies the item list and hands
 // items back when they are added or removed. Counts and indexes are 32-bit:
 // a folder may hold more than 32,767 pictures.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "cdiskcatalogmanager.h"
 
-#include "filetyperegistry.h"
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
-#include "gqxprogress.h"
-#include "gqxuicontext.h"
-#include "quelvarstrings.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/progress/gqxuicontext.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "resources/quelvarstrings.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 // The details columns' texts (ContactSheetModel::FormatColumnText).
 #include "contactsheetmodel.h"
 
-#include "filetypecodes.h"
-#include "gqmimagedoc.h"
-#include "gqxdocumentfile.h"
-#include "quelvarstrings.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "resources/quelvarstrings.h"
 
 namespace {
 

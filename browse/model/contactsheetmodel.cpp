@@ -4,14 +4,15 @@
 #include "ccatalogmanager.h"
 #include "contactsheetsorter.h"
 #include "displayorder.h"
-#include "filetypecodes.h"
-#include "gqximagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxprogress.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
 #include "thumbnailcache.h"
 #include "thumbnailuicontext.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/gqximagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 

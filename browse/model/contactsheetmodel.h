@@ -4,7 +4,7 @@
 // selection, the sort kind, and the thumbnails made one at a time when the
 // program is idle. The sheet's document derives from it and tells its views
 // through the view hooks below; tests use it directly.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,8 +1,8 @@
 #include "contactsheetsorter.h"
 
-#include "folderlookupscope.h"
-#include "gqxdocumentfile.h"
-#include "gqxfile.h"
+#include "framework/files/gqxfile.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "platform/files/folderlookupscope.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // list, built once per sort, and the comparison of two items by their keys.
 // Long keys (size, dates) put larger keys first; string keys (name, type)
 // put keys first in alphabetical order ignoring case, items without one first.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "downloadname.h"
 
-#include "filenames.h"
-#include "pathparts.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+#include "platform/files/filenames.h"
+#include "platform/files/pathparts.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,10 @@
 #include "dropdecision.h"
 
 #include "downloadname.h"
-#include "folders.h"
-#include "mounttable.h"
-#include "pathparts.h"
+
+#include "platform/files/folders.h"
+#include "platform/files/mounttable.h"
+#include "platform/files/pathparts.h"
 
 #include <cstdlib>
 #include <memory>

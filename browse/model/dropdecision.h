@@ -1,7 +1,7 @@
 #pragma once
 // What a drag over the contact sheet or the disk folder tree shows and what
 // its drop does, as plain decisions the views call with what they know.
-#include "fileoperation.h"
+#include "platform/shell/fileoperation.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "thumbnailcache.h"
 
-#include "gqximage.h"
+#include "imaging/image/gqximage.h"
 
 ThumbnailCache::~ThumbnailCache() = default;
 

@@ -2,7 +2,7 @@
 // The context of one idle thumbnail: shows nothing, and is cancelled only
 // through its own flag (which nothing sets, so a started thumbnail finishes).
 // It never becomes the program's current context.
-#include "gqxuicontext.h"
+#include "framework/progress/gqxuicontext.h"
 
 class ContactSheetThumbnailGeneratorUIContext final : public GQXUIContext {
 public:

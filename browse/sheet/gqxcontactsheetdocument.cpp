@@ -1,9 +1,10 @@
 #include "gqxcontactsheetdocument.h"
 
-#include "application.h"
-#include "childframe.h"
-#include "commandupdate.h"
 #include "gqxcontactsheet.h"
+
+#include "platform/docview/application.h"
+#include "platform/docview/childframe.h"
+#include "platform/docview/commandupdate.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // switches between them by view mode (1 and 2 the grid, 4 the table), takes
 // the sheet's commands, and tells the visible view what changed. Nothing
 // marks it modified, so it is never saved.
-#include "contactsheetmodel.h"
-#include "gqxdocument.h"
+#include "browse/model/contactsheetmodel.h"
+#include "framework/app/gqxdocument.h"
 
 namespace platform {
 class ChildFrame;

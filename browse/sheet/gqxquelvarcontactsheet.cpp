@@ -1,12 +1,13 @@
 #include "gqxquelvarcontactsheet.h"
 
-#include "browseshell.h"
 #include "gqxcontactsheetdocument.h"
-#include "gqxdisplaycontext.h"
-#include "gqxdocumentfile.h"
-#include "gqximage.h"
-#include "quelvarstrings.h"
 #include "thumbnaildrawing.h"
+
+#include "browse/model/browseshell.h"
+#include "framework/display/gqxdisplaycontext.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/image/gqximage.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QFontMetrics>

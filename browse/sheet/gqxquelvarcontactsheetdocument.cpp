@@ -1,9 +1,10 @@
 #include "gqxquelvarcontactsheetdocument.h"
 
-#include "browseshell.h"
-#include "gqxbasicconfig.h"
 #include "gqxcontactsheet.h"
-#include "gqxwaitcursor.h"
+
+#include "browse/model/browseshell.h"
+#include "framework/app/gqxwaitcursor.h"
+#include "framework/settings/gqxbasicconfig.h"
 
 int GQXQuelvarContactSheetDocument::GetViewMode()
 {

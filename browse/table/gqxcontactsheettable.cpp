@@ -1,14 +1,15 @@
 #include "gqxcontactsheettable.h"
 
-#include "feedbackdrawing.h"
-#include "gqrectconvert.h"
 #include "gqxcontactsheetdocument.h"
-#include "gqxdisplaycontext.h"
-#include "gqxdocumentfile.h"
-#include "gqximage.h"
-#include "gqxscreenxdc.h"
-#include "quelvarstrings.h"
 #include "thumbnaildrawing.h"
+
+#include "framework/display/feedbackdrawing.h"
+#include "framework/display/gqxdisplaycontext.h"
+#include "framework/display/gqxscreenxdc.h"
+#include "framework/text/gqrectconvert.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imaging/image/gqximage.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QFontMetrics>

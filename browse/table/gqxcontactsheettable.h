@@ -5,7 +5,8 @@
 // it. Selection works as in the grid; Up, Down and Return move and open. The
 // table draws only thumbnails already made; it never asks for any.
 #include "gqxcontactsheet.h"
-#include "gqstring.h"
+
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,17 +2,17 @@
 // What the browse tests share: the picture types registered as the program
 // does, JPEG files written into test folders, items with chosen values, and a
 // shell that records what the sheets ask of it.
-#include "browseshell.h"
-#include "gqxbasicconfig.h"
-#include "filetyperegistry.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxtiffimagedocfile.h"
-#include "jpegfixtures.h"
-#include "resourcestrings.h"
-#include "testhome.h"
+#include "browse/model/browseshell.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imagefiles/gqxdocumentfile.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/gqxtiffimagedocfile.h"
+#include "imagefiles/tests/jpegfixtures.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/testhome.h"
 
 #include <sys/stat.h>
 #include <utime.h>

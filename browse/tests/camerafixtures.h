@@ -3,12 +3,13 @@
 // answers from the state the test gives it (pictures with their names,
 // records, thumbnails and bytes; folders; connection), and sample pictures
 // with and without an Exif segment.
-#include "control/control.h"
 #include "gqxcameractrl.h"
-#include "gqxmemoryfile.h"
-#include "gqxprogress.h"
-#include "littleendian.h"
-#include "samplecamera.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "platform/control/control.h"
+#include "platform/system/littleendian.h"
+#include "platform/testing/samplecamera.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,9 @@
 // that hands out that camera and keeps what the sheets open for editing.
 #include "browsefixtures.h"
 #include "camerafixtures.h"
-#include "displaytesting.h"
-#include "scriptedmessages.h"
+
+#include "framework/tests/displaytesting.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

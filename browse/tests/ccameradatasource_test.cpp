@@ -2,14 +2,15 @@
 // them, into the folder of the window under the pointer then.
 #include "browsefixtures.h"
 #include "camerafixtures.h"
-#include "cameradropplace.h"
-#include "dragformats.h"
 #include "ccameradatasource.h"
 #include "gqxcameradocfile.h"
-#include "gqxuicontext.h"
-#include "folders.h"
-#include "quelvarstrings.h"
-#include "scriptedmessages.h"
+
+#include "browse/model/cameradropplace.h"
+#include "framework/progress/gqxuicontext.h"
+#include "platform/files/folders.h"
+#include "platform/shell/dragformats.h"
+#include "platform/testing/scriptedmessages.h"
+#include "resources/quelvarstrings.h"
 
 #include <sys/stat.h>
 

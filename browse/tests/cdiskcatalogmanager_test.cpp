@@ -1,5 +1,6 @@
 #include "browsefixtures.h"
-#include "cdiskcatalogmanager.h"
+
+#include "browse/model/cdiskcatalogmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "browsefixtures.h"
-#include "cdiskcatalogmanager.h"
-#include "contactsheetmodel.h"
-#include "gqximage.h"
-#include "gqxmemoryimage.h"
-#include "scriptedmessages.h"
-#include "thumbnailcache.h"
+
+#include "browse/model/cdiskcatalogmanager.h"
+#include "browse/model/contactsheetmodel.h"
+#include "browse/model/thumbnailcache.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

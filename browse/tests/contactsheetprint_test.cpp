@@ -1,13 +1,14 @@
-#include "commandupdate.h"
 #include "contactsheetprint.h"
-#include "filetypecodes.h"
-#include "gqxapplicationuicontext.h"
-#include "gqxdiskfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxprintdialog.h"
-#include "pdftesting.h"
-#include "scriptedprintdialog.h"
 #include "sheettesting.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/print/gqxprintdialog.h"
+#include "framework/progress/gqxapplicationuicontext.h"
+#include "framework/tests/pdftesting.h"
+#include "imagefiles/filetypecodes.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/testing/scriptedprintdialog.h"
 
 #include <QFile>
 #include <QProcess>

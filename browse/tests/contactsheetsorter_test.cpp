@@ -1,6 +1,7 @@
 #include "browsefixtures.h"
-#include "contactsheetsorter.h"
-#include "displayorder.h"
+
+#include "browse/model/contactsheetsorter.h"
+#include "browse/model/displayorder.h"
 
 #include <gtest/gtest.h>
 

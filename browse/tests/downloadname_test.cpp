@@ -1,5 +1,6 @@
 #include "browsefixtures.h"
-#include "downloadname.h"
+
+#include "browse/model/downloadname.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "browsefixtures.h"
-#include "dropdecision.h"
-#include "folders.h"
-#include "mounttable.h"
-#include "pathparts.h"
-#include "scriptedmessages.h"
+
+#include "browse/model/dropdecision.h"
+#include "platform/files/folders.h"
+#include "platform/files/mounttable.h"
+#include "platform/files/pathparts.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,7 @@
 // written only where they are dropped.
 #include "browsefixtures.h"
 #include "camerawindowtesting.h"
-#include "cameradropplace.h"
 #include "ccameradatasource.h"
-#include "displaytesting.h"
-#include "dropat.h"
-#include "filedragdata.h"
-#include "folders.h"
-#include "gqmidleeventhandler.h"
 #include "gqxcamerabrowser.h"
 #include "gqxcamview.h"
 #include "gqxdisktreedoc.h"
@@ -18,7 +12,14 @@
 #include "gqxquelvarcameracontactsheetdocument.h"
 #include "gqxquelvardiskcontactsheet.h"
 #include "gqxquelvardiskcontactsheetdocument.h"
-#include "scriptedmessages.h"
+
+#include "browse/model/cameradropplace.h"
+#include "framework/app/gqmidleeventhandler.h"
+#include "framework/tests/displaytesting.h"
+#include "platform/files/folders.h"
+#include "platform/shell/filedragdata.h"
+#include "platform/testing/dropat.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

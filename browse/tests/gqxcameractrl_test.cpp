@@ -3,13 +3,14 @@
 // taking input meanwhile. End to end, the camera control library made by
 // class id drives the simulated camera.
 #include "camerafixtures.h"
-#include "control/loader.h"
-#include "defaultcamera.h"
 #include "gqxcameractrl.h"
-#include "application.h"
-#include "mainframe.h"
-#include "registry.h"
-#include "testhome.h"
+
+#include "lensmate/defaultcamera.h"
+#include "platform/control/loader.h"
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
+#include "platform/system/registry.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,10 @@
 #include "browsefixtures.h"
 #include "camerafixtures.h"
 #include "gqxcameradocfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqximage.h"
-#include "propertyids.h"
+
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/propertyids.h"
+#include "imaging/image/gqximage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include "gqxcameradocfile.h"
 #include "gqxcameratreedoc.h"
 #include "gqxcamview.h"
-#include "scriptedmessages.h"
+
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

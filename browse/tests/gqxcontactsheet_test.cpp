@@ -1,9 +1,10 @@
 #include "sheettesting.h"
-#include "filedragdata.h"
-#include "gqxmemoryimage.h"
-#include "gqxscreenxdc.h"
-#include "thumbnailcache.h"
 #include "thumbnaildrawing.h"
+
+#include "browse/model/thumbnailcache.h"
+#include "framework/display/gqxscreenxdc.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/shell/filedragdata.h"
 
 #include <QPainter>
 #include <QScrollBar>

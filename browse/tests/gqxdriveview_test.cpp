@@ -1,18 +1,19 @@
 #include "gqxdriveview.h"
 
 #include "browsefixtures.h"
-#include "cdiskcatalogmanager.h"
-#include "contactsheetmodel.h"
-#include "filedragdata.h"
-#include "folders.h"
 #include "gqxdisktreedoc.h"
-#include "mounttable.h"
-#include "pathparts.h"
-#include "scriptedmessages.h"
-#include "recordingsound.h"
-#include "scriptedpopupmenus.h"
-#include "testhome.h"
-#include "trash.h"
+
+#include "browse/model/cdiskcatalogmanager.h"
+#include "browse/model/contactsheetmodel.h"
+#include "platform/files/folders.h"
+#include "platform/files/mounttable.h"
+#include "platform/files/pathparts.h"
+#include "platform/files/trash.h"
+#include "platform/shell/filedragdata.h"
+#include "platform/testing/recordingsound.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/scriptedpopupmenus.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

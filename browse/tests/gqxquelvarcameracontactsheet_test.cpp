@@ -3,16 +3,17 @@
 #include "browsefixtures.h"
 #include "camerasheetcommands.h"
 #include "camerawindowtesting.h"
-#include "displaytesting.h"
-#include "folders.h"
-#include "gqpathstring.h"
-#include "gqmidleeventhandler.h"
 #include "gqxcameradocfile.h"
 #include "gqxquelvarcameracontactsheet.h"
 #include "gqxquelvarcameracontactsheetdocument.h"
 #include "gqxquelvarcameracontactsheettable.h"
-#include "scriptedmessages.h"
-#include "scriptedpopupmenus.h"
+
+#include "framework/app/gqmidleeventhandler.h"
+#include "framework/tests/displaytesting.h"
+#include "framework/text/gqpathstring.h"
+#include "platform/files/folders.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/scriptedpopupmenus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "blockpoolon.h"
-#include "commandupdate.h"
-#include "propertyids.h"
 #include "sheetcommands.h"
 #include "sheettesting.h"
-#include "thumbnailcache.h"
+
+#include "browse/model/thumbnailcache.h"
+#include "imagefiles/propertyids.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/testing/blockpoolon.h"
 
 using browsetest::SheetTest;
 using platform::MessageAnswer;

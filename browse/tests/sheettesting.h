@@ -2,15 +2,16 @@
 // The window tests' fixture: a Qt application, a disk sheet document with
 // its grid and table in a window of a chosen size over a folder of pictures,
 // idle passes run by hand, and screenshots into the build folder.
-#include "application.h"
 #include "browsefixtures.h"
-#include "displaytesting.h"
-#include "gqmidleeventhandler.h"
 #include "gqxquelvardiskcontactsheet.h"
 #include "gqxquelvardiskcontactsheetdocument.h"
 #include "gqxquelvardiskcontactsheettable.h"
-#include "scriptedmessages.h"
-#include "scriptedpopupmenus.h"
+
+#include "framework/app/gqmidleeventhandler.h"
+#include "framework/tests/displaytesting.h"
+#include "platform/docview/application.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/scriptedpopupmenus.h"
 
 #include <gtest/gtest.h>
 

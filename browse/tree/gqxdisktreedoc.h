@@ -2,7 +2,7 @@
 // The small document the disk folder tree belongs to: through it the folder
 // the user chose reaches the disk browse frame, which opens it in the disk
 // sheet when it is forced or differs from the folder shown.
-#include "document.h"
+#include "platform/docview/document.h"
 
 #include <functional>
 #include <string>

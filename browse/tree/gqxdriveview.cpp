@@ -1,11 +1,12 @@
 #include "gqxdriveview.h"
 
-#include "folderwatch.h"
 #include "gqxdisktreedoc.h"
-#include "gqxwaitcursor.h"
-#include "mounttable.h"
-#include "mounttablewatch.h"
-#include "shellicons.h"
+
+#include "framework/app/gqxwaitcursor.h"
+#include "platform/files/mounttable.h"
+#include "platform/shell/folderwatch.h"
+#include "platform/shell/mounttablewatch.h"
+#include "platform/shell/shellicons.h"
 
 #include <QHeaderView>
 

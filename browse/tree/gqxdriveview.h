@@ -9,9 +9,9 @@
 // reaction to changes the folder watch saw (1.5 s), 4 the end of the
 // suppression of that reaction after the tree's own changes (3 s).
 // Camera pictures dropped on a folder come through a staging folder.
-#include "cameradropplace.h"
-#include "commandtarget.h"
-#include "shellnamespace.h"
+#include "browse/model/cameradropplace.h"
+#include "platform/docview/commandtarget.h"
+#include "platform/shell/shellnamespace.h"
 
 #include <QTimer>
 #include <QTreeWidget>

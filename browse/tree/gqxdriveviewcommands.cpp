@@ -3,13 +3,13 @@
 // Rename apply), its rebuilds, and its reaction to folders that changed.
 #include "gqxdriveview.h"
 
-#include "commandupdate.h"
-#include "fileoperation.h"
-#include "menuresource.h"
-#include "messagebox.h"
-#include "mounttable.h"
-#include "popupmenu.h"
-#include "quelvarstrings.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/files/mounttable.h"
+#include "platform/resourcetables/menuresource.h"
+#include "platform/shell/fileoperation.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/popupmenu.h"
+#include "resources/quelvarstrings.h"
 
 #include <cerrno>
 #include <cstring>

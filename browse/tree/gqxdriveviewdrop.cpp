@@ -2,18 +2,18 @@
 // folder are moved or copied there) and as the source of a drag of one folder.
 #include "gqxdriveview.h"
 
-#include "browseshell.h"
-#include "dropdecision.h"
-#include "filedragdata.h"
-#include "fileoperation.h"
-#include "folders.h"
-#include "gqxbasicconfig.h"
-#include "gqxwaitcursor.h"
-#include "messagebox.h"
-#include "mounttable.h"
-#include "pathparts.h"
-#include "quelvarstrings.h"
-#include "sound.h"
+#include "browse/model/browseshell.h"
+#include "browse/model/dropdecision.h"
+#include "framework/app/gqxwaitcursor.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "platform/files/folders.h"
+#include "platform/files/mounttable.h"
+#include "platform/files/pathparts.h"
+#include "platform/shell/filedragdata.h"
+#include "platform/shell/fileoperation.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/sound.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QDrag>

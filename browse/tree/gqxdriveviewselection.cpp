@@ -2,15 +2,16 @@
 // keys and the label editor.
 #include "gqxdriveview.h"
 
-#include "browseshell.h"
-#include "contactsheetmodel.h"
-#include "folders.h"
-#include "gqpathstring.h"
-#include "gqxbasicconfig.h"
 #include "gqxdisktreedoc.h"
-#include "gqxwaitcursor.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "browse/model/browseshell.h"
+#include "browse/model/contactsheetmodel.h"
+#include "framework/app/gqxwaitcursor.h"
+#include "framework/settings/gqxbasicconfig.h"
+#include "framework/text/gqpathstring.h"
+#include "platform/files/folders.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "editorresources.h"
 
-#include "acceleratorresource.h"
-#include "bitmapresources.h"
-#include "buttonpictures.h"
-#include "gqximageapplication.h"
-#include "helpmenu.h"
-#include "menuresource.h"
-#include "toolbarresource.h"
-#include "toolcursor.h"
+#include "app/frames/helpmenu.h"
+#include "framework/app/gqximageapplication.h"
+#include "framework/app/toolcursor.h"
+#include "framework/widgets/buttonpictures.h"
+#include "platform/resourcetables/acceleratorresource.h"
+#include "platform/resourcetables/bitmapresources.h"
+#include "platform/resourcetables/menuresource.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <QPixmap>
 

@@ -3,7 +3,7 @@
 // in a window of its own with the editor's view, the next new document's
 // picture, and the undo chains' low-memory handler. Installed while the
 // object lives.
-#include "imageeditorservices.h"
+#include "framework/app/imageeditorservices.h"
 
 class EditorServices : public ImageEditorServices {
 public:

@@ -1,10 +1,11 @@
 #include "gqxfilterclipboard.h"
 
 #include "filterids.h"
-#include "gqxclipboard.h"
-#include "gqxframedimage.h"
-#include "gqximageapplication.h"
 #include "gqxmaskselect.h"
+
+#include "framework/app/gqxclipboard.h"
+#include "framework/app/gqximageapplication.h"
+#include "imaging/views/gqxframedimage.h"
 
 #include <memory>
 #include <new>

@@ -5,8 +5,9 @@
 // Menu commands run the registered filters (or, with the editor's tools,
 // choose a tool) before the document's own command table sees them.
 #include "gqmundocontroller.h"
-#include "gqrect.h"
-#include "gqxdocument.h"
+
+#include "framework/app/gqxdocument.h"
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,8 @@
 #include "editorfilterregistry.h"
 
 #include "gqximagefilter.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 EditorFilterRegistry::~EditorFilterRegistry() { FreeNodes(); }
 

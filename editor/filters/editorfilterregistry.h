@@ -3,7 +3,7 @@
 // in registration order, so the first registration of a command wins. The
 // nodes do not own the filters; DeleteFilters deletes each filter once, even
 // one registered under two commands.
-#include "gqxfilterregistry.h"
+#include "framework/app/gqxfilterregistry.h"
 
 #include <cstdint>
 

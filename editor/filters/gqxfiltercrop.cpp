@@ -1,10 +1,11 @@
 #include "gqxfiltercrop.h"
 
 #include "filterids.h"
-#include "gqxframedimage.h"
 #include "gqxmaskselect.h"
-#include "gqxprogress.h"
-#include "littleendian.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "imaging/views/gqxframedimage.h"
+#include "platform/system/littleendian.h"
 
 int CropInto(GQXImageFilter& filter, GQXImage* source, const GQRect& rect, GQXImage* destination, bool progress)
 {

@@ -1,11 +1,12 @@
 #include "gqxfilterflip.h"
 
 #include "filterids.h"
-#include "gqxflipimage.h"
-#include "gqxframedimage.h"
-#include "gqxmirrorimage.h"
-#include "gqxprogress.h"
-#include "imagecopy.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "imaging/image/imagecopy.h"
+#include "imaging/views/gqxflipimage.h"
+#include "imaging/views/gqxframedimage.h"
+#include "imaging/views/gqxmirrorimage.h"
 
 GQXFilterFlipHorizontal::GQXFilterFlipHorizontal()
 {

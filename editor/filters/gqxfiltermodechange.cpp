@@ -1,9 +1,10 @@
 #include "gqxfiltermodechange.h"
 
 #include "filterids.h"
-#include "gqpalette.h"
-#include "gqxmodechangedimage.h"
-#include "gqxprogress.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/colour/gqxmodechangedimage.h"
 
 GQXFilterModeChange::GQXFilterModeChange()
 {

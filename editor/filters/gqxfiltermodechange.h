@@ -1,8 +1,9 @@
 #pragma once
 // Conversions of the whole picture to another colour mode (a floating
 // selection is merged first): the gray filter.
-#include "colourmode.h"
 #include "gqximagefilter.h"
+
+#include "imaging/image/colourmode.h"
 
 class GQPalette;
 

@@ -1,9 +1,10 @@
 #include "gqxfilterrotateortho.h"
 
 #include "filterids.h"
-#include "gqx90limage.h"
-#include "gqx90rimage.h"
-#include "gqxprogress.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "imaging/views/gqx90limage.h"
+#include "imaging/views/gqx90rimage.h"
 
 GQXFilterRotateOrtho::GQXFilterRotateOrtho(bool left) : left_(left)
 {

@@ -1,9 +1,10 @@
 #include "gqxfiltersepia.h"
 
 #include "filterids.h"
-#include "gqsepia.h"
-#include "gqxfilteredimage.h"
-#include "littleendian.h"
+
+#include "imaging/filters/gqsepia.h"
+#include "imaging/views/gqxfilteredimage.h"
+#include "platform/system/littleendian.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 #include "gqximagefilter.h"
 
-#include "gqximage.h"
-#include "gqxprogress.h"
-#include "imagecopy.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/image/imagecopy.h"
 
 GQXImageFilter::GQXImageFilter() = default;
 

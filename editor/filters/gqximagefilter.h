@@ -7,8 +7,8 @@
 //
 // Results: 0 success, 1 nothing done (also a cancelled dialog), 3 out of
 // memory, other image codes passed through.
-#include "gqimagepipeline.h"
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
+#include "imaging/filters/gqimagepipeline.h"
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
 #include "gqxtoolfilterredeye.h"
 
-#include "gqximage.h"
-#include "littleendian.h"
 #include "redeyecorrection.h"
+
+#include "imaging/image/gqximage.h"
+#include "platform/system/littleendian.h"
 
 GQXToolFilterRedEye::GQXToolFilterRedEye() { ClearFlags(kFilterRecent); }
 

@@ -1,13 +1,14 @@
 #include "redeyecorrection.h"
 
-#include "gqlist.h"
-#include "gqxfilteredimage.h"
-#include "gqximage.h"
 #include "gqxmaskselect.h"
-#include "gqxredeye.h"
 #include "gqxredeyeselect.h"
-#include "imagecopy.h"
 #include "temporaryselection.h"
+
+#include "framework/text/gqlist.h"
+#include "imaging/filters/gqxredeye.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/image/imagecopy.h"
+#include "imaging/views/gqxfilteredimage.h"
 
 #include <algorithm>
 #include <vector>

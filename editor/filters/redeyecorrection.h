@@ -4,7 +4,7 @@
 // copy), previous the picture before the edit; both are RGB and the same
 // size. Results: 0, or the failing step's code (the edit is then to be
 // dropped with its undo state).
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 class GQXImage;
 

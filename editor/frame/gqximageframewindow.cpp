@@ -1,13 +1,14 @@
 #include "gqximageframewindow.h"
 
-#include "buttonpictures.h"
-#include "commandicons.h"
-#include "document.h"
-#include "gqximage.h"
 #include "gqximageview.h"
-#include "menuresource.h"
-#include "toolbarresource.h"
-#include "view.h"
+
+#include "framework/widgets/buttonpictures.h"
+#include "imaging/image/gqximage.h"
+#include "platform/docview/commandicons.h"
+#include "platform/docview/document.h"
+#include "platform/docview/view.h"
+#include "platform/resourcetables/menuresource.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <QActionGroup>
 #include <QBoxLayout>

@@ -4,8 +4,8 @@
 // title. It opens at the largest zoom, 100 percent or a whole reduction up
 // to 1/8, that shows the whole picture in the space offered, sized to the
 // zoomed picture.
-#include "commandactions.h"
-#include "quelvardocframewindow.h"
+#include "app/frames/quelvardocframewindow.h"
+#include "platform/docview/commandactions.h"
 
 #include <QString>
 

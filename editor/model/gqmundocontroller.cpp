@@ -1,6 +1,6 @@
 #include "gqmundocontroller.h"
 
-#include "gqlist.h"
+#include "framework/text/gqlist.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 // display items in drawing order. The list owns its items. Every change
 // works on a copy whose items are clones, so states share nothing that a
 // change could alter (tile images share pixels until one of them writes).
-#include "gqlist.h"
 #include "gqmundocontroller.h"
+
+#include "framework/text/gqlist.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "gqxdisplaylistitem.h"
 
-#include "gqximage.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+#include "imaging/image/gqximage.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // in picture coordinates. Every item gets a process-wide id when it is made;
 // its clones (the same item in other undo states) keep that id, which is how
 // an item is found again across states.
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 #include <memory>

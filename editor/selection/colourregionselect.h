@@ -5,7 +5,8 @@
 // of the filled cells into the picture's selection. The wands differ only in
 // how they prepare and classify.
 #include "gqxmaskselect.h"
-#include "gqxmodechangedimage.h"
+
+#include "imaging/colour/gqxmodechangedimage.h"
 
 class ColourRegionSelect : public GQXMaskSelect {
 public:

@@ -1,13 +1,14 @@
 #include "gqxmaskselect.h"
 
-#include "gqblur2pass.h"
-#include "gqlist.h"
-#include "gqremappipe.h"
-#include "gqxfilteredimage.h"
-#include "gqxmodechangedimage.h"
-#include "imagecopy.h"
 #include "maskpen.h"
-#include "memory.h"
+
+#include "framework/text/gqlist.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/filters/gqblur2pass.h"
+#include "imaging/filters/gqremappipe.h"
+#include "imaging/image/imagecopy.h"
+#include "imaging/views/gqxfilteredimage.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <array>

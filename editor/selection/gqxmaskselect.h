@@ -6,9 +6,10 @@
 // picture's mask: replace (1) or intersect (3). Used as a local object.
 //
 // A point list is a GQList of GQPoint pointers in picture coordinates.
-#include "gqrect.h"
-#include "gqxmemoryimage.h"
 #include "scanlineseedfill.h"
+
+#include "framework/text/gqrect.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "gqxnewwandselect.h"
 
-#include "gqlist.h"
+#include "framework/text/gqlist.h"
 
 #include <cstdlib>
 

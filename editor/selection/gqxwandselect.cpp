@@ -1,7 +1,7 @@
 #include "gqxwandselect.h"
 
-#include "gqlist.h"
-#include "memory.h"
+#include "framework/text/gqlist.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstring>

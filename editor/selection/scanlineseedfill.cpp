@@ -1,6 +1,6 @@
 #include "scanlineseedfill.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // with the test mask), fills runs of fillable cells with the set value and
 // hands the row back through the row writer. The segment stack grows as
 // needed, so a large or ragged region is filled whole.
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "temporaryselection.h"
 
-#include "gqximage.h"
-#include "imagecopy.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/image/imagecopy.h"
 
 TemporarySelection::TemporarySelection(GQXImage* image)
     : image_(image), active_(image->IsSelectionActive()), tag_(image->GetSelectionTag()),

@@ -2,7 +2,7 @@
 // An edit through a selection built for it alone (the fill's region, the
 // red eye's pupil): the picture's own selection flags are kept while the
 // edit builds its mask, and put back with the mask plane afterwards.
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 

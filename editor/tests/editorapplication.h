@@ -4,13 +4,14 @@
 #include "editorfilterregistry.h"
 #include "editorfilters.h"
 #include "editorservices.h"
-#include "filetyperegistry.h"
-#include "gqximageapplication.h"
-#include "gqxjpegimagedocfile.h"
-#include "imagefileservices.h"
 #include "quelvartoolmanager.h"
-#include "tilememorystartup.h"
-#include "toolbarresource.h"
+
+#include "framework/app/gqximageapplication.h"
+#include "framework/app/tilememorystartup.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/imagefileservices.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <cstdint>
 #include <string>

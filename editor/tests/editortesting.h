@@ -1,12 +1,12 @@
 #pragma once
 // Tile images for the editor's tests: the tile memory manager started around
 // a test, pictures made from a pixel function, and their planes read back.
-#include "folders.h"
-#include "gqlist.h"
-#include "gqpalette.h"
-#include "gqxtmmimage.h"
-#include "resourcestrings.h"
-#include "tmmtiles.h"
+#include "framework/text/gqlist.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/tiles/gqxtmmimage.h"
+#include "imaging/tiles/tmmtiles.h"
+#include "platform/files/folders.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,10 @@
 #include "editortesting.h"
 #include "gqmundocontroller.h"
 #include "gqximagedocument.h"
-#include "gqximagetool.h"
 #include "gqximageview.h"
-#include "gqxtoolmanager.h"
+
+#include "framework/app/gqximagetool.h"
+#include "framework/app/gqxtoolmanager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "gqxaddtextdialog.h"
 
-#include "answermodal.h"
 #include "editorviewtesting.h"
 #include "gqxfontinfo.h"
 #include "textenvironment.h"
+
+#include "platform/testing/answermodal.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -2,10 +2,11 @@
 #include "gqxdisplaylistitem.h"
 
 #include "editortesting.h"
-#include "gqxmemoryimage.h"
-#include "memory.h"
-#include "quelvarstrings.h"
-#include "scriptedmessages.h"
+
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/system/memory.h"
+#include "platform/testing/scriptedmessages.h"
+#include "resources/quelvarstrings.h"
 
 #include <gtest/gtest.h>
 

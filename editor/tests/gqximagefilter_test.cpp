@@ -1,7 +1,7 @@
 #include "editorfilterregistry.h"
 #include "gqximagefilter.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

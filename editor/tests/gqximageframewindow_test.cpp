@@ -1,10 +1,11 @@
 #include "gqximageframewindow.h"
 
-#include "bitmapresources.h"
-#include "doctemplate.h"
 #include "editorviewtesting.h"
-#include "mainframe.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mainframe.h"
+#include "platform/resourcetables/bitmapresources.h"
 
 #include <QAction>
 #include <QDir>

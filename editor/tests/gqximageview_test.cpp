@@ -1,12 +1,13 @@
 #include "gqximageview.h"
 
-#include "commandupdate.h"
 #include "editorviewtesting.h"
-#include "fakeclock.h"
 #include "gqxdisplaylist.h"
 #include "gqxdisplaylistitem.h"
 #include "gqxmaskselect.h"
 #include "gqxtoolonclick.h"
+
+#include "platform/docview/commandupdate.h"
+#include "platform/testing/fakeclock.h"
 
 #include <functional>
 

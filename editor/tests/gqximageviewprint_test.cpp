@@ -1,8 +1,9 @@
 #include "gqximageview.h"
 
 #include "editorviewtesting.h"
-#include "pdftesting.h"
-#include "scriptedprintdialog.h"
+
+#include "framework/tests/pdftesting.h"
+#include "platform/testing/scriptedprintdialog.h"
 
 #include <QDir>
 #include <QFile>

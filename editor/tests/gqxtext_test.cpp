@@ -3,7 +3,8 @@
 #include "textenvironment.h"
 
 #include "editortesting.h"
-#include "scriptedmessages.h"
+
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

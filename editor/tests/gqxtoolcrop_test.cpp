@@ -3,8 +3,9 @@
 #include "editorviewtesting.h"
 #include "gqxmaskselect.h"
 #include "gqxtoolpanzoom.h"
-#include "memory.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "platform/system/memory.h"
 
 #include <QDir>
 

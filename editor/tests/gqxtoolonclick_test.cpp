@@ -4,9 +4,10 @@
 #include "filterids.h"
 #include "gqxtoolselectshape.h"
 #include "itemdrawing.h"
-#include "memory.h"
 #include "quelvartoolmanager.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "platform/system/memory.h"
 
 #include <QDir>
 

@@ -3,9 +3,10 @@
 #include "editorviewtesting.h"
 #include "gqxdisplaylistitem.h"
 #include "gqxmaskselect.h"
-#include "gqxrotatedimage.h"
-#include "memory.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "imaging/views/gqxrotatedimage.h"
+#include "platform/system/memory.h"
 
 #include <QDir>
 

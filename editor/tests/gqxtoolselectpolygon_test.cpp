@@ -2,8 +2,9 @@
 
 #include "editorviewtesting.h"
 #include "gqxtoolselectshape.h"
-#include "memory.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "platform/system/memory.h"
 
 using namespace editortest;
 

@@ -7,9 +7,10 @@
 #include "itemdrawing.h"
 
 #include <cmath>
-#include "memory.h"
 #include "quelvartoolmanager.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "platform/system/memory.h"
 
 #include <QDir>
 

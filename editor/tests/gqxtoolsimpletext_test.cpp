@@ -5,9 +5,10 @@
 #include "gqxdisplaylist.h"
 #include "gqxmaskselect.h"
 #include "gqxtextdisplayitem.h"
-#include "memory.h"
-#include "scriptedmessages.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "platform/system/memory.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <QDir>
 #include <QScrollBar>

@@ -2,9 +2,10 @@
 #include "gqxwandselect.h"
 
 #include "editortesting.h"
-#include "gqxmodechangedimage.h"
-#include "imagecopy.h"
-#include "memory.h"
+
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/imagecopy.h"
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

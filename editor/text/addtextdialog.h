@@ -2,7 +2,7 @@
 // What the text tool asks of the add-text dialog: it starts from a text, a
 // colour and a font, and gives back what the user chose. The program's
 // dialog is GQXAddTextDialog; tests install their own.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // with, and the point size, screen resolution and styles it is computed from.
 // A copy carries the logical-font record only (and the unused name); the
 // other fields of a copy are never read.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <cstdint>
 

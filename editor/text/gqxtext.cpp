@@ -1,10 +1,11 @@
 #include "gqxtext.h"
 
 #include "gqximageview.h"
-#include "gqxtmmimage.h"
-#include "memory.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
+
+#include "imaging/tiles/gqxtmmimage.h"
+#include "platform/system/memory.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QFont>
 #include <QFontMetrics>

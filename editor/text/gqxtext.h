@@ -4,9 +4,10 @@
 // itself on the screen and renders itself into a new image whose mask plane
 // holds the glyphs' coverage, so merging that image paints the text in its
 // colour.
-#include "gqrect.h"
-#include "gqstring.h"
 #include "gqxfontinfo.h"
+
+#include "framework/text/gqrect.h"
+#include "framework/text/gqstring.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // is toggled around every repaint while it is shown, and the gesture ends,
 // its feedback taken off, when it is cancelled, when the view loses the
 // focus and when the view goes away.
-#include "gqximagetool.h"
+#include "framework/app/gqximagetool.h"
 
 class GQXFeedbackTool : public GQXImageTool {
 public:

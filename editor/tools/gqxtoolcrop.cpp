@@ -1,11 +1,12 @@
 #include "gqxtoolcrop.h"
 
-#include "feedbackdrawing.h"
-#include "gqxframedimage.h"
-#include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "framework/display/feedbackdrawing.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/views/gqxframedimage.h"
 
 #include <algorithm>
 

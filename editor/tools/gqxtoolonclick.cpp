@@ -1,14 +1,15 @@
 #include "gqxtoolonclick.h"
 
-#include "gqlist.h"
-#include "gqximage.h"
-#include "gqximageapplication.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
 #include "gqxwandselect.h"
 #include "redeyecorrection.h"
 #include "temporaryselection.h"
-#include "toolcursor.h"
+
+#include "framework/app/gqximageapplication.h"
+#include "framework/app/toolcursor.h"
+#include "framework/text/gqlist.h"
+#include "imaging/image/gqximage.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // the red eye (removes the red of a pupil near the click). A click acts
 // only inside the active selection; each edit leaves one undo state, and
 // the picture's selection afterwards is as before.
-#include "gqximagetool.h"
+#include "framework/app/gqximagetool.h"
 
 class GQXImageDocument;
 

@@ -1,9 +1,10 @@
 #include "gqxtoolpanzoom.h"
 
-#include "gqximage.h"
 #include "gqximageview.h"
-#include "gqxzoomconfig.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "framework/settings/gqxzoomconfig.h"
+#include "imaging/image/gqximage.h"
 
 GQXToolPan::GQXToolPan(int commandId) : GQXImageTool(commandId) { SetTypeWord(kTypeWord); }
 

@@ -2,7 +2,7 @@
 // The two tools that change only how the picture is shown: the pan tool
 // scrolls the view by dragging, the zoom tool zooms in by a click and out by
 // a Ctrl-click, keeping the clicked point in view. Neither leaves an undo state.
-#include "gqximagetool.h"
+#include "framework/app/gqximagetool.h"
 
 class GQXToolPan : public GQXImageTool {
 public:

@@ -1,17 +1,18 @@
 #include "gqxtoolrotate.h"
 
-#include "feedbackdrawing.h"
 #include "gqxdisplaylistitem.h"
-#include "gqximage.h"
-#include "gqximageapplication.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
-#include "gqxrotatedimage.h"
-#include "gqxrotater.h"
-#include "gqxtoolmanager.h"
-#include "pixelrows.h"
-#include "pixeltables.h"
-#include "toolcursor.h"
+
+#include "framework/app/gqximageapplication.h"
+#include "framework/app/gqxtoolmanager.h"
+#include "framework/app/toolcursor.h"
+#include "framework/display/feedbackdrawing.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/image/pixelrows.h"
+#include "imaging/image/pixeltables.h"
+#include "imaging/resample/gqxrotater.h"
+#include "imaging/views/gqxrotatedimage.h"
 
 #include <algorithm>
 #include <cmath>

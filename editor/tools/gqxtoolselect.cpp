@@ -1,14 +1,15 @@
 #include "gqxtoolselect.h"
 
-#include "feedbackdrawing.h"
-#include "gqlist.h"
 #include "gqxdisplaylistitem.h"
-#include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
 #include "gqxmaskselect.h"
 #include "itemdrawing.h"
-#include "toolcursor.h"
+
+#include "framework/app/toolcursor.h"
+#include "framework/display/feedbackdrawing.h"
+#include "framework/text/gqlist.h"
+#include "imaging/image/gqximage.h"
 
 #include <cstdlib>
 

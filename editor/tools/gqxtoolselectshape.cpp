@@ -1,7 +1,8 @@
 #include "gqxtoolselectshape.h"
 
-#include "feedbackdrawing.h"
 #include "gqximageview.h"
+
+#include "framework/display/feedbackdrawing.h"
 
 #include <algorithm>
 #include <cstdlib>

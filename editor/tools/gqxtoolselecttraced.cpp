@@ -1,10 +1,11 @@
 #include "gqxtoolselecttraced.h"
 
-#include "gqlist.h"
-#include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
 #include "gqxwandselect.h"
+
+#include "framework/text/gqlist.h"
+#include "imaging/image/gqximage.h"
 
 #include <algorithm>
 

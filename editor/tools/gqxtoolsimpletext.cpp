@@ -1,14 +1,15 @@
 #include "gqxtoolsimpletext.h"
 
 #include "addtextdialog.h"
-#include "feedbackdrawing.h"
 #include "gqxdisplaylistitem.h"
-#include "gqximage.h"
 #include "gqximagedocument.h"
 #include "gqximageview.h"
 #include "gqxtextdisplayitem.h"
-#include "gqxtoolmanager.h"
-#include "toolcursor.h"
+
+#include "framework/app/gqxtoolmanager.h"
+#include "framework/app/toolcursor.h"
+#include "framework/display/feedbackdrawing.h"
+#include "imaging/image/gqximage.h"
 
 #include <new>
 

@@ -4,9 +4,10 @@
 // user drags it into place, double-clicks it to edit it again and clicks
 // outside it to paint it into the picture, as one undo state. The tool
 // remembers the last font and colour.
-#include "gqrect.h"
-#include "gqxfontinfo.h"
 #include "gqxfeedbacktool.h"
+#include "gqxfontinfo.h"
+
+#include "framework/text/gqrect.h"
 
 class GQXTextDisplayItem;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's tool manager: the editing tools, in the order in which
 // commands and type words find them.
-#include "gqxtoolmanager.h"
+#include "framework/app/gqxtoolmanager.h"
 
 class QuelvarToolManager : public GQXToolManager {
 public:

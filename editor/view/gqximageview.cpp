@@ -1,20 +1,21 @@
 #include "gqximageview.h"
 
-#include "application.h"
-#include "childframe.h"
-#include "clock.h"
-#include "commandupdate.h"
-#include "gqxdisplaycontext.h"
-#include "gqximage.h"
-#include "gqximagedocument.h"
-#include "gqximagetool.h"
 #include "gqxdisplaylist.h"
 #include "gqxdisplaylistitem.h"
+#include "gqximagedocument.h"
 #include "gqxtextdisplayitem.h"
-#include "gqxtoolmanager.h"
-#include "gqxzoomconfig.h"
 #include "itemdrawing.h"
-#include "toolcursor.h"
+
+#include "framework/app/gqximagetool.h"
+#include "framework/app/gqxtoolmanager.h"
+#include "framework/app/toolcursor.h"
+#include "framework/display/gqxdisplaycontext.h"
+#include "framework/settings/gqxzoomconfig.h"
+#include "imaging/image/gqximage.h"
+#include "platform/docview/application.h"
+#include "platform/docview/childframe.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/system/clock.h"
 
 #include <QScrollBar>
 #include <QStyle>

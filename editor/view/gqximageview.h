@@ -8,7 +8,7 @@
 // A picture smaller than the window sits centred in it: the margins around
 // it are the scroll area's viewport margins, so the client area is never
 // larger than the zoomed picture.
-#include "gqxview.h"
+#include "framework/app/gqxview.h"
 
 #include <cstdint>
 

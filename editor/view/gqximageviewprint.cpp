@@ -3,15 +3,16 @@
 // proportions; centred either way.
 #include "gqximageview.h"
 
-#include "gqstring.h"
-#include "gqxapplicationuicontext.h"
-#include "gqximage.h"
-#include "gqximageapplication.h"
 #include "gqximagedocument.h"
-#include "gqxprintdc.h"
-#include "gqxprintdialog.h"
-#include "gqxprogress.h"
-#include "quelvarstrings.h"
+
+#include "framework/app/gqximageapplication.h"
+#include "framework/display/gqxprintdc.h"
+#include "framework/print/gqxprintdialog.h"
+#include "framework/progress/gqxapplicationuicontext.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/text/gqstring.h"
+#include "imaging/image/gqximage.h"
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,10 +1,11 @@
 #include "gqxselectionoutline.h"
 
-#include "feedbackdrawing.h"
-#include "gqximage.h"
 #include "gqximageview.h"
-#include "memory.h"
-#include "patternblitter.h"
+
+#include "framework/display/feedbackdrawing.h"
+#include "framework/display/patternblitter.h"
+#include "imaging/image/gqximage.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstring>

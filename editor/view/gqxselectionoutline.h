@@ -5,8 +5,9 @@
 // removes it). It is computed once per zoom as runs of edge pixels per
 // display row, and rendered into a cached one-bit bitmap cut into 32 x 8
 // blocks, of which only the occupied ones are blitted or repainted.
-#include "gqrect.h"
 #include "gqxdisplaylistitem.h"
+
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,11 @@
 #include "itemdrawing.h"
 
-#include "gqxdisplaycontext.h"
 #include "gqxdisplaylistitem.h"
-#include "gqximage.h"
 #include "gqximageview.h"
 #include "gqxselectionoutline.h"
+
+#include "framework/display/gqxdisplaycontext.h"
+#include "imaging/image/gqximage.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // How the editor's view draws an image item of the display list: its picture
 // and, while its image has an active selection, the selection outline (the
 // item's feedback, made at the first draw).
-#include "gqrect.h"
+#include "framework/text/gqrect.h"
 
 class GQXDisplayContext;
 class GQXImageDisplayItem;

@@ -1,8 +1,9 @@
 #include "choosefolder.h"
 
 #include "gqxapplication.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

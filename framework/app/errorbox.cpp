@@ -1,8 +1,8 @@
 #include "errorbox.h"
 
-#include "messagebox.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <cerrno>
 

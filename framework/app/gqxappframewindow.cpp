@@ -1,12 +1,13 @@
 #include "gqxappframewindow.h"
 
-#include "application.h"
-#include "clipboard.h"
 #include "gqxapplication.h"
 #include "gqxclipboard.h"
-#include "resourcestrings.h"
-#include "windowplacement.h"
 #include "windowposvalue.h"
+
+#include "platform/docview/application.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>

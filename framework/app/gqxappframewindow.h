@@ -6,8 +6,8 @@
 // of other programs for the clipboard's data to the current clipboard owner,
 // and drops that owner (keeping the clipboard as it is) when another program
 // takes the clipboard.
-#include "mainframe.h"
-#include "memory.h"
+#include "platform/docview/mainframe.h"
+#include "platform/system/memory.h"
 
 #include <cstdint>
 

@@ -7,9 +7,10 @@
 // exit hook runs also after a start-up that failed or was refused because
 // another instance runs. It also keeps the registry of document templates and
 // opens and creates documents through them.
-#include "application.h"
 #include "gqxapplicationuicontext.h"
-#include "windowplacement.h"
+
+#include "platform/docview/application.h"
+#include "platform/ui/windowplacement.h"
 
 #include <cstdint>
 #include <memory>

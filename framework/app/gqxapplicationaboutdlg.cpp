@@ -1,7 +1,7 @@
 #include "gqxapplicationaboutdlg.h"
 
-#include "application.h"
-#include "resourcestrings.h"
+#include "platform/docview/application.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,10 @@
 #include "gqxclipboard.h"
 
-#include "clipboard.h"
 #include "gqxappframewindow.h"
-#include "gqxbitmapimage.h"
 #include "gqximageapplication.h"
+
+#include "imaging/image/gqxbitmapimage.h"
+#include "platform/ui/clipboard.h"
 
 #include <QPointer>
 

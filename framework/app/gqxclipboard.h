@@ -7,7 +7,7 @@
 // request to the current owner.
 //
 // Results: 0 success, anything else a failure code.
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <cstdint>
 

@@ -1,10 +1,11 @@
 #include "gqxdocframewindow.h"
 
 #include "gqrectconvert.h"
-#include "application.h"
-#include "mainframe.h"
-#include "view.h"
-#include "windowplacement.h"
+
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
+#include "platform/docview/view.h"
+#include "platform/ui/windowplacement.h"
 
 #include <QMdiArea>
 #include <QPainter>

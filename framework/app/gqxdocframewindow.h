@@ -3,9 +3,10 @@
 // choosing and sits centred in the client area with a sunken edge; a
 // maximised frame shows an etched band at the top and the bottom; and the
 // frame can fit its size to what the view wants, within the main window.
-#include "childframe.h"
 #include "gqmidleeventhandler.h"
 #include "gqrect.h"
+
+#include "platform/docview/childframe.h"
 
 #include <QRect>
 

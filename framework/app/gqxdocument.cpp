@@ -1,9 +1,9 @@
 #include "gqxdocument.h"
 
-#include "filenames.h"
-#include "messagebox.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+#include "platform/files/filenames.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 namespace {
 

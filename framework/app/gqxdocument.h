@@ -3,8 +3,9 @@
 // saved to, named "<type name><number>" until it is saved, asking before
 // modified content is discarded, and saving through the document-file layer
 // with the framework's error messages.
-#include "document.h"
 #include "documentfileservices.h"
+
+#include "platform/docview/document.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,17 +1,18 @@
 #include "gqximageapplication.h"
 
-#include "doctemplate.h"
 #include "errorbox.h"
 #include "gqlist.h"
 #include "gqxappframewindow.h"
 #include "gqxfilterregistry.h"
 #include "gqxrecentfilteritem.h"
-#include "gqxtmmimage.h"
 #include "gqxtoolmanager.h"
 #include "imageeditorservices.h"
-#include "memory.h"
 #include "tilememorystartup.h"
-#include "tmmglue.h"
+
+#include "imaging/tiles/gqxtmmimage.h"
+#include "imaging/tiles/tmmglue.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/system/memory.h"
 
 #include <iterator>
 #include <new>

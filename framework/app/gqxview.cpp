@@ -1,9 +1,10 @@
 #include "gqxview.h"
 
-#include "childframe.h"
 #include "gqrectconvert.h"
 #include "gqxscreenxdc.h"
 #include "toolcursor.h"
+
+#include "platform/docview/childframe.h"
 
 #include <QApplication>
 #include <QMouseEvent>

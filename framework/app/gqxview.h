@@ -10,7 +10,8 @@
 // drawing changes it at once, and painting only copies it to the screen.
 #include "gqmidleeventhandler.h"
 #include "gqrect.h"
-#include "view.h"
+
+#include "platform/docview/view.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,9 +1,9 @@
 #include "tilememorystartup.h"
 
-#include "folders.h"
-#include "memorystatus.h"
-#include "tmmglue.h"
-#include "volumes.h"
+#include "imaging/tiles/tmmglue.h"
+#include "platform/files/folders.h"
+#include "platform/files/volumes.h"
+#include "platform/system/memorystatus.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Starting the tile memory manager of a picture-editing program: a memory
 // budget from the machine's memory and one spill file in the cache folder,
 // with room kept free on its file system.
-#include "tmmtiles.h"
+#include "imaging/tiles/tmmtiles.h"
 
 #include <cstdint>
 #include <functional>

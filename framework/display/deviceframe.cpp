@@ -1,7 +1,7 @@
 #include "deviceframe.h"
 
-#include "memory.h"
-#include "pixeltables.h"
+#include "imaging/image/pixeltables.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstring>

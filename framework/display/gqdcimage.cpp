@@ -1,8 +1,9 @@
 #include "gqdcimage.h"
 
 #include "devicerows.h"
-#include "imagecopy.h"
-#include "pixeltables.h"
+
+#include "imaging/image/imagecopy.h"
+#include "imaging/image/pixeltables.h"
 
 int GQDCImage::DrawTo(QPainter* dc, const GQRect& dstRect, GQXImage* source, const GQRect& srcRect,
                       GQXProgress* progress)

@@ -3,7 +3,8 @@
 // Create, DrawTo, drop. The surface is true colour, so Create makes nothing;
 // DrawTo converts the picture to B, G, R rows as the copy goes.
 #include "devicerows.h"
-#include "gqximage.h"
+
+#include "imaging/image/gqximage.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 // The write-only image of a display context: its pixel writes land on the
 // device. Every read answers 9 (3 latched); Begin opens it on a painter and a
 // rectangle of the device, End closes it, and writes outside that span latch 3.
-#include "gqximage.h"
+#include "imaging/image/gqximage.h"
 
 class QPainter;
 

@@ -1,7 +1,8 @@
 #include "gqxdisplaycontext.h"
 
 #include "gqxdcimage.h"
-#include "imagecopy.h"
+
+#include "imaging/image/imagecopy.h"
 
 #include <QPaintDevice>
 #include <QPainter>

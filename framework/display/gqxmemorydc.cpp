@@ -1,7 +1,7 @@
 #include "gqxmemorydc.h"
 
-#include "gqxmodechangedimage.h"
-#include "imagecopy.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/imagecopy.h"
 
 #include <algorithm>
 

@@ -11,7 +11,8 @@
 // after Discard, it starts a new image.
 #include "gqxdcimage.h"
 #include "gqxdisplaycontext.h"
-#include "gqxtmmimage.h"
+
+#include "imaging/tiles/gqxtmmimage.h"
 
 class GQXMemoryDCImage : public GQXDCImage {
 public:

@@ -1,8 +1,9 @@
 #include "gqxprintdc.h"
 
 #include "devicerows.h"
-#include "memory.h"
-#include "pixeltables.h"
+
+#include "imaging/image/pixeltables.h"
+#include "platform/system/memory.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,7 +1,8 @@
 #include "gqxscreendc.h"
 
 #include "devicerows.h"
-#include "pixeltables.h"
+
+#include "imaging/image/pixeltables.h"
 
 int GQXScreenDCImage::Begin(QPainter* dc, const GQRect& rect)
 {

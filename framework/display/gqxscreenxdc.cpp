@@ -1,8 +1,9 @@
 #include "gqxscreenxdc.h"
 
 #include "devicerows.h"
-#include "imagecopy.h"
-#include "memory.h"
+
+#include "imaging/image/imagecopy.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 

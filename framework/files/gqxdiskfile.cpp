@@ -1,9 +1,9 @@
 #include "gqxdiskfile.h"
 
-#include "filenames.h"
-#include "fileio.h"
-#include "memory.h"
-#include "safesave.h"
+#include "platform/files/fileio.h"
+#include "platform/files/filenames.h"
+#include "platform/files/safesave.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "gqxfile.h"
 
-#include "fileio.h"
+#include "platform/files/fileio.h"
 
 int GQXFile::GetErrorText(GQString& text)
 {

@@ -6,7 +6,7 @@
 // the end read as zeros once written after.
 #include "gqxfile.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 class GQXMemoryFile : public GQXFile {
 public:

@@ -1,11 +1,12 @@
 // Feeds untrusted text to the framework's parsers: scrambled settings, Exif
 // date stamps, date pictures, paths, name patterns and searches.
 #include "dateformat.h"
-#include "filenames.h"
 #include "gqpathstring.h"
 #include "gqstring.h"
 #include "localedatesettings.h"
-#include "resourcestrings.h"
+
+#include "platform/files/filenames.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <cstdint>
 #include <cstdlib>

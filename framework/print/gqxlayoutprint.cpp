@@ -2,10 +2,11 @@
 
 #include "gqrect.h"
 #include "gqxprintdc.h"
-#include "gqximage.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
-#include "quelvarstrings.h"
+
+#include "imaging/image/gqximage.h"
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 

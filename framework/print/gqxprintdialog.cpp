@@ -1,10 +1,11 @@
 #include "gqxprintdialog.h"
 
-#include "application.h"
-#include "gqximage.h"
 #include "gqxprintdc.h"
-#include "printdialog.h"
 #include "printoptionspage.h"
+
+#include "imaging/image/gqximage.h"
+#include "platform/docview/application.h"
+#include "platform/ui/printdialog.h"
 
 #include <QPrinter>
 

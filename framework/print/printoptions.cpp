@@ -1,6 +1,6 @@
 #include "printoptions.h"
 
-#include "application.h"
+#include "platform/docview/application.h"
 
 namespace {
 constexpr const char* kSection = "Print";

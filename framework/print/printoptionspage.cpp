@@ -1,7 +1,8 @@
 #include "printoptionspage.h"
 
 #include "gqstring.h"
-#include "quelvarstrings.h"
+
+#include "resources/quelvarstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

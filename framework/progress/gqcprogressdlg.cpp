@@ -1,6 +1,6 @@
 #include "gqcprogressdlg.h"
 
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <QFrame>
 #include <QLabel>

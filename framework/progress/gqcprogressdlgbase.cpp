@@ -1,7 +1,7 @@
 #include "gqcprogressdlgbase.h"
 
-#include "application.h"
-#include "mainframe.h"
+#include "platform/docview/application.h"
+#include "platform/docview/mainframe.h"
 
 #include <QApplication>
 

@@ -1,7 +1,8 @@
 #include "gqxbasicuicontext.h"
 
-#include "clock.h"
 #include "gqxprogressdialog.h"
+
+#include "platform/system/clock.h"
 
 namespace {
 GQXBasicUIContext::DialogFactory& Factory()

@@ -1,7 +1,8 @@
 #include "gqxuicontext.h"
 
 #include "gqxprogressdialog.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "gqxbasicconfig.h"
 
-#include "folders.h"
-#include "quelvarstrings.h"
+#include "platform/files/folders.h"
+#include "resources/quelvarstrings.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "gqxprofile.h"
 
-#include "registry.h"
+#include "platform/system/registry.h"
 
 namespace reg = platform::registry;
 

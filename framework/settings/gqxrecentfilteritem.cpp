@@ -1,5 +1,5 @@
 #include "gqxrecentfilteritem.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 GQXRecentFilterItem::~GQXRecentFilterItem() { platform::Release(parameters_); }

@@ -1,6 +1,6 @@
 #include "gqxzoomconfig.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 

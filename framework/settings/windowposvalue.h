@@ -3,7 +3,7 @@
 // twelve numbers "%u %u %u %u %d %d %d %d %d %d %d %d": screen width and
 // height when saved, flags, show command, minimised x y, maximised x y, and
 // the normal rectangle's left, top, right, bottom.
-#include "windowplacement.h"
+#include "platform/ui/windowplacement.h"
 
 #include <QSize>
 

@@ -1,6 +1,7 @@
 #include "choosefolder.h"
-#include "resourcestrings.h"
-#include "testhome.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "bitmapresources.h"
 #include "displaytesting.h"
 #include "gqcdialog.h"
 #include "gqtransbitmapbutton.h"
-#include "gqxbitmapimage.h"
 #include "gqxscreendc.h"
 #include "quelvartoolbar.h"
-#include "resourcestrings.h"
 #include "tileimage.h"
+
+#include "imaging/image/gqxbitmapimage.h"
+#include "platform/resourcetables/bitmapresources.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <gtest/gtest.h>
 

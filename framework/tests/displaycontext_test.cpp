@@ -4,9 +4,10 @@
 #include "gqxprintdc.h"
 #include "gqxscreendc.h"
 #include "gqxscreenxdc.h"
-#include "imagecopy.h"
-#include "memory.h"
-#include "tmmimages.h"
+
+#include "imaging/image/imagecopy.h"
+#include "imaging/tiles/tmmimages.h"
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

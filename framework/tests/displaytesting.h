@@ -1,10 +1,10 @@
 #pragma once
 // Pictures and surfaces for the display-context and widget tests, and the
 // tile memory manager that composing contexts need.
-#include "gqpalette.h"
-#include "gqxmemoryimage.h"
-#include "gqxtmmimage.h"
-#include "tmmglue.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/tiles/gqxtmmimage.h"
+#include "imaging/tiles/tmmglue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "errorbox.h"
-#include "resourcestrings.h"
-#include "scriptedmessages.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "fakeclock.h"
 #include "gqcprogressdlg.h"
 #include "gqxprogress.h"
 #include "gqxuicontext.h"
-#include "resourcestrings.h"
 #include "testapplication.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/fakeclock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gqlist.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

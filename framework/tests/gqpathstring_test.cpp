@@ -1,6 +1,6 @@
 #include "gqpathstring.h"
 
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <gtest/gtest.h>
 

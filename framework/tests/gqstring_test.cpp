@@ -1,7 +1,7 @@
 #include "gqstring.h"
 
-#include "memory.h"
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

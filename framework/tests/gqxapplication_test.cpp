@@ -1,10 +1,11 @@
-#include "appprofile.h"
-#include "fakeclock.h"
-#include "folders.h"
 #include "gqmidleeventhandler.h"
-#include "scriptedmessages.h"
 #include "testapplication.h"
 #include "windowposvalue.h"
+
+#include "platform/files/folders.h"
+#include "platform/system/appprofile.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

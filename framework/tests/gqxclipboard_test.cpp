@@ -1,8 +1,9 @@
-#include "clipboard.h"
 #include "gqxclipboard.h"
-#include "memory.h"
 #include "testimageapplication.h"
 #include "tilememorystartup.h"
+
+#include "platform/system/memory.h"
+#include "platform/ui/clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "gqxmemoryfile.h"
 
-#include "filenames.h"
-#include "testhome.h"
+#include "platform/files/filenames.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,18 @@
-#include "childframe.h"
-#include "commandupdate.h"
-#include "folders.h"
-#include "mainframe.h"
-#include "quelvarstrings.h"
-#include "testhome.h"
-#include "doctemplate.h"
 #include "fakedocumentfiles.h"
 #include "gqxdocframewindow.h"
 #include "gqxdocument.h"
 #include "gqxview.h"
-#include "resourcestrings.h"
-#include "scriptedmessages.h"
 #include "testapplication.h"
+
+#include "platform/docview/childframe.h"
+#include "platform/docview/commandupdate.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mainframe.h"
+#include "platform/files/folders.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testhome.h"
+#include "resources/quelvarstrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "doctemplate.h"
-#include "folders.h"
 #include "gqxprintdialog.h"
-#include "memory.h"
-#include "resourcestrings.h"
-#include "scriptedmessages.h"
 #include "testimageapplication.h"
 #include "tilememorystartup.h"
-#include "tmmglue.h"
+
+#include "imaging/tiles/tmmglue.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/files/folders.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/memory.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "application.h"
 #include "gqxprintdc.h"
 #include "gqxprintdialog.h"
 #include "printoptionspage.h"
-#include "scriptedprintdialog.h"
-#include "testhome.h"
+
+#include "platform/docview/application.h"
+#include "platform/testing/scriptedprintdialog.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

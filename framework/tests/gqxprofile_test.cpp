@@ -2,10 +2,10 @@
 #include "gqxprofile.h"
 #include "scramblekey.h"
 
-#include "folders.h"
-#include "registry.h"
-#include "resourcestrings.h"
-#include "runprogram.h"
+#include "platform/files/folders.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/registry.h"
+#include "platform/testing/runprogram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "fakeclock.h"
 #include "gqxapplicationuicontext.h"
 #include "gqxprogress.h"
 #include "recordingprogressdialog.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/fakeclock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "displaytesting.h"
 #include "gqxprintdc.h"
 #include "pdftesting.h"
-#include "testhome.h"
+
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

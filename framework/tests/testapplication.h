@@ -3,7 +3,8 @@
 // told to fail at any of them.
 #include "gqxappframewindow.h"
 #include "gqxapplication.h"
-#include "toolbarresource.h"
+
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <string>
 

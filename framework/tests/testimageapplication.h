@@ -1,16 +1,17 @@
 #pragma once
 // A picture-editing application for tests, with a fake picture editor, filter
 // registry and tool manager that write what happens to them into one log.
-#include "document.h"
-#include "childframe.h"
 #include "gqxfilterregistry.h"
 #include "gqximageapplication.h"
-#include "gqxtmmimage.h"
 #include "gqxtoolmanager.h"
 #include "imageeditorservices.h"
-#include "tmmtiles.h"
-#include "toolbarresource.h"
-#include "view.h"
+
+#include "imaging/tiles/gqxtmmimage.h"
+#include "imaging/tiles/tmmtiles.h"
+#include "platform/docview/childframe.h"
+#include "platform/docview/document.h"
+#include "platform/docview/view.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 #include <string>
 

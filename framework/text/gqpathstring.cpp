@@ -1,7 +1,7 @@
 #include "gqpathstring.h"
 
-#include "quelvarstrings.h"
-#include "volumes.h"
+#include "platform/files/volumes.h"
+#include "resources/quelvarstrings.h"
 
 #include <cerrno>
 #include <cstdlib>

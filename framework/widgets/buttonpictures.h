@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of buttons and cursors: bitmap resources drawn through a
 // screen context, their magenta pixels see-through.
-#include "gqxbitmapimage.h"
+#include "imaging/image/gqxbitmapimage.h"
 
 #include <QImage>
 

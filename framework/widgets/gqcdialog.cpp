@@ -1,9 +1,10 @@
 #include "gqcdialog.h"
 
 #include "gqrectconvert.h"
-#include "gqximage.h"
 #include "gqxscreendc.h"
 #include "tileimage.h"
+
+#include "imaging/image/gqximage.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -1,10 +1,11 @@
 #include "gqcimagestatic.h"
 
 #include "gqrectconvert.h"
-#include "gqximage.h"
 #include "gqxscreendc.h"
 #include "gqxview.h"
 #include "toolcursor.h"
+
+#include "imaging/image/gqximage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // transparent: up, down, focus, disabled and blink pictures, a flat
 // hot-tracking look, a forced pressed look, blinking every 500 ms, and
 // radio-like toggling within its group of sibling windows.
-#include "gqxbitmapimage.h"
+#include "imaging/image/gqxbitmapimage.h"
 
 #include <QAbstractButton>
 #include <QTimer>

@@ -1,7 +1,8 @@
 #include "quelvartoolbar.h"
 
 #include "gqtransbitmapbutton.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <QHBoxLayout>
 

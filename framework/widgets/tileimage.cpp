@@ -1,7 +1,8 @@
 #include "tileimage.h"
 
 #include "gqxdisplaycontext.h"
-#include "gqximage.h"
+
+#include "imaging/image/gqximage.h"
 
 void TileImageInRect(GQXDisplayContext& dc, GQXImage* image, const GQRect& rect)
 {

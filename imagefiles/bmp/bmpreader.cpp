@@ -2,12 +2,13 @@
 // right way up and converted into the image's own layout.
 #include "bmplayout.h"
 #include "gqxbmpimagedocfile.h"
-#include "gqpalette.h"
-#include "gqxfile.h"
-#include "gqxflipimage.h"
-#include "gqxprogress.h"
-#include "littleendian.h"
 #include "pixelspermetre.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/views/gqxflipimage.h"
+#include "platform/system/littleendian.h"
 
 #include <algorithm>
 #include <cstdlib>

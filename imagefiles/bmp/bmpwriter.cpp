@@ -3,12 +3,13 @@
 // replaces the old one only when everything was written.
 #include "bmplayout.h"
 #include "gqxbmpimagedocfile.h"
-#include "gqpalette.h"
-#include "gqxfile.h"
-#include "gqxflipimage.h"
-#include "gqxprogress.h"
-#include "littleendian.h"
 #include "pixelspermetre.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/views/gqxflipimage.h"
+#include "platform/system/littleendian.h"
 
 #include <algorithm>
 #include <memory>

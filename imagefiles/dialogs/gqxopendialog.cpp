@@ -1,14 +1,15 @@
 #include "gqxopendialog.h"
 
-#include "filedialog.h"
-#include "filetyperegistry.h"
-#include "gqrect.h"
-#include "gqxapplication.h"
-#include "gqxdiskfile.h"
-#include "messagebox.h"
 #include "painterpreviewsurface.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+
+#include "framework/app/gqxapplication.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqrect.h"
+#include "imagefiles/filetyperegistry.h"
+#include "platform/docview/filedialog.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/ui/messagebox.h"
+#include "resources/quelvarstrings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 // placeholder's diagonals, at once, and once the selection has stayed for
 // twice the double-click time a background decode makes a thumbnail that
 // then replaces them. Run hands the last document file to the caller.
-#include "gqmthumbnailgenerator.h"
-#include "gqxdocumentfile.h"
+#include "imagefiles/gqmthumbnailgenerator.h"
+#include "imagefiles/gqxdocumentfile.h"
 
 #include <QFileDialog>
 #include <QObject>

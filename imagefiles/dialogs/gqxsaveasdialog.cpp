@@ -1,12 +1,12 @@
 #include "gqxsaveasdialog.h"
 
-#include "filedialog.h"
-#include "gqpathstring.h"
-#include "gqxapplication.h"
-#include "gqxdiskfile.h"
-#include "gqxdocument.h"
-#include "quelvarstrings.h"
-#include "resourcestrings.h"
+#include "framework/app/gqxapplication.h"
+#include "framework/app/gqxdocument.h"
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
+#include "platform/docview/filedialog.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "resources/quelvarstrings.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 // of the selected type and the name's extension in step with the type; on
 // OK that document file is bound to the chosen path and handed to the
 // caller, who writes the picture through it.
-#include "documentfileservices.h"
-#include "filetyperegistry.h"
-#include "gqxdocumentfile.h"
+#include "framework/files/documentfileservices.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxdocumentfile.h"
 
 #include <QFileDialog>
 #include <QPointer>

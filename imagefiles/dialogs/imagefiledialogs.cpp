@@ -1,7 +1,8 @@
 #include "imagefiledialogs.h"
 
 #include "gqxopendialog.h"
-#include "imagefileservices.h"
+
+#include "imagefiles/imagefileservices.h"
 
 void InstallImageFileDialogs()
 {

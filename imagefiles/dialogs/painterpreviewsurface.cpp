@@ -1,6 +1,6 @@
 #include "painterpreviewsurface.h"
 
-#include "gqdcimage.h"
+#include "framework/display/gqdcimage.h"
 
 #include <QPainter>
 

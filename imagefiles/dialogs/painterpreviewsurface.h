@@ -1,7 +1,7 @@
 #pragma once
 // A PreviewSurface on a QPainter: document files draw their previews (the
 // placeholder's diagonals, a thumbnail scaled into a box) through it.
-#include "previewsurface.h"
+#include "imagefiles/previewsurface.h"
 
 class QPainter;
 

@@ -3,9 +3,10 @@
 
 #include "exifsource.h"
 #include "filetypecodes.h"
-#include "gqxfile.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "exifsource.h"
 
-#include "gqxfile.h"
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,15 +5,16 @@
 // values are the published set's, with defaults for what it lacks.
 #include "gqxexifimagedocfile.h"
 
-#include "clock.h"
 #include "exifplan.h"
 #include "exifsink.h"
-#include "gqximage.h"
-#include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqximage.h"
+#include "platform/system/clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,9 @@
 // byte choosing the form: a disk file (file header first) or a packed bitmap
 // in a memory file. The header, the full decode, and a write of what was read.
 #include "gqxbmpimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,11 @@
 // tag reader of the TIFF structure over them; and what a read publishes
 // written back as a block and read again.
 #include "gqxexifimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "tiff/tifffilestructure.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,9 @@
 // segments), the stored thumbnail, the reduced thumbnail decode, the full
 // decode, and saving the picture again with what the segments held.
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <cstddef>
 #include <cstdint>

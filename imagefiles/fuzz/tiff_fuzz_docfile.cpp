@@ -2,10 +2,11 @@
 // in-memory file opened by its /proc path), as the browsers and the editor
 // use it: the header probe (with its Exif IFD), the stored reduced image or
 // Exif thumbnail, and the rows.
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxtiffimagedocfile.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,10 @@
 // and strip writers: pages of every depth that pair, each with its
 // companion, ink names on the first page, and a page whose companion is missing.
 // Usage: tiff_fuzz_seeds <corpus dir>
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "pairedpagefixture.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
 
 #include <cstdio>
 #include <string>

@@ -3,7 +3,6 @@
 // panorama bytes. Read into the camera text set and the document's property
 // set; written back for camera text files and camera templates.
 #include "filetypecodes.h"
-#include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
 #include "gqxpropertyset.h"
 #include "jpegsegments.h"
@@ -11,6 +10,8 @@
 #include "propertyadders.h"
 #include "propertyids.h"
 #include "propertytext.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,13 +4,14 @@
 // the block and frames it.
 #include "filetypecodes.h"
 #include "gqxexifimagedocfile.h"
-#include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
 #include "gqxpropertyset.h"
 #include "jpegsegments.h"
 #include "jpegstreams.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/files/gqxmemoryfile.h"
 
 #include <cstring>
 #include <memory>

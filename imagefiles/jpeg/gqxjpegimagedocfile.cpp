@@ -2,10 +2,11 @@
 
 #include "filetypecodes.h"
 #include "gqxexifimagedocfile.h"
-#include "gqxfile.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
 #include "storedcomment.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,14 +1,15 @@
 // Reading: the header probe, the decode into an image, reduced decodes for thumbnails.
-#include "debugoutput.h"
 #include "filetypecodes.h"
-#include "gqxfile.h"
-#include "gqximage.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxprogress.h"
 #include "gqxpropertyset.h"
 #include "jpegsegments.h"
 #include "jpegstreams.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/image/gqximage.h"
+#include "platform/system/debugoutput.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,10 @@
 #include "jpegstreams.h"
 
-#include "debugoutput.h"
 #include "gqxdocumentfile.h"
-#include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
+
+#include "framework/files/gqxfile.h"
+#include "platform/system/debugoutput.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,10 @@
 // The small picture some cameras store in a JFIF extension (JFXX) segment.
-#include "gqpalette.h"
 #include "gqxexifimagedocfile.h"
-#include "gqxfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
+
+#include "framework/files/gqxfile.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <cstring>
 #include <memory>

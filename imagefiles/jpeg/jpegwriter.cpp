@@ -1,14 +1,15 @@
 // Writing: the safe save, the encoder, the segment layout by kind, the
 // early tables that cameras write, and the JFXX thumbnail segment.
-#include "debugoutput.h"
 #include "filetypecodes.h"
-#include "gqxfile.h"
-#include "gqximage.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxprogress.h"
 #include "gqxpropertyset.h"
 #include "jpegstreams.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/image/gqximage.h"
+#include "platform/system/debugoutput.h"
 
 #include <algorithm>
 #include <cstdio>

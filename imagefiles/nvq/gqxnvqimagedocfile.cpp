@@ -2,17 +2,18 @@
 #include "gqxnvqimagedocfile.h"
 
 #include "filetypecodes.h"
-#include "gqxbitmapimage.h"
-#include "gqxfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxmodechangedimage.h"
-#include "gqxprogress.h"
-#include "gqxresizedimage.h"
-#include "memoryexception.h"
-#include "nvqformat.h"
-#include "pixelrows.h"
 #include "pixelspermetre.h"
-#include "safesave.h"
+
+#include "framework/files/gqxfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imaging/colour/gqxmodechangedimage.h"
+#include "imaging/image/gqxbitmapimage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/image/pixelrows.h"
+#include "imaging/views/gqxresizedimage.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/files/safesave.h"
+#include "platform/system/memoryexception.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,10 @@
 #include "bmpfixtures.h"
 #include "filetypecodes.h"
 #include "fillingdisk.h"
-#include "gqpalette.h"
-#include "gqxuicontext.h"
-#include "runprogram.h"
+
+#include "framework/progress/gqxuicontext.h"
+#include "imaging/colour/gqpalette.h"
+#include "platform/testing/runprogram.h"
 
 #include <QImage>
 

@@ -2,11 +2,12 @@
 // Bitmap files for the BMP tests, described field by field so that a test
 // can make any of them lie, and the reading of one through the document file.
 #include "gqxbmpimagedocfile.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
-#include "littleendian.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/system/littleendian.h"
+#include "platform/testing/testhome.h"
 
 #include <array>
 #include <memory>

@@ -1,11 +1,12 @@
 #include "filetypecodes.h"
-#include "gqxdiskfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "jpegfixtures.h"
 #include "propertyadders.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <gtest/gtest.h>
 

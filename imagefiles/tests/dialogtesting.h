@@ -2,7 +2,6 @@
 // What the dialog tests share: a Qt application, the five picture types
 // registered in the program's order, a way to act in a modal file dialog
 // once it shows, pictures on disk, and screenshots.
-#include "answermodal.h"
 #include "bmpfixtures.h"
 #include "fakepicturefile.h"
 #include "filetyperegistry.h"
@@ -11,9 +10,11 @@
 #include "gqxjpegimagedocfile.h"
 #include "gqxnvqimagedocfile.h"
 #include "gqxtiffimagedocfile.h"
-#include "resourcestrings.h"
-#include "scriptedmessages.h"
-#include "testhome.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

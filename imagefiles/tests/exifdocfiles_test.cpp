@@ -1,12 +1,13 @@
 // The Exif JPEG document file: what saving under its type writes, and what
 // the registry makes of the file afterwards.
 #include "filetyperegistry.h"
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "gqxexifimagedocfiles.h"
-#include "gqxmemoryimage.h"
-#include "runprogram.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
 #pragma once
 // The independent Exif tools the tests compare with: exiftool makes
 // camera-like files, exiv2 prints what a file holds.
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxproperty.h"
 #include "jpegfixtures.h"
-#include "runprogram.h"
-#include "testhome.h"
 #include "tiff/tifffilestructure.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <map>
 #include <sstream>

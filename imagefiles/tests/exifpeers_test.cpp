@@ -1,14 +1,15 @@
 #include "exifpeers.h"
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "gqxexifimagedocfile.h"
-#include "gqximage.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/text/gqpathstring.h"
+#include "imaging/image/gqximage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

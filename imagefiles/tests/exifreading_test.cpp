@@ -1,12 +1,13 @@
 #include "exifblockbuilder.h"
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "gqxexifimagedocfile.h"
-#include "gqxmemoryfile.h"
 #include "gqxpropertyset.h"
 #include "jpegfixtures.h"
 #include "propertyids.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/text/gqpathstring.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
 #include "exifblockbuilder.h"
 #include "exifpeers.h"
 #include "filetypecodes.h"
-#include "gqx90rimage.h"
-#include "gqxdiskfile.h"
 #include "gqxexifimagedocfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "jpegfixtures.h"
 #include "propertyids.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/views/gqx90rimage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 #include "exifblockbuilder.h"
 #include "exifpeers.h"
-#include "fakeclock.h"
 #include "gqxexifimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
 #include "propertyids.h"
-#include "testhome.h"
 #include "tiff/tifffilestructure.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,9 @@
 // (one byte), then the rows of one byte a pixel (three for RGB).
 #include "gqmimagedoc.h"
 #include "gqximagedocfile.h"
-#include "gqxfile.h"
-#include "gqximage.h"
+
+#include "framework/files/gqxfile.h"
+#include "imaging/image/gqximage.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,8 @@
 #include "fakepicturefile.h"
 #include "filetyperegistry.h"
-#include "gqxdiskfile.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

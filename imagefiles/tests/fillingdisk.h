@@ -1,6 +1,6 @@
 #pragma once
 // A disk file whose writes fail once a number of bytes went out, like a full disk.
-#include "gqxdiskfile.h"
+#include "framework/files/gqxdiskfile.h"
 
 #include <algorithm>
 

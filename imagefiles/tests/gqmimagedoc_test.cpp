@@ -1,7 +1,8 @@
 #include "fakepicturefile.h"
 #include "filetypecodes.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
+
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "fakepicturefile.h"
 #include "filetyperegistry.h"
-#include "gqxdiskfile.h"
 #include "previewsurface.h"
-#include "resourcestrings.h"
-#include "scriptedmessages.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "fakepicturefile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <gtest/gtest.h>
 

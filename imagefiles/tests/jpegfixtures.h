@@ -1,8 +1,8 @@
 #pragma once
 // Pictures for the JPEG tests: patterned PNM files, files made from them by
 // cjpeg, pixels decoded by djpeg, and a look at a file's marker segments.
-#include "runprogram.h"
-#include "testhome.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,12 +1,13 @@
-#include "debugoutput.h"
 #include "filetypecodes.h"
-#include "gqxdiskfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxuicontext.h"
 #include "jpegfixtures.h"
 #include "libjpeg.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxuicontext.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/system/debugoutput.h"
 
 #include <gtest/gtest.h>
 

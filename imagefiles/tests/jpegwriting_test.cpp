@@ -1,9 +1,10 @@
 #include "filetypecodes.h"
 #include "fillingdisk.h"
-#include "gqxdiskfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
 #include "jpegfixtures.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <gtest/gtest.h>
 

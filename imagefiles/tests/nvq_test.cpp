@@ -1,12 +1,13 @@
-#include "fileexception.h"
 #include "filetypecodes.h"
-#include "gqxbitmapimage.h"
-#include "gqxdiskfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxnvqimagedocfile.h"
-#include "memory.h"
-#include "nvqformat.h"
-#include "testhome.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "imaging/image/gqxbitmapimage.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/files/fileexception.h"
+#include "platform/system/memory.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

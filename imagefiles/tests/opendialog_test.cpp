@@ -1,8 +1,9 @@
 #include "dialogtesting.h"
 #include "gqmthumbnailgenerator.h"
-#include "gqxdiskfile.h"
-#include "gqxopendialog.h"
-#include "gqxprogress.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "imagefiles/dialogs/gqxopendialog.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>

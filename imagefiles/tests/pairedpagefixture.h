@@ -2,10 +2,11 @@
 // Paired-page TIFF files made with our own tag and strip writers: each page
 // an IFD of kind 2, then (when it has one) its companion IFD of kind 0x8001,
 // both uncompressed in one strip. The TIFF tests and the fuzz seeds use it.
-#include "gqxfile.h"
 #include "tifffilestructure.h"
-#include "tifftags.h"
 #include "tiffstripwriter.h"
+#include "tifftags.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "gqxpropertyset.h"
 #include "propertytext.h"
-#include "resourcestrings.h"
+
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "dialogtesting.h"
-#include "gqxdocument.h"
-#include "gqxsaveasdialog.h"
+
+#include "framework/app/gqxdocument.h"
+#include "imagefiles/dialogs/gqxsaveasdialog.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

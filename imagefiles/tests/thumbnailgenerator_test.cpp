@@ -1,7 +1,8 @@
 #include "fakepicturefile.h"
 #include "gqmthumbnailgenerator.h"
-#include "gqxmemoryfile.h"
-#include "gqxprogress.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
 
 #include <gtest/gtest.h>
 

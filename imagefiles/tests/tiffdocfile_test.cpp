@@ -1,19 +1,20 @@
 // The TIFF document file: reading pictures of every supported layout (and
 // refusing the others), paired pages, writing them back, and the row-band
 // base it sits on.
-#include "gqpalette.h"
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "gqxexifimagedocfiles.h"
-#include "gqxmemoryimage.h"
 #include "gqxtiffimagedocfile.h"
-#include "gqxuicontext.h"
 #include "pairedpagefixture.h"
 #include "paletteidentity.h"
 #include "propertyids.h"
 #include "tifffilestructure.h"
 #include "tifffixtures.h"
 #include "tiffstripwriter.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/progress/gqxuicontext.h"
+#include "framework/text/gqpathstring.h"
+#include "imaging/colour/gqpalette.h"
+#include "imaging/image/gqxmemoryimage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tiff/tifffilestructure.h"
 
-#include "gqxmemoryfile.h"
+#include "framework/files/gqxmemoryfile.h"
 
 #include <gtest/gtest.h>
 

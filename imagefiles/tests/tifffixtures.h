@@ -2,9 +2,9 @@
 // Fixtures for the TIFF tests: bytes behind a real descriptor, bit strings,
 // a small independent builder of uncompressed TIFF files (little-endian, one
 // strip, the tags given), and files converted from them by tiffcp.
-#include "gqxmemoryfile.h"
-#include "runprogram.h"
-#include "testhome.h"
+#include "framework/files/gqxmemoryfile.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,11 @@
 // Reading rows strip by strip from files that tiffcp made from one picture,
 // and writing strips that tiffdump and our reader read back.
-#include "gqpathstring.h"
-#include "gqxdiskfile.h"
 #include "tifffixtures.h"
 #include "tiffstripreader.h"
 #include "tiffstripwriter.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "framework/text/gqpathstring.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,16 @@
 #include "filetypecodes.h"
 #include "gqxexifimagedocfile.h"
 #include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
 #include "gqxpropertyset.h"
-#include "gqxfile.h"
-#include "memory.h"
 #include "paletteidentity.h"
 #include "tifffilestructure.h"
-#include "tifftags.h"
 #include "tiffstripreader.h"
 #include "tiffstripwriter.h"
+#include "tifftags.h"
+
+#include "framework/files/gqxfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "tiffbytestream.h"
 
-#include "gqxfile.h"
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,16 +1,17 @@
 // Writing a picture as one uncompressed TIFF image in Intel order, with a
 // fixed set of tags and strips of about 32 KB.
-#include "errorbox.h"
 #include "gqxexifimagedocfile.h"
-#include "gqxfile.h"
-#include "gqxpropertyset.h"
 #include "gqxproperty.h"
+#include "gqxpropertyset.h"
 #include "gqxtiffimagedocfile.h"
 #include "propertyids.h"
 #include "storedcomment.h"
 #include "tifffilestructure.h"
-#include "tifftags.h"
 #include "tiffstripwriter.h"
+#include "tifftags.h"
+
+#include "framework/app/errorbox.h"
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,8 @@
 #include "tifffilestructure.h"
 
-#include "gqxfile.h"
 #include "gqxproperty.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <cstring>

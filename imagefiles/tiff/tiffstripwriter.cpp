@@ -1,7 +1,8 @@
 #include "tiffstripwriter.h"
 
-#include "gqxfile.h"
 #include "tifftags.h"
+
+#include "framework/files/gqxfile.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,8 +2,9 @@
 
 #include "gqdither.h"
 #include "gqpalette.h"
-#include "memory.h"
 #include "pixeltables.h"
+
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,8 @@
 #include "gqdithercolordiffusion.h"
 
-#include "memory.h"
 #include "pixeltables.h"
+
+#include "platform/system/memory.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "gqpalette.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <cstring>
 #include <new>

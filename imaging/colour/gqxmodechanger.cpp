@@ -7,7 +7,8 @@
 #include "gqdithercolorthreshold.h"
 #include "gqdithergraydiffusion.h"
 #include "gqdithergraypattern.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <cstring>
 #include <new>

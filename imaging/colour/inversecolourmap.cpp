@@ -1,7 +1,7 @@
 // Nearest-colour maps over a 5-bit-per-channel colour cube.
 #include "gqpalette.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstdint>

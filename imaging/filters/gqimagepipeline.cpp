@@ -1,7 +1,8 @@
 #include "gqimagepipeline.h"
 
-#include "memory.h"
 #include "pixelbuffer.h"
+
+#include "platform/system/memory.h"
 
 #include <cstring>
 

@@ -1,11 +1,12 @@
 #include "gqxbitmapimage.h"
 
-#include "bitmapresources.h"
+#include "platform/resourcetables/bitmapresources.h"
 
 #include "gqpalette.h"
-#include "littleendian.h"
 #include "pixelrows.h"
 #include "pixeltables.h"
+
+#include "platform/system/littleendian.h"
 
 #include <cstring>
 #include <new>

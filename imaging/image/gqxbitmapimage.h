@@ -6,7 +6,8 @@
 // read and write), resolution is stored as 2952 pixels per metre (75 dpi,
 // which reads back as 74).
 #include "gqximage.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 namespace platform {
 class BitmapTable;

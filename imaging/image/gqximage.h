@@ -10,7 +10,8 @@
 // writing outside drops the outside part.
 #include "channelmask.h"
 #include "colourmode.h"
-#include "gqrect.h"
+
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 #include <new>

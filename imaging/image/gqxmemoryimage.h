@@ -9,7 +9,8 @@
 // read, a write elsewhere, a copy) fills the rows not yet written before it
 // goes on, so what the image shows never differs.
 #include "gqximage.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 class GQXMemoryImage : public GQXImage {
 public:

@@ -4,9 +4,10 @@
 #include "gqximage.h"
 #include "gqxmodechangedimage.h"
 #include "gqxresizedimage.h"
-#include "gqxprogress.h"
-#include "memory.h"
 #include "pixeltables.h"
+
+#include "framework/progress/gqxprogress.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,7 +5,8 @@
 // Results: 0, 2 cancelled (or a bad argument from a view), 3 memory, 9 an
 // error latched in an image. The first failure stops the copy.
 #include "channelmask.h"
-#include "gqrect.h"
+
+#include "framework/text/gqrect.h"
 
 class GQXImage;
 class GQXProgress;

@@ -1,7 +1,8 @@
 #include "pixelrows.h"
 
-#include "memory.h"
 #include "pixeltables.h"
+
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstring>

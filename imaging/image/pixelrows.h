@@ -4,7 +4,8 @@
 // aspect fit of a rectangle. A pixel has ChannelCount(mask) bytes; Bilevel
 // rows are packed, most significant bit first.
 #include "channelmask.h"
-#include "gqrect.h"
+
+#include "framework/text/gqrect.h"
 
 #include <cstdint>
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "memory.h"
 #include "pixeltables.h"
+
+#include "platform/system/memory.h"
 
 GQXBiLinearInterp::GQXBiLinearInterp(uint32_t destinationWidth, uint32_t destinationHeight, uint32_t sourceWidth,
                                      uint32_t sourceHeight)

@@ -1,7 +1,8 @@
 #include "gqxbiresample.h"
 
 #include "gqxresample.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <new>

@@ -7,8 +7,9 @@
 // 6-bit weights blend it from its pixel and the right, lower and lower-right
 // neighbours. Samples that fall outside the source take the background byte.
 #include "channelmask.h"
-#include "gqrect.h"
-#include "memory.h"
+
+#include "framework/text/gqrect.h"
+#include "platform/system/memory.h"
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "gqpalette.h"
-#include "memory.h"
 #include "standardpalette.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "gqpalette.h"
 #include "gqxbitmapimage.h"
 #include "imagetestutil.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

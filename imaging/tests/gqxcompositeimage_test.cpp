@@ -4,8 +4,9 @@
 #include "gqxmodechanger.h"
 #include "imagetestutil.h"
 #include "maskedstore.h"
-#include "memory.h"
 #include "standardpalette.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

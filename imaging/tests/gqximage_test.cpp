@@ -1,6 +1,7 @@
 #include "gqxmemoryimage.h"
 #include "maskedstore.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

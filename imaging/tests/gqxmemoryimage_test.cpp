@@ -1,8 +1,9 @@
-#include "blockpoolon.h"
 #include "gqpalette.h"
 #include "gqxmemoryimage.h"
-#include "memory.h"
-#include "pagemappings.h"
+
+#include "platform/system/memory.h"
+#include "platform/testing/blockpoolon.h"
+#include "platform/testing/pagemappings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 #include "gqxmodechangedimage.h"
 #include "imagetestutil.h"
 #include "maskedstore.h"
-#include "memory.h"
 #include "standardpalette.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

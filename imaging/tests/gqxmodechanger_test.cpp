@@ -1,7 +1,8 @@
 #include "colourkernels.h"
 #include "gqpalette.h"
 #include "gqxmodechanger.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

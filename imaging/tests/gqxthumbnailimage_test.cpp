@@ -1,6 +1,7 @@
 #include "gqxthumbnailimage.h"
 #include "imagetestutil.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,12 @@
 #include "gqpalette.h"
 #include "gqxmemoryimage.h"
 #include "gqxtmmimage.h"
-#include "memory.h"
 #include "pixeltables.h"
 #include "tmmglue.h"
 #include "tmmimages.h"
 #include "tmmtesting.h"
+
+#include "platform/system/memory.h"
 
 using namespace tmmtest;
 

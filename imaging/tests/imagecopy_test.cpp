@@ -1,14 +1,15 @@
-#include "fakeclock.h"
 #include "gqpalette.h"
-#include "gqxbasicuicontext.h"
 #include "gqxmemoryimage.h"
-#include "gqxprogress.h"
 #include "imagecopy.h"
 #include "imagetestutil.h"
 #include "maskedstore.h"
-#include "memory.h"
-#include "recordingprogressdialog.h"
 #include "standardpalette.h"
+
+#include "framework/progress/gqxbasicuicontext.h"
+#include "framework/progress/gqxprogress.h"
+#include "framework/testing/recordingprogressdialog.h"
+#include "platform/system/memory.h"
+#include "platform/testing/fakeclock.h"
 
 #include <gtest/gtest.h>
 

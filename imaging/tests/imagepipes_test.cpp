@@ -5,7 +5,8 @@
 #include "gqsharp2pass5x5.h"
 #include "gqxredeye.h"
 #include "gqxumsharp3x3.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "gqxbilinearinterp.h"
 #include "gqxresample.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

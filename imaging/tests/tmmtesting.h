@@ -2,9 +2,10 @@
 // Starting and stopping the tile memory manager around a test.
 #include <string>
 
-#include "folders.h"
-#include "testhome.h"
 #include "tmmtiles.h"
+
+#include "platform/files/folders.h"
+#include "platform/testing/testhome.h"
 
 namespace tmmtest {
 

@@ -4,12 +4,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "memory.h"
-#include "pagemappings.h"
-#include "tmmtilepool.h"
 #include "tmmimages.h"
 #include "tmmspillfile.h"
 #include "tmmtesting.h"
+#include "tmmtilepool.h"
+
+#include "platform/system/memory.h"
+#include "platform/testing/pagemappings.h"
 
 using namespace tmmtest;
 

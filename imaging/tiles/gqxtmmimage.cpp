@@ -6,11 +6,12 @@
 #include <memory>
 #include <new>
 
-#include "memory.h"
 #include "pixelrows.h"
 #include "pixeltables.h"
 #include "tmmglue.h"
 #include "tmmimages.h"
+
+#include "platform/system/memory.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "tmmglue.h"
 
-#include "folders.h"
 #include "gqximage.h"
 #include "tmmstate.h"
+
+#include "platform/files/folders.h"
 
 std::string TmmSpillFilePath() { return platform::CacheFolder() + "TMMSPILL.TMP"; }
 

@@ -1,7 +1,8 @@
 #include "tmmtilepool.h"
 
-#include "memory.h"
 #include "tmmtiles.h"
+
+#include "platform/system/memory.h"
 
 #include <algorithm>
 

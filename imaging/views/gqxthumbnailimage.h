@@ -6,7 +6,8 @@
 // picture is kept. GetPixels finishes the averages and sharpens RGB
 // thumbnails once. RGB thumbnails hold three bytes a pixel, others one.
 #include "gqximage.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 class GQXThumbnailImage : public GQXImage {
 public:

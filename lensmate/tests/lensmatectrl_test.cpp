@@ -1,9 +1,10 @@
 #include "lensmatectrl.h"
 
-#include "fakecamerakit.h"
-#include "fakeclock.h"
-#include "gqxmemoryfile.h"
 #include "resultcodes.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "platform/testing/fakecamerakit.h"
+#include "platform/testing/fakeclock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
 // liblensmate.so as a container finds it: registered, made by class id or
 // ProgID through the settings store, driven through Invoke.
-#include "control/loader.h"
-#include "control/module.h"
 #include "defaultcamera.h"
-#include "gqxmemoryfile.h"
-#include "gqxprogress.h"
-#include "refusedstore.h"
-#include "registry.h"
-#include "runprogram.h"
-#include "samplecamera.h"
-#include "testhome.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "platform/control/loader.h"
+#include "platform/control/module.h"
+#include "platform/system/registry.h"
+#include "platform/testing/refusedstore.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/samplecamera.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

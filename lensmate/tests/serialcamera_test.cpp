@@ -1,16 +1,17 @@
 #include "lensmateserialcamera.h"
 
-#include "camkit/cameratypes.h"
-#include "camkit/simulatedcamera.h"
-#include "fakecamerakit.h"
-#include "fakeclock.h"
-#include "gqxmemoryfile.h"
-#include "gqxprogress.h"
-#include "littleendian.h"
-#include "memory.h"
 #include "modelcode.h"
 #include "resultcodes.h"
-#include "samplecamera.h"
+
+#include "framework/files/gqxmemoryfile.h"
+#include "framework/progress/gqxprogress.h"
+#include "platform/camkit/cameratypes.h"
+#include "platform/camkit/simulatedcamera.h"
+#include "platform/system/littleendian.h"
+#include "platform/system/memory.h"
+#include "platform/testing/fakecamerakit.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/samplecamera.h"
 
 #include <gtest/gtest.h>
 

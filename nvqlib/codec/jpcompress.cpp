@@ -4,13 +4,14 @@
 #include "jpcodec.h"
 #include "jpiodestination.h"
 #include "markerscheme.h"
-#include "memory.h"
 #include "memorypicturesink.h"
 #include "quantables.h"
 #include "sharpen.h"
 #include "sharpnessestimate.h"
 #include "streamheader.h"
 #include "tempfileio.h"
+
+#include "platform/system/memory.h"
 
 #include <cmath>
 #include <cstdlib>

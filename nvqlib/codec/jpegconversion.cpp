@@ -6,8 +6,8 @@
 #include "markertranslator.h"
 #include "memoryjpio.h"
 
-#include "fileio.h"
-#include "memory.h"
+#include "platform/files/fileio.h"
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "memorypicturesink.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 namespace nvq {
 

@@ -1,7 +1,8 @@
 #include "sharpnessestimate.h"
 
-#include "memory.h"
 #include "memorypicturesink.h"
+
+#include "platform/system/memory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "exportguard.h"
 #include "nvqformat.h"
 
-#include "memory.h"
-#include "nvqlibstrings.h"
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/memory.h"
+#include "resources/nvqlibstrings.h"
 
 #include <algorithm>
 #include <climits>

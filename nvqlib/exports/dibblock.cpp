@@ -1,6 +1,6 @@
 #include "dibblock.h"
 
-#include "memorystatus.h"
+#include "platform/system/memorystatus.h"
 
 #include <mutex>
 #include <unordered_map>

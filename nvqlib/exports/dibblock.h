@@ -4,7 +4,7 @@
 // address back (the library remembers which block each address belongs to).
 #include "bitmapinfo.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <cstddef>
 #include <memory>

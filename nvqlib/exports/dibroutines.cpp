@@ -1,8 +1,9 @@
 #include "dibroutines.h"
 
 #include "dibblock.h"
-#include "memory.h"
 #include "nvqrecords.h"
+
+#include "platform/system/memory.h"
 
 #include <cmath>
 #include <cstring>

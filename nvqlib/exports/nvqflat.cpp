@@ -5,10 +5,10 @@
 #include "borrowedfile.h"
 #include "nvqformat.h"
 
-#include "fileexception.h"
-#include "lasterror.h"
-#include "memoryexception.h"
-#include "notsupportedexception.h"
+#include "platform/files/fileexception.h"
+#include "platform/system/lasterror.h"
+#include "platform/system/memoryexception.h"
+#include "platform/system/notsupportedexception.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "jpcodec.h"
 #include "nvqapi.h"
 
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <cstdint>
 

@@ -3,10 +3,11 @@
 #include "nvqchunkfile.h"
 
 #include "byteorder.h"
-#include "fileexception.h"
-#include "memfile.h"
-#include "memoryexception.h"
-#include "notsupportedexception.h"
+
+#include "platform/files/fileexception.h"
+#include "platform/files/memfile.h"
+#include "platform/system/memoryexception.h"
+#include "platform/system/notsupportedexception.h"
 
 #include <cstddef>
 #include <cstdint>

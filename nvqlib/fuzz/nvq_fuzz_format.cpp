@@ -3,9 +3,9 @@
 // the conversion to JPEG, in memory.
 #include "nvqformat.h"
 
-#include "fileexception.h"
-#include "memoryexception.h"
-#include "notsupportedexception.h"
+#include "platform/files/fileexception.h"
+#include "platform/system/memoryexception.h"
+#include "platform/system/notsupportedexception.h"
 
 #include <cstddef>
 #include <cstdint>

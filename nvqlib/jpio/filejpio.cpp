@@ -1,6 +1,6 @@
 #include "filejpio.h"
 
-#include "fileexception.h"
+#include "platform/files/fileexception.h"
 
 namespace nvq {
 

@@ -2,10 +2,10 @@
 
 #include "byteorder.h"
 
-#include "fileexception.h"
-#include "fileio.h"
-#include "memoryexception.h"
-#include "notsupportedexception.h"
+#include "platform/files/fileexception.h"
+#include "platform/files/fileio.h"
+#include "platform/system/memoryexception.h"
+#include "platform/system/notsupportedexception.h"
 
 #include <algorithm>
 #include <cstdio>

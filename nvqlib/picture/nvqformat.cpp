@@ -9,10 +9,10 @@
 #include "nvqrecords.h"
 #include "picturecodec.h"
 
-#include "fileexception.h"
-#include "filenames.h"
-#include "memoryexception.h"
-#include "notsupportedexception.h"
+#include "platform/files/fileexception.h"
+#include "platform/files/filenames.h"
+#include "platform/system/memoryexception.h"
+#include "platform/system/notsupportedexception.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,9 +11,9 @@
 #include "nvqapi.h"
 #include "nvqexception.h"
 
-#include "file.h"
-#include "memfile.h"
-#include "memory.h"
+#include "platform/files/file.h"
+#include "platform/files/memfile.h"
+#include "platform/system/memory.h"
 
 #include <cstdint>
 #include <memory>

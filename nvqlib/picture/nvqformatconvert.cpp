@@ -9,11 +9,11 @@
 #include "nvqrecords.h"
 #include "picturecodec.h"
 
-#include "fileexception.h"
-#include "memoryexception.h"
-#include "filenames.h"
-#include "memfile.h"
-#include "safesave.h"
+#include "platform/files/fileexception.h"
+#include "platform/files/filenames.h"
+#include "platform/files/memfile.h"
+#include "platform/files/safesave.h"
+#include "platform/system/memoryexception.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "nvqrecords.h"
 #include "picturecodec.h"
 
-#include "memoryexception.h"
+#include "platform/system/memoryexception.h"
 
 #include <cstdlib>
 #include <cstring>

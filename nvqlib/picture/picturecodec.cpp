@@ -4,9 +4,10 @@
 #include "dibblock.h"
 #include "filejpio.h"
 #include "memoryjpio.h"
-#include "fileexception.h"
-#include "memory.h"
-#include "memoryexception.h"
+
+#include "platform/files/fileexception.h"
+#include "platform/system/memory.h"
+#include "platform/system/memoryexception.h"
 
 #include <cstring>
 #include <memory>

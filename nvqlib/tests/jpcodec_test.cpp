@@ -5,7 +5,7 @@
 #include "libjpeg.h"
 #include "markerscheme.h"
 
-#include "testhome.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

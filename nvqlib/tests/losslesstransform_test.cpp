@@ -2,8 +2,8 @@
 
 #include "codectesting.h"
 
-#include "memory.h"
-#include "testhome.h"
+#include "platform/system/memory.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

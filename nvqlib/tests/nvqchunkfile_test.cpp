@@ -2,10 +2,10 @@
 
 #include "byteorder.h"
 
-#include "fileexception.h"
-#include "memfile.h"
-#include "notsupportedexception.h"
-#include "testhome.h"
+#include "platform/files/fileexception.h"
+#include "platform/files/memfile.h"
+#include "platform/system/notsupportedexception.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

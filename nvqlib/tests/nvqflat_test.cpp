@@ -3,9 +3,9 @@
 #include "dibblock.h"
 #include "nvqformat.h"
 
-#include "lasterror.h"
-#include "memory.h"
-#include "testhome.h"
+#include "platform/system/lasterror.h"
+#include "platform/system/memory.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

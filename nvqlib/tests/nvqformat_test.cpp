@@ -6,9 +6,9 @@
 #include "nvqchunkfile.h"
 #include "nvqrecords.h"
 
-#include "fileexception.h"
-#include "memoryexception.h"
-#include "testhome.h"
+#include "platform/files/fileexception.h"
+#include "platform/system/memoryexception.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

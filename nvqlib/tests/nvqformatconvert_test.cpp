@@ -6,8 +6,8 @@
 #include "nvqrecords.h"
 #include "byteorder.h"
 
-#include "fileexception.h"
-#include "testhome.h"
+#include "platform/files/fileexception.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "nvqformat.h"
 #include "nvqordinals.h"
 
-#include "testhome.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "sharpnessestimate.h"
 
 #include "codectesting.h"
-#include "memory.h"
+
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "nvqview.h"
 #include "peekviewtesting.h"
 
-#include "clipboard.h"
-#include "doctemplate.h"
-#include "mainframe.h"
-#include "memorystatus.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mainframe.h"
+#include "platform/system/memorystatus.h"
+#include "platform/ui/clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 // Opening and saving through both interfaces of the library, with the options
 // that change what is read and written.
-#include "peekviewresources.h"
 #include "peekviewtesting.h"
 #include "progressdlg.h"
 
-#include "fakeclock.h"
-#include "lasterror.h"
-#include "messagebox.h"
-#include "nvqformat.h"
-#include "testhome.h"
+#include "resources/peekview/peekviewresources.h"
+
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/system/lasterror.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/testhome.h"
+#include "platform/ui/messagebox.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "peekviewtesting.h"
 #include "sharpenamountdlg.h"
 
-#include "answermodal.h"
-#include "childframe.h"
-#include "doctemplate.h"
-#include "nvqformat.h"
-#include "testhome.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/docview/childframe.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "peekviewtesting.h"
 
-#include "peekviewresources.h"
+#include "resources/peekview/peekviewresources.h"
 
-#include "nvqformat.h"
-#include "testhome.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "platform/testing/testhome.h"
 
 #include <QCoreApplication>
 #include <QEvent>

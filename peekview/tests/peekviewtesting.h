@@ -6,8 +6,8 @@
 #include "nvqdoc.h"
 #include "peekviewapp.h"
 
-#include "recordingsound.h"
-#include "scriptedmessages.h"
+#include "platform/testing/recordingsound.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <cstdint>
 #include <string>

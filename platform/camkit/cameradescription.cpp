@@ -1,6 +1,6 @@
-#include "camkit/cameradescription.h"
+#include "cameradescription.h"
 
-#include "camkit/camerakit.h"
+#include "camerakit.h"
 
 #include <charconv>
 #include <sstream>

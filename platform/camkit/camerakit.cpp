@@ -1,4 +1,4 @@
-#include "camkit/camerakit.h"
+#include "camerakit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "camkit/cameratypes.h"
+#include "cameratypes.h"
 
 namespace platform::camkit {
 

@@ -1,4 +1,4 @@
-#include "camkit/cardfolder.h"
+#include "cardfolder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "camkit/jpegthumbnail.h"
+#include "jpegthumbnail.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,9 +1,10 @@
-#include "camkit/simulatedcamera.h"
+#include "simulatedcamera.h"
 
-#include "camkit/jpegthumbnail.h"
-#include "clock.h"
-#include "debugoutput.h"
-#include "littleendian.h"
+#include "jpegthumbnail.h"
+
+#include "platform/system/clock.h"
+#include "platform/system/debugoutput.h"
+#include "platform/system/littleendian.h"
 
 #include <algorithm>
 #include <cstring>

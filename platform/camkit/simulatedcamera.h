@@ -14,9 +14,9 @@
 // at 20, sequence number (the picture's number) at 24 and sequence marker
 // (0: not taken in a sequence) at 28. The tag record (76 bytes) is all zero:
 // no flash.
-#include "camkit/camerakit.h"
-#include "camkit/cameradescription.h"
-#include "camkit/cardfolder.h"
+#include "camerakit.h"
+#include "cameradescription.h"
+#include "cardfolder.h"
 
 #include <cstdint>
 #include <string>

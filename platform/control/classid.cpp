@@ -1,4 +1,4 @@
-#include "control/classid.h"
+#include "classid.h"
 
 #include <cstdio>
 

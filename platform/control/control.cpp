@@ -1,4 +1,4 @@
-#include "control/control.h"
+#include "control.h"
 
 #include <atomic>
 

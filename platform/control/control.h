@@ -3,8 +3,8 @@
 // that a container finds by class id or ProgID (loader.h) and drives by
 // dispatch id through one Invoke. Everything a control offers goes through
 // Invoke, so a container needs no header of the control itself.
-#include "control/results.h"
-#include "control/value.h"
+#include "results.h"
+#include "value.h"
 
 #include <cstdint>
 #include <span>

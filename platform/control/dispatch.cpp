@@ -1,4 +1,4 @@
-#include "control/dispatch.h"
+#include "dispatch.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for a control's Invoke: a table of member names and the checking of
 // a call's arguments, so that every control answers bad calls the same way.
-#include "control/control.h"
+#include "control.h"
 
 #include <initializer_list>
 #include <span>

@@ -1,7 +1,8 @@
-#include "control/loader.h"
+#include "loader.h"
 
-#include "control/module.h"
-#include "registry.h"
+#include "module.h"
+
+#include "platform/system/registry.h"
 
 #include <dlfcn.h>
 

@@ -4,8 +4,8 @@
 // its InprocServer32 library is loaded and its factory entry asked for a new
 // object. The library stays loaded for the rest of the process: controls that
 // use Qt leave registrations behind them that must not outlive their code.
-#include "control/classid.h"
-#include "control/control.h"
+#include "classid.h"
+#include "control.h"
 
 #include <memory>
 #include <string>

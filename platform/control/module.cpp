@@ -1,6 +1,6 @@
-#include "control/module.h"
+#include "module.h"
 
-#include "registry.h"
+#include "platform/system/registry.h"
 
 #include <climits>
 #include <cstdlib>

@@ -24,8 +24,8 @@
 //   Interface\{interface id}     = name; ProxyStubClsid32, TypeLib (with Version)
 // The type library goes first, then every class; unregistering removes them
 // in the same order. A refused store write stops there with the code of the part.
-#include "control/classid.h"
-#include "control/control.h"
+#include "classid.h"
+#include "control.h"
 
 #include <cstdint>
 #include <functional>

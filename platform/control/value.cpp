@@ -1,4 +1,4 @@
-#include "control/value.h"
+#include "value.h"
 
 namespace platform::control {
 

@@ -1,4 +1,4 @@
-#include "dialup/dialler.h"
+#include "dialler.h"
 
 namespace platform::dialup {
 

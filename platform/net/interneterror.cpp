@@ -1,4 +1,4 @@
-#include "net/interneterror.h"
+#include "interneterror.h"
 
 #include <curl/curl.h>
 

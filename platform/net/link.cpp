@@ -1,4 +1,4 @@
-#include "net/link.h"
+#include "link.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

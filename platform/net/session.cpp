@@ -1,7 +1,7 @@
-#include "net/session.h"
+#include "session.h"
 
-#include "net/interneterror.h"
-#include "net/url.h"
+#include "interneterror.h"
+#include "url.h"
 
 #include <curl/curl.h>
 

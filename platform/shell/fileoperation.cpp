@@ -3,8 +3,9 @@
 #include "filenames.h"
 #include "messagebox.h"
 #include "pathparts.h"
-#include "quelvarstrings.h"
 #include "trash.h"
+
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 #include <cerrno>

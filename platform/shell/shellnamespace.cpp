@@ -3,9 +3,10 @@
 #include "folders.h"
 #include "mounttable.h"
 #include "pathparts.h"
-#include "quelvarstrings.h"
 #include "resourcestrings.h"
 #include "volumes.h"
+
+#include "resources/quelvarstrings.h"
 
 #include <algorithm>
 #include <cerrno>

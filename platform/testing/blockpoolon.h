@@ -1,7 +1,7 @@
 #pragma once
 // Small blocks from the allocation door's pool for the scope of a test: the
 // door uses it by default, except under AddressSanitizer (the ./test build).
-#include "memory.h"
+#include "platform/system/memory.h"
 
 namespace zvtest {
 

@@ -4,8 +4,8 @@
 // every call recorded with its arguments, and transfers that report progress
 // in percent steps. Folders: "\" is the root; any other name, with or without
 // a leading "\", is taken below the current folder.
-#include "camkit/camerakit.h"
-#include "littleendian.h"
+#include "platform/camkit/camerakit.h"
+#include "platform/system/littleendian.h"
 
 #include <algorithm>
 #include <cstring>

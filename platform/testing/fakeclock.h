@@ -1,6 +1,6 @@
 #pragma once
 // A clock for tests: time moves only when the test advances it or code sleeps.
-#include "clock.h"
+#include "platform/system/clock.h"
 
 #include <functional>
 

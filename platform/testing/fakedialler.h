@@ -1,7 +1,7 @@
 #pragma once
 // A dialler for tests: installed, with the phone book, active entries, dial outcome and
 // hang-up delay the test sets, counting what it was asked.
-#include "dialup/dialler.h"
+#include "platform/dialup/dialler.h"
 
 namespace zvtest {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A link for tests: connected or not as the test says.
-#include "net/link.h"
+#include "platform/net/link.h"
 
 namespace zvtest {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A tray icon for tests: always shown (unless told there is no notification
 // area), keeps what it shows, and lets the test click it.
-#include "trayicon.h"
+#include "platform/ui/trayicon.h"
 
 #include <QMenu>
 

@@ -4,7 +4,7 @@
 // the file it writes) and records the triplets it received. Installing the
 // provider replaces SANE's devices; its sources post "transfer ready" as soon
 // as they are enabled, or "close" when the script says the user cancelled.
-#include "twainsource.h"
+#include "platform/twain/twainsource.h"
 
 #include <algorithm>
 #include <cstring>

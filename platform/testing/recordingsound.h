@@ -1,7 +1,7 @@
 #pragma once
 // A sound player for tests: plays nothing, keeps every path it was asked to
 // play and counts the beeps.
-#include "sound.h"
+#include "platform/ui/sound.h"
 
 #include <string>
 #include <vector>

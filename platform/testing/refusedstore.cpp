@@ -1,6 +1,6 @@
 #include "refusedstore.h"
 
-#include "registry.h"
+#include "platform/system/registry.h"
 
 #include <sqlite3.h>
 

@@ -1,9 +1,10 @@
 #pragma once
 // Sample pictures and camera folders for the tests of the simulated camera
 // and of what drives it (link zvsimcamera).
-#include "camkit/cameradescription.h"
-#include "camkit/jpegthumbnail.h"
 #include "testhome.h"
+
+#include "platform/camkit/cameradescription.h"
+#include "platform/camkit/jpegthumbnail.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A message presenter for tests: answers from a script and keeps every
 // request, so a test can check which texts were shown with which buttons.
-#include "messagebox.h"
+#include "platform/ui/messagebox.h"
 
 #include <deque>
 #include <functional>

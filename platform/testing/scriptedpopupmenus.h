@@ -1,7 +1,7 @@
 #pragma once
 // A popup-menu presenter for tests: answers from a script (0, dismissed, when
 // it runs out) and keeps which menus were asked for and what they held.
-#include "popupmenu.h"
+#include "platform/ui/popupmenu.h"
 
 #include <algorithm>
 #include <deque>

@@ -3,7 +3,7 @@
 // script (Cancel when it runs out). A confirmed run points the printer at a
 // PDF file on a full page of the chosen size and resolution, as a user
 // choosing "print to file" would; the presenter keeps what each run was given.
-#include "printdialog.h"
+#include "platform/ui/printdialog.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,4 +1,4 @@
-#include "answermodal.h"
+#include "platform/testing/answermodal.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

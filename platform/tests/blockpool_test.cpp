@@ -1,5 +1,6 @@
 #include "blockpool.h"
-#include "pagemappings.h"
+
+#include "platform/testing/pagemappings.h"
 
 #include <gtest/gtest.h>
 

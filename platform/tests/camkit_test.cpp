@@ -1,6 +1,6 @@
-#include "camkit/camerakit.h"
+#include "platform/camkit/camerakit.h"
 
-#include "fakecamerakit.h"
+#include "platform/testing/fakecamerakit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "clipboard.h"
-#include "runprogram.h"
 #include "testdib.h"
-#include "testhome.h"
+
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "clock.h"
-#include "fakeclock.h"
+
+#include "platform/testing/fakeclock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "control/dispatch.h"
-#include "control/loader.h"
-#include "control/module.h"
 #include "registry.h"
 
-#include "refusedstore.h"
-#include "runprogram.h"
+#include "platform/control/dispatch.h"
+#include "platform/control/loader.h"
+#include "platform/control/module.h"
+
+#include "platform/testing/refusedstore.h"
+#include "platform/testing/runprogram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "dialup/dialler.h"
-#include "fakedialler.h"
+#include "dialler.h"
+
+#include "platform/testing/fakedialler.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "memoryexception.h"
 #include "lasterror.h"
 
-#include "testhome.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 #include "file.h"
 #include "fileexception.h"
 #include "safesave.h"
-#include "testhome.h"
+
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

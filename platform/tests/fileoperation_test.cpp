@@ -1,7 +1,8 @@
 #include "fileoperation.h"
-#include "scriptedmessages.h"
 #include "shelltesting.h"
 #include "trash.h"
+
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "folders.h"
-#include "testhome.h"
+
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

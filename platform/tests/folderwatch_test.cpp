@@ -1,6 +1,7 @@
 #include "folderwatch.h"
-#include "runprogram.h"
 #include "shelltesting.h"
+
+#include "platform/testing/runprogram.h"
 
 #include <gtest/gtest.h>
 

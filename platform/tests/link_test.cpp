@@ -1,5 +1,5 @@
-#include "fakelink.h"
-#include "net/link.h"
+#include "platform/net/link.h"
+#include "platform/testing/fakelink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "memory.h"
-#include "blockpoolon.h"
-#include "pagemappings.h"
+
+#include "platform/testing/blockpoolon.h"
+#include "platform/testing/pagemappings.h"
 
 #include <gtest/gtest.h>
 

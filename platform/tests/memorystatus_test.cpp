@@ -1,6 +1,7 @@
 #include "memorystatus.h"
-#include "testhome.h"
 #include "volumes.h"
+
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

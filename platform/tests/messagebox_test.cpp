@@ -1,6 +1,7 @@
 #include "messagebox.h"
 #include "resourcestrings.h"
-#include "scriptedmessages.h"
+
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

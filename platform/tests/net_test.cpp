@@ -1,7 +1,7 @@
-#include "net/interneterror.h"
-#include "net/session.h"
-#include "net/url.h"
-#include "servicepeer.h"
+#include "platform/net/interneterror.h"
+#include "platform/net/session.h"
+#include "platform/net/url.h"
+#include "tools/servicepeer/servicepeer.h"
 
 #include <gtest/gtest.h>
 

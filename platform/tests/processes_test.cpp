@@ -1,7 +1,7 @@
 // Starting programs that live on by themselves, and finding running ones.
 #include "processes.h"
 
-#include "testhome.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

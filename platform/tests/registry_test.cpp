@@ -1,8 +1,9 @@
 #include "registry.h"
 
 #include "folders.h"
-#include "runprogram.h"
-#include "testhome.h"
+
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

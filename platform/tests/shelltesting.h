@@ -2,7 +2,8 @@
 // Shared by the shell's tests: the shell's texts and a mount table of the test's own.
 #include "mounttable.h"
 #include "resourcestrings.h"
-#include "testhome.h"
+
+#include "platform/testing/testhome.h"
 
 #include <string>
 #include <sys/stat.h>

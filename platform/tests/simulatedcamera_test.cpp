@@ -1,12 +1,13 @@
-#include "camkit/simulatedcamera.h"
+#include "platform/camkit/simulatedcamera.h"
 
-#include "camkit/cameradescription.h"
-#include "camkit/jpegthumbnail.h"
 #include "debugoutput.h"
 #include "littleendian.h"
-#include "runprogram.h"
-#include "samplecamera.h"
-#include "testhome.h"
+
+#include "platform/camkit/cameradescription.h"
+#include "platform/camkit/jpegthumbnail.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/samplecamera.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A small control library for the tests of platform/control: one control with
 // a read-write number, a read-only text, and methods that take each kind of
 // argument, plus a property page that is registered only.
-#include "control/dispatch.h"
-#include "control/module.h"
+#include "platform/control/dispatch.h"
+#include "platform/control/module.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
-#include "fakeclock.h"
-#include "testhome.h"
 #include "trash.h"
+
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "uniquefd.h"
 
-#include "testhome.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

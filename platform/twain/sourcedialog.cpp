@@ -1,7 +1,7 @@
 #include "sourcedialog.h"
 
-#include "quelvarstrings.h"
-#include "resourcetext.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/quelvarstrings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

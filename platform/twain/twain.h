@@ -3,7 +3,7 @@
 // triplet (data group, data type, message) and a record, and the records and
 // numbers of version 1.8 of that protocol that the program sends. Records
 // keep the protocol's layout (two-byte packing), so the identity is 156 bytes.
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <cstdint>
 

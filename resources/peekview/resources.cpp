@@ -2,9 +2,9 @@
 // (no document open), 3 the NVQ document type.
 #include "peekviewresources.h"
 
-#include "menuresource.h"
-#include "resourcestrings.h"
-#include "toolbarresource.h"
+#include "platform/resourcetables/menuresource.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/resourcetables/toolbarresource.h"
 
 namespace peekview {
 

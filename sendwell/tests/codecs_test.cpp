@@ -2,7 +2,8 @@
 #include "crc32.h"
 #include "encipheredchunks.h"
 #include "rc5keytable.h"
-#include "testhome.h"
+
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // libsendwell.so as a container uses it: registered in the settings store,
 // created by class id, driven through Invoke, against the service peer.
-#include "control/loader.h"
-#include "control/module.h"
-#include "registry.h"
-#include "servicepeer.h"
-#include "testhome.h"
+#include "platform/control/loader.h"
+#include "platform/control/module.h"
+#include "platform/system/registry.h"
+#include "platform/testing/testhome.h"
+#include "tools/servicepeer/servicepeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The upload window: its work runs on a thread of its own, so these tests
 // drive it as a user would while the transfer goes on beside them.
-#include "clock.h"
 #include "sendwelltexts.h"
-#include "servicepeer.h"
-#include "testhome.h"
 #include "uploaddlg.h"
 #include "uploadwork.h"
+
+#include "platform/system/clock.h"
+#include "platform/testing/testhome.h"
+#include "tools/servicepeer/servicepeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 #include "authkeyrecord.h"
 #include "base64codec.h"
-#include "fakeclock.h"
-#include "net/interneterror.h"
-#include "net/session.h"
 #include "rc5keytable.h"
-#include "registry.h"
 #include "sendwelltexts.h"
-#include "servicepeer.h"
-#include "testhome.h"
 #include "uploadwork.h"
+
+#include "platform/net/interneterror.h"
+#include "platform/net/session.h"
+#include "platform/system/registry.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/testhome.h"
+#include "tools/servicepeer/servicepeer.h"
 
 #include <gtest/gtest.h>
 

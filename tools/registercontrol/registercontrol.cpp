@@ -6,8 +6,8 @@
 // -u unregisters, -s prints nothing. The exit status is 0 on success, 3 when
 // the library cannot be loaded, 4 when it has no such entry, 5 when the entry
 // failed (its result code is printed).
-#include "control/loader.h"
-#include "control/results.h"
+#include "platform/control/loader.h"
+#include "platform/control/results.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "servicepeer.h"
 
-#include "childprocess.h"
-#include "runprogram.h"
-#include "testhome.h"
+#include "platform/testing/childprocess.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,8 +2,9 @@
 // Quelvar's settings that send Uplinker's rolls to the local service peer,
 // sending only at the daily time (03:00), so that in a test only a client's
 // request sends. The caller links the settings store (GQXProfile).
-#include "gqxprofile.h"
 #include "servicepeer.h"
+
+#include "framework/settings/gqxprofile.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 // KEY is a key below HKEY_CURRENT_USER, such as "Software\Zentova\Lensmate".
 // The exit status is 0 on success, 1 when get finds no such value, 2 for
 // wrong arguments, 3 when the store cannot be written.
-#include "registry.h"
+#include "platform/system/registry.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // The process clock while Uplinker runs: waits (between connection tries,
 // for a hang-up) let the program's events run, so the tray, the bus and the
 // windows stay served. Installed for its lifetime.
-#include "clock.h"
+#include "platform/system/clock.h"
 
 class EventPumpingClock final : public platform::Clock {
 public:

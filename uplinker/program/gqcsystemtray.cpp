@@ -1,9 +1,10 @@
 #include "gqcsystemtray.h"
 
-#include "clock.h"
-#include "resourcestrings.h"
-#include "resourcetext.h"
 #include "uplinkericons.h"
+
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "platform/system/clock.h"
 
 namespace {
 

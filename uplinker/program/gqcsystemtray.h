@@ -4,7 +4,7 @@
 // 229), whose commands, and the default command of a double click, go to the
 // command handler. Without a notification area the icon is not added and
 // every later change does nothing.
-#include "trayicon.h"
+#include "platform/ui/trayicon.h"
 
 #include <QMenu>
 #include <QTimer>

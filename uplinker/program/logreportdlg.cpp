@@ -1,13 +1,14 @@
 #include "logreportdlg.h"
 
-#include "dateformat.h"
-#include "localedatesettings.h"
-#include "orderlogfile.h"
-#include "resourcestrings.h"
-#include "resourcetext.h"
 #include "textwidths.h"
 #include "uplinkerapp.h"
-#include "uplinkerstrings.h"
+
+#include "framework/text/dateformat.h"
+#include "framework/text/localedatesettings.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/uplinkerstrings.h"
+#include "uplinker/orderlogfile.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The log report: the entries of Uplinker's log, oldest first, each with the
 // icon of its level, its date, time and text; "Refresh", "Clear Log" and
 // "Close". Modal.
-#include "localedatesettings.h"
+#include "framework/text/localedatesettings.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -1,6 +1,7 @@
 #include "eventpumpingclock.h"
-#include "resourcestrings.h"
 #include "uplinkerapp.h"
+
+#include "platform/resourcetables/resourcestrings.h"
 
 const platform::StringTable& uplinker_strings();
 

@@ -1,12 +1,13 @@
 #include "nvqcommdlg.h"
 
-#include "filenames.h"
 #include "gqcsystemtray.h"
-#include "nvqcomm.h"
-#include "processes.h"
-#include "resourcestrings.h"
 #include "uplinkerapp.h"
-#include "uplinkerstrings.h"
+
+#include "platform/files/filenames.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/processes.h"
+#include "resources/uplinkerstrings.h"
+#include "uplinker/nvqcomm.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -5,7 +5,7 @@
 // the two polling timers, receives the tray menu's commands, enables the
 // menu's items, and keeps the program alive while Quelvar runs. It has no
 // window: its loop (Run) is the program's life.
-#include "gqstring.h"
+#include "framework/text/gqstring.h"
 
 #include <QDBusContext>
 #include <QEventLoop>

@@ -1,20 +1,21 @@
 #include "uplinkerapp.h"
 
-#include "folders.h"
-#include "gqcprogressdlg.h"
-#include "gqxapplicationaboutdlg.h"
 #include "logreportdlg.h"
-#include "messagebox.h"
-#include "nvqcomm.h"
 #include "nvqcommdlg.h"
-#include "orderlogfile.h"
-#include "registry.h"
-#include "resourcestrings.h"
-#include "terminationsignal.h"
 #include "uplinkericons.h"
-#include "uplinkerstrings.h"
-#include "uploadengine.h"
 #include "uploadstatusdlg.h"
+
+#include "framework/app/gqxapplicationaboutdlg.h"
+#include "framework/progress/gqcprogressdlg.h"
+#include "platform/files/folders.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/registry.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/terminationsignal.h"
+#include "resources/uplinkerstrings.h"
+#include "uplinker/nvqcomm.h"
+#include "uplinker/orderlogfile.h"
+#include "uplinker/uploadengine.h"
 
 #include <QApplication>
 #include <QDBusConnection>

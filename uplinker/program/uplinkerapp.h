@@ -5,12 +5,13 @@
 // share: sending orders with the tray animation, counting ready orders into
 // the tray, the status window, the log, and the alert that flashes after a
 // failure. The upload work itself is the engine's.
-#include "application.h"
 #include "gqcsystemtray.h"
-#include "gqxbasicuicontext.h"
-#include "singleinstance.h"
-#include "uploadhost.h"
 #include "uploadstatusdlg.h"
+
+#include "framework/progress/gqxbasicuicontext.h"
+#include "platform/docview/application.h"
+#include "platform/ui/singleinstance.h"
+#include "uplinker/uploadhost.h"
 
 #include <QPointer>
 

@@ -1,13 +1,14 @@
 #include "uploadstatusdlg.h"
 
-#include "dateformat.h"
-#include "gqstring.h"
-#include "resourcestrings.h"
-#include "resourcetext.h"
 #include "uplinkerapp.h"
 #include "uplinkericons.h"
-#include "uplinkerstrings.h"
-#include "uploadengine.h"
+
+#include "framework/text/dateformat.h"
+#include "framework/text/gqstring.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/resourcetables/resourcetext.h"
+#include "resources/uplinkerstrings.h"
+#include "uplinker/uploadengine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,19 +2,20 @@
 // a user may hand them: regular files open, links lead to their file, and
 // nothing else (folders, devices, pipes, sockets, dangling links) blocks,
 // reads without end or changes anything.
-#include "codectesting.h"
-#include "dibblock.h"
-#include "gqxdiskfile.h"
-#include "jpcodec.h"
-#include "nvqflat.h"
-#include "nvqformat.h"
 #include "wholefile.h"
 
-#include "file.h"
-#include "fileexception.h"
-#include "fileio.h"
-#include "pathkinds.h"
-#include "testhome.h"
+#include "framework/files/gqxdiskfile.h"
+#include "nvqlib/codec/jpcodec.h"
+#include "nvqlib/exports/dibblock.h"
+#include "nvqlib/exports/nvqflat.h"
+#include "nvqlib/picture/nvqformat.h"
+#include "nvqlib/tests/codectesting.h"
+
+#include "platform/files/file.h"
+#include "platform/files/fileexception.h"
+#include "platform/files/fileio.h"
+#include "platform/testing/pathkinds.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

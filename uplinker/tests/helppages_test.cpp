@@ -2,12 +2,13 @@
 // local service peer.
 #include "uploadenginetestbase.h"
 
-#include "folders.h"
-#include "gqxbasicuicontext.h"
-#include "recordingprogressdialog.h"
-#include "servicepeer.h"
 #include "updatemanifest.h"
-#include "uplinkerstrings.h"
+
+#include "framework/progress/gqxbasicuicontext.h"
+#include "framework/testing/recordingprogressdialog.h"
+#include "platform/files/folders.h"
+#include "resources/uplinkerstrings.h"
+#include "tools/servicepeer/servicepeer.h"
 
 #include <sys/stat.h>
 #include <utime.h>

@@ -1,7 +1,7 @@
 #include "orderlogfile.h"
 
-#include "fakeclock.h"
-#include "testhome.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

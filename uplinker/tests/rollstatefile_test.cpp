@@ -1,7 +1,7 @@
 #include "rollstatefile.h"
 
-#include "nextdefinition.h"
-#include "testhome.h"
+#include "platform/testing/nextdefinition.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

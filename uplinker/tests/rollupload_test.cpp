@@ -1,16 +1,17 @@
 // The engine end to end against the local service peer over loopback.
 #include "uploadenginetestbase.h"
 
-#include "childprocess.h"
-#include "fakelink.h"
-#include "nextdefinition.h"
-#include "pathkinds.h"
-#include "gqxbasicuicontext.h"
-#include "gqxprogressdialog.h"
-#include "file.h"
 #include "rollstatefile.h"
-#include "servicepeer.h"
-#include "uplinkerstrings.h"
+
+#include "framework/progress/gqxbasicuicontext.h"
+#include "framework/progress/gqxprogressdialog.h"
+#include "platform/files/file.h"
+#include "platform/testing/childprocess.h"
+#include "platform/testing/fakelink.h"
+#include "platform/testing/nextdefinition.h"
+#include "platform/testing/pathkinds.h"
+#include "resources/uplinkerstrings.h"
+#include "tools/servicepeer/servicepeer.h"
 
 #include <dirent.h>
 #include <csignal>

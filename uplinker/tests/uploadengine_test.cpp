@@ -1,9 +1,10 @@
 #include "uploadenginetestbase.h"
-#include "uplinkerstrings.h"
 #include "uploadtime.h"
 
-#include "fakedialler.h"
-#include "fakelink.h"
+#include "resources/uplinkerstrings.h"
+
+#include "platform/testing/fakedialler.h"
+#include "platform/testing/fakelink.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

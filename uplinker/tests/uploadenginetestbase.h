@@ -1,14 +1,15 @@
 #pragma once
 // What the engine tests share: the string table, a fixed clock in UTC, a
 // recording host, the settings and order folders under the test home.
-#include "fakeclock.h"
-#include "gqxprofile.h"
 #include "orderlogfile.h"
 #include "recordinghost.h"
-#include "resourcestrings.h"
-#include "scramblekey.h"
-#include "testhome.h"
 #include "uploadengine.h"
+
+#include "framework/settings/gqxprofile.h"
+#include "framework/settings/scramblekey.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

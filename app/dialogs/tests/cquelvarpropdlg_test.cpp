@@ -1,12 +1,13 @@
-#include "answermodal.h"
-#include "bmpfixtures.h"
 #include "cquelvarpropdlg.h"
 #include "dialogtestbase.h"
-#include "exifblockbuilder.h"
-#include "gqxexifimagedocfiles.h"
-#include "gqxmemoryimage.h"
-#include "gqxtiffimagedocfile.h"
-#include "jpegfixtures.h"
+
+#include "imagefiles/gqxexifimagedocfiles.h"
+#include "imagefiles/gqxtiffimagedocfile.h"
+#include "imagefiles/tests/bmpfixtures.h"
+#include "imagefiles/tests/exifblockbuilder.h"
+#include "imagefiles/tests/jpegfixtures.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/answermodal.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,9 @@
-#include "answermodal.h"
 #include "csplash.h"
 #include "dialogtestbase.h"
-#include "gqxbitmapimage.h"
-#include "rawresources.h"
+
+#include "imaging/image/gqxbitmapimage.h"
+#include "platform/resourcetables/rawresources.h"
+#include "platform/testing/answermodal.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #pragma once
 // What the dialog tests share: a QApplication, Quelvar's strings, settings
 // loaded from the test's own store, control lookups and screenshots.
-#include "browsefixtures.h"
-#include "dialogcontrols.h"
-#include "gqxquelvarconfig.h"
+#include "app/orderdialogs/dialogcontrols.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "browse/tests/browsefixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
-#include "answermodal.h"
 #include "dialogtestbase.h"
-#include "fakedialler.h"
-#include "nvqcommclient.h"
-#include "privatebus.h"
 #include "quelvarpreferences.h"
 #include "quelvarprefsconnection.h"
-#include "quelvarstrings.h"
-#include "recordingcommservice.h"
-#include "scramblekey.h"
-#include "scriptedmessages.h"
+
+#include "app/uplink/nvqcommclient.h"
+#include "app/uplink/tests/recordingcommservice.h"
+#include "framework/settings/scramblekey.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/fakedialler.h"
+#include "platform/testing/privatebus.h"
+#include "platform/testing/scriptedmessages.h"
+#include "resources/quelvarstrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,14 @@
 #include "addressform.h"
-#include "answermodal.h"
 #include "dialogtestbase.h"
-#include "fakeclock.h"
 #include "quelvarbillpage.h"
 #include "quelvarpaymentpage.h"
 #include "quelvarpropertysheet.h"
 #include "quelvarshippage.h"
-#include "scramblekey.h"
-#include "scriptedmessages.h"
+
+#include "framework/settings/scramblekey.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/scriptedmessages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,9 +1,10 @@
-#include "document.h"
 #include "gqhtmlframe.h"
 #include "gqhtmlview.h"
 #include "helplinks.h"
 #include "htmldoctemplate.h"
-#include "testhome.h"
+
+#include "platform/docview/document.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
 // "My Orders" on order folders the tests make, with logs written as Uplinker
 // writes them and a recording link in Uplinker's place.
-#include "browsefixtures.h"
-#include "fakeclock.h"
-#include "fileio.h"
-#include "gqxquelvarconfig.h"
-#include "localedatesettings.h"
-#include "orderlogfile.h"
-#include "ordertesting.h"
 #include "quelvarmyorders.h"
-#include "scriptedmessages.h"
-#include "testhome.h"
+
+#include "app/orders/gqxquelvarconfig.h"
+#include "app/orders/tests/ordertesting.h"
+#include "browse/tests/browsefixtures.h"
+#include "framework/text/localedatesettings.h"
+#include "platform/files/fileio.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testhome.h"
+#include "uplinker/orderlogfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
-#include "answermodal.h"
-#include "browsefixtures.h"
 #include "dialogcontrols.h"
-#include "filetyperegistry.h"
-#include "gqximagepreview.h"
-#include "gqxquelvarconfig.h"
 #include "quelvaritemdetaildlg.h"
 #include "quelvarpricedlg.h"
 #include "quelvarprintruledlg.h"
-#include "quelvarstrings.h"
-#include "scriptedmessages.h"
+
+#include "app/orders/gqxquelvarconfig.h"
+#include "browse/tests/browsefixtures.h"
+#include "framework/widgets/gqximagepreview.h"
+#include "imagefiles/filetyperegistry.h"
+#include "platform/testing/answermodal.h"
+#include "platform/testing/scriptedmessages.h"
+#include "resources/quelvarstrings.h"
 
 #include <gtest/gtest.h>
 

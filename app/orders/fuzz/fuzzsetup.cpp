@@ -1,6 +1,6 @@
 #include "fuzzsetup.h"
 
-#include "resourcestrings.h"
+#include "platform/resourcetables/resourcestrings.h"
 
 #include <cstdio>
 #include <cstdlib>

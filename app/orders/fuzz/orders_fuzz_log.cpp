@@ -5,7 +5,8 @@
 // short by outside damage hides what is appended after it).
 #include "fuzzsetup.h"
 #include "myorderslists.h"
-#include "orderlogfile.h"
+
+#include "uplinker/orderlogfile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 #include "gqxquelvarconfig.h"
 #include "orderdatafile.h"
 #include "ordertesting.h"
-#include "scramblekey.h"
+
+#include "framework/settings/scramblekey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "gqxdiskfile.h"
-#include "gqxdocumentfile.h"
-#include "filetyperegistry.h"
 #include "cordercatalogmanager.h"
 #include "orderlist.h"
 #include "ordertesting.h"
+
+#include "framework/files/gqxdiskfile.h"
+#include "imagefiles/filetyperegistry.h"
+#include "imagefiles/gqxdocumentfile.h"
 
 #include <gtest/gtest.h>
 

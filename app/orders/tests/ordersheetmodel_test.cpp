@@ -1,7 +1,8 @@
-#include "ordersheetmodel.h"
 #include "orderlist.h"
+#include "ordersheetmodel.h"
 #include "ordertesting.h"
-#include "scriptedmessages.h"
+
+#include "platform/testing/scriptedmessages.h"
 
 #include <gtest/gtest.h>
 

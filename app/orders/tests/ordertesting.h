@@ -1,12 +1,13 @@
 #pragma once
 // What the order tests share: Quelvar's string table and picture types, an
 // order working folder of the test's own, and pictures made on the spot.
-#include "browsefixtures.h"
-#include "gqxnvqimagedocfile.h"
 #include "gqxquelvarconfig.h"
 #include "ordersendshell.h"
-#include "resourcestrings.h"
-#include "testhome.h"
+
+#include "browse/tests/browsefixtures.h"
+#include "imagefiles/gqxnvqimagedocfile.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/testing/testhome.h"
 
 #include <gtest/gtest.h>
 

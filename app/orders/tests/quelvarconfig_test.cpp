@@ -1,9 +1,10 @@
 #include "gqxquelvarconfig.h"
-#include "folders.h"
 #include "ordertesting.h"
-#include "recordinghost.h"
-#include "registry.h"
-#include "uploadengine.h"
+
+#include "platform/files/folders.h"
+#include "platform/system/registry.h"
+#include "uplinker/tests/recordinghost.h"
+#include "uplinker/uploadengine.h"
 
 #include <gtest/gtest.h>
 

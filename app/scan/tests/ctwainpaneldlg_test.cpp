@@ -1,13 +1,14 @@
 // The panel against scripted sources: its lists and locking, files that join
 // the order and are kept or deleted, pictures received in memory.
 #include "ctwainpaneldlg.h"
-#include "faketwainsource.h"
 #include "gqpaneltwainacquire.h"
-#include "gqxjpegimagedocfile.h"
-#include "quelvarstrings.h"
 #include "scantesting.h"
-#include "folders.h"
 #include "twainlink.h"
+
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "platform/files/folders.h"
+#include "platform/testing/faketwainsource.h"
+#include "resources/quelvarstrings.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,11 +1,12 @@
 // The acquisition against scripted sources: source selection, memory strips
 // (overlaps, 1-bit senses, refusals), file formats and their fallback.
-#include "faketwainsource.h"
-#include "quelvarstrings.h"
-#include "scantargetfile.h"
 #include "gqtwainacquire.h"
+#include "scantargetfile.h"
 #include "scantesting.h"
 #include "twainlink.h"
+
+#include "platform/testing/faketwainsource.h"
+#include "resources/quelvarstrings.h"
 
 #include <QWidget>
 

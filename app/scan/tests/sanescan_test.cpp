@@ -1,17 +1,18 @@
 // Scanning from SANE's test device through the panel and the device's own
 // dialog, compared with what scanimage reads from the same device.
 #include "ctwainpaneldlg.h"
-#include "filewriters.h"
 #include "gqpaneltwainacquire.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxtiffimagedocfile.h"
-#include "quelvarstrings.h"
-#include "runprogram.h"
-#include "saneoptions.h"
 #include "scantesting.h"
-#include "sourcedialog.h"
 #include "twainlink.h"
+
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imagefiles/gqxtiffimagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/testing/runprogram.h"
+#include "platform/twain/filewriters.h"
+#include "platform/twain/saneoptions.h"
+#include "platform/twain/sourcedialog.h"
+#include "resources/quelvarstrings.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

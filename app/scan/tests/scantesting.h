@@ -2,16 +2,16 @@
 // What the scanning tests share: a QApplication with Quelvar's strings, tile
 // memory, a shell whose order sheet keeps a copy of every file added, the
 // message boxes shown, and waiting on the event loop within the test's time.
-#include "browsefixtures.h"
-#include "gqmimagedoc.h"
-#include "gqxdiskfile.h"
-#include "gqximagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxquelvarconfig.h"
-#include "gqxtmmimage.h"
-#include "scriptedmessages.h"
-#include "testdeadline.h"
-#include "tmmtesting.h"
+#include "app/orders/gqxquelvarconfig.h"
+#include "browse/tests/browsefixtures.h"
+#include "framework/files/gqxdiskfile.h"
+#include "imagefiles/gqmimagedoc.h"
+#include "imagefiles/gqximagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "imaging/tests/tmmtesting.h"
+#include "imaging/tiles/gqxtmmimage.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testdeadline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 // The program's writers of scanned files, fed rows the way a source feeds
 // them: whole files hold the rows, and a device failing part way leaves no file.
-#include "filewriters.h"
-#include "gqxbmpimagedocfile.h"
-#include "gqxjpegimagedocfile.h"
-#include "gqxmemoryimage.h"
-#include "gqxtiffimagedocfile.h"
 #include "scantesting.h"
 #include "scanwriters.h"
+
+#include "imagefiles/gqxbmpimagedocfile.h"
+#include "imagefiles/gqxjpegimagedocfile.h"
+#include "imagefiles/gqxtiffimagedocfile.h"
+#include "imaging/image/gqxmemoryimage.h"
+#include "platform/twain/filewriters.h"
 
 #include <filesystem>
 

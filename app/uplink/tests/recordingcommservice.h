@@ -2,7 +2,7 @@
 // A stand-in for Uplinker's automation object that records every call with
 // its arguments. It serves on a bus connection and thread of its own, so the
 // test's blocking calls are answered while the test waits.
-#include "nvqcomm.h"
+#include "uplinker/nvqcomm.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,18 +1,19 @@
 // Quelvar's link to Uplinker on a session bus of the test's own: the calls as
 // Uplinker receives them, and the start-up against a missing Uplinker, a
 // process that never answers, and the real program.
-#include "childprocess.h"
-#include "fakeclock.h"
-#include "fileio.h"
-#include "nvqcomm.h"
 #include "nvqcommclient.h"
-#include "privatebus.h"
-#include "processes.h"
 #include "recordingcommservice.h"
-#include "resourcestrings.h"
-#include "scriptedmessages.h"
-#include "testhome.h"
 #include "uploadprogram.h"
+
+#include "platform/files/fileio.h"
+#include "platform/resourcetables/resourcestrings.h"
+#include "platform/system/processes.h"
+#include "platform/testing/childprocess.h"
+#include "platform/testing/fakeclock.h"
+#include "platform/testing/privatebus.h"
+#include "platform/testing/scriptedmessages.h"
+#include "platform/testing/testhome.h"
+#include "uplinker/nvqcomm.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

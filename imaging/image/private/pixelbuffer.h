@@ -1,6 +1,6 @@
 #pragma once
 // A temporary pixel buffer from the one allocation door, freed on every path.
-#include "memory.h"
+#include "platform/system/memory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory.h"
 #include "tmmspillfile.h"
 #include "tmmtilepool.h"
 #include "tmmtiles.h"
+
+#include "platform/system/memory.h"
 
 constexpr uint32_t kTmmTableBytes = 0x20000;
 constexpr int kTmmHandleLimit = 2048;  // handles run from 0 to kTmmHandleLimit + 7

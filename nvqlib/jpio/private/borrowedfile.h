@@ -1,7 +1,7 @@
 #pragma once
 // A File over a descriptor that belongs to someone else (a caller's open file,
 // the plug-in host's file): it reads and writes through it but never closes it.
-#include "file.h"
+#include "platform/files/file.h"
 
 namespace nvq {
 

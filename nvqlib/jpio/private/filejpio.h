@@ -4,7 +4,7 @@
 // inside an operation is reported as the length 0xFFFFFFFF, never thrown.
 #include "jpcodec.h"
 
-#include "file.h"
+#include "platform/files/file.h"
 
 namespace nvq {
 

@@ -9,8 +9,8 @@
 // that is not a container, platform::MemoryException when memory runs out.
 #include "chunkindex.h"
 
-#include "file.h"
-#include "memory.h"
+#include "platform/files/file.h"
+#include "platform/system/memory.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "bitmapinfo.h"
 #include "jpcodec.h"
 
-#include "file.h"
+#include "platform/files/file.h"
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 // through their handlers with a fake tray and a fake clock.
 #include "uplinkerapptestbase.h"
 
-#include "fakelink.h"
-#include "nvqcomm.h"
-#include "registry.h"
-#include "singleinstance.h"
-#include "uplinkerstrings.h"
-#include "uploadengine.h"
+#include "platform/system/registry.h"
+#include "platform/testing/fakelink.h"
+#include "platform/ui/singleinstance.h"
+#include "resources/uplinkerstrings.h"
+#include "uplinker/nvqcomm.h"
+#include "uplinker/uploadengine.h"
 
 #include <QApplication>
 #include <QMenu>

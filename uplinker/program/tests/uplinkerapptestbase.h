@@ -2,11 +2,12 @@
 // What the program's object tests share: the engine fixture (settings, order
 // folders, fake clock in UTC) with a real application object around it, a fake
 // tray icon, and no bus name taken, so tests can run side by side.
-#include "faketrayicon.h"
-#include "localedatesettings.h"
 #include "nvqcommdlg.h"
 #include "uplinkerapp.h"
-#include "uploadenginetestbase.h"
+
+#include "framework/text/localedatesettings.h"
+#include "platform/testing/faketrayicon.h"
+#include "uplinker/tests/uploadenginetestbase.h"
 
 #include <QImage>
 #include <QWidget>

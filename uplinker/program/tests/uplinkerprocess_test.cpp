@@ -1,17 +1,17 @@
 // Uplinker as a process, end to end: on a bus of its own, against the local
 // service peer, driven over the bus as Quelvar drives it.
-#include "childprocess.h"
-#include "folders.h"
-#include "gqxprofile.h"
-#include "nvqcomm.h"
-#include "orderfolders.h"
-#include "orderlogfile.h"
-#include "privatebus.h"
-#include "rollstatefile.h"
-#include "runprogram.h"
-#include "servicepeer.h"
-#include "testhome.h"
-#include "uplinkersettings.h"
+#include "framework/settings/gqxprofile.h"
+#include "platform/files/folders.h"
+#include "platform/testing/childprocess.h"
+#include "platform/testing/privatebus.h"
+#include "platform/testing/runprogram.h"
+#include "platform/testing/testhome.h"
+#include "tools/servicepeer/servicepeer.h"
+#include "tools/servicepeer/uplinkersettings.h"
+#include "uplinker/nvqcomm.h"
+#include "uplinker/orderfolders.h"
+#include "uplinker/orderlogfile.h"
+#include "uplinker/rollstatefile.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -2,13 +2,14 @@
 // their widgets; each leaves a screenshot.
 #include "uplinkerapptestbase.h"
 
-#include "fakelink.h"
-#include "gqxapplicationaboutdlg.h"
 #include "logreportdlg.h"
 #include "textwidths.h"
 #include "uplinkericons.h"
-#include "uplinkerstrings.h"
-#include "uploadengine.h"
+
+#include "framework/app/gqxapplicationaboutdlg.h"
+#include "platform/testing/fakelink.h"
+#include "resources/uplinkerstrings.h"
+#include "uplinker/uploadengine.h"
 
 #include <QApplication>
 #include <QPainter>
