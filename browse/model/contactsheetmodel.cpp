@@ -81,6 +81,10 @@ void ContactSheetModel::CreateCatalogManager()
 
 int ContactSheetModel::Open(const GQString& path, bool withSubfolders)
 {
+    if (scanning_) {
+        deferred_ = Deferred {true, path, withSubfolders};
+        return 1;
+    }
     ResetContents();
     CreateCatalogManager();
     std::string folder = path.CStr();
@@ -88,11 +92,12 @@ int ContactSheetModel::Open(const GQString& path, bool withSubfolders)
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
     if (catalog_)
-        catalog_->Open(GQString(folder.c_str()), withSubfolders);
+        Scan(GQString(folder.c_str()), withSubfolders);
     folder_ = folder.c_str();
     SetViewMode(GetViewMode());
     SetSortKind(GetSortKind());
     Reload();
+    RunDeferred();
     return 1;
 }
 
@@ -100,10 +105,38 @@ void ContactSheetModel::Refresh()
 {
     if (!catalog_)
         return;
+    if (scanning_) {
+        if (!deferred_)
+            deferred_ = Deferred {false, {}, false};
+        return;
+    }
     // The items are about to be deleted by the rescan.
     EmptyLists();
-    catalog_->Open(folder_, false);
+    Scan(folder_, false);
     Reload();
+    RunDeferred();
+}
+
+void ContactSheetModel::Scan(const GQString& folder, bool withSubfolders)
+{
+    // A scan lets events through while it runs (its progress pumps them); an Open or Refresh
+    // they ask for (the folder watch's, a timer's) waits until it is done: run inside it, it
+    // would delete the catalog or the items the scan is listing and the views then draw.
+    scanning_ = true;
+    catalog_->Open(folder, withSubfolders);
+    scanning_ = false;
+}
+
+void ContactSheetModel::RunDeferred()
+{
+    if (!deferred_)
+        return;
+    const Deferred next = *deferred_;
+    deferred_.reset();
+    if (next.open)
+        Open(next.path, next.withSubfolders);
+    else
+        Refresh();
 }
 
 void ContactSheetModel::Reload()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -125,8 +126,18 @@ private:
     // Takes item out of every list (counts follow), views first.
     void Detach(Item* item);
     void EmptyLists();
+    void Scan(const GQString& folder, bool withSubfolders);
+    void RunDeferred();
 
     std::unique_ptr<CCatalogManager> catalog_;
+    // An Open (open true) or Refresh asked for while the catalog scans, run once it is done.
+    struct Deferred {
+        bool open;
+        GQString path;
+        bool withSubfolders;
+    };
+    bool scanning_ = false;
+    std::optional<Deferred> deferred_;
     GQString folder_;
     int itemCount_ = 0;
     unsigned sortKind_ = 0;

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 using browsetest::StubItem;
@@ -36,6 +39,7 @@ public:
         EXPECT_NE(IndexInDisplay(item), -1);
     }
     void SetTitles(const std::string& title) override { this->title = title; }
+    void UseCatalog(std::unique_ptr<CCatalogManager> catalog) { SetCatalog(std::move(catalog)); }
 
     std::vector<Item*> redrawn;
     std::vector<std::string> forgotten;
@@ -305,6 +309,64 @@ TEST_F(ContactSheetModelTest, RescanTakesUnchangedThumbnailsFromTheCache)
     EXPECT_EQ(sheet.MakeThumbnail(item), 0);
     ASSERT_TRUE(item->GetLoadedImage());
     EXPECT_EQ(item->GetLoadedImage()->Width(), 160);
+}
+
+// A disk catalog whose scan lets the sheet be asked again before it deletes the old items, and
+// then has the views draw, as a progress that pumps events lets in the folder watch's timer and
+// a paint.
+class ReenteredCatalog : public CDiskCatalogManager {
+public:
+    explicit ReenteredCatalog(ContactSheetModel& sheet) : sheet_(sheet) {}
+    int Scan(const GQString& path, bool withSubfolders) override
+    {
+        ++scans;
+        if (auto ask = std::exchange(askAgain, nullptr))
+            ask();
+        const int result = CDiskCatalogManager::Scan(path, withSubfolders);
+        for (int i = 0; i < sheet_.ItemCount(); ++i) {
+            GQString name;
+            sheet_.GetItem(i)->GetFileName(name);  // read freed memory had the nested call deleted it
+        }
+        return result;
+    }
+    std::function<void()> askAgain;
+    int scans = 0;
+
+private:
+    ContactSheetModel& sheet_;
+};
+
+TEST_F(ContactSheetModelTest, AnOpenOrRefreshAskedForDuringAScanRunsAfterIt)
+{
+    Picture("a.jpg");
+    Picture("b.jpg");
+    const std::string other = zvtest::TestHome() + "other/";
+    browsetest::WriteJpeg(other + "c.jpg", 16, 12);
+    struct Case {
+        const char* what;
+        bool open;
+        std::vector<std::string> shown;
+        std::string folder;
+    };
+    for (const Case& c : {Case {"refresh", false, {"a.jpg", "b.jpg"}, folder},
+                          Case {"open of another folder", true, {"c.jpg"}, other}}) {
+        SCOPED_TRACE(c.what);
+        auto owned = std::make_unique<ReenteredCatalog>(sheet);
+        ReenteredCatalog* catalog = owned.get();
+        sheet.UseCatalog(std::move(owned));
+        sheet.Open(folder.c_str(), false);
+        catalog->scans = 0;
+        catalog->askAgain = [&] {
+            if (c.open)
+                sheet.Open(other.c_str(), false);
+            else
+                sheet.Refresh();
+        };
+        sheet.Refresh();
+        EXPECT_EQ(catalog->scans, 2) << "the call asked for during the scan ran once, after it";
+        EXPECT_EQ(DisplayNames(), c.shown);
+        EXPECT_EQ(sheet.FolderPath().CStr(), c.folder.substr(0, c.folder.size() - 1));
+    }
 }
 
 TEST(ThumbnailCache, LeastRecentlyUsedLeaveFirstPastTheBudget)
