@@ -136,7 +136,7 @@ void ContactSheetModel::RunDeferred()
     if (next.open)
         Open(next.path, next.withSubfolders);
     else
-        Refresh();
+        ContactSheetModel::Refresh();  // what was asked, not an override's wider refresh
 }
 
 void ContactSheetModel::Reload()
